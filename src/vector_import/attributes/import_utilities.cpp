@@ -1,0 +1,162 @@
+#include "vector_import/attributes/import_utilities.h"
+
+#include <cfloat>
+#include <charconv>
+#include <cmath>
+
+#include "platform/core/log.h"
+#include "vector_import/matrix/fixed_point.h"
+#include "vector_import/reader/global_settings.h"
+
+namespace Meshform {
+
+namespace {
+
+struct NamedColor {
+    std::string_view name;
+    std::string_view hex;
+};
+
+constexpr NamedColor NAMED_COLORS[] = {
+    {"black", "000000"}, {"silver", "C0C0C0"}, {"gray", "808080"},   {"white", "FFFFFF"},
+    {"maroon", "800000"}, {"red", "FF0000"},    {"purple", "800080"}, {"fuchsia", "FF00FF"},
+    {"green", "008000"}, {"lime", "00FF00"},   {"olive", "808000"},  {"yellow", "FFFF00"},
+    {"navy", "000080"},  {"blue", "0000FF"},   {"teal", "008080"},   {"aqua", "00FFFF"},
+};
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+float HexByte(std::string_view text, size_t at) {
+    const int high = HexDigit(text[at]);
+    const int low = HexDigit(text[at + 1]);
+    if (high < 0 || low < 0) {
+        throw ColorFormatException("not a hex colour: " + std::string(text));
+    }
+    return static_cast<float>(high * 16 + low) / 255.0f;
+}
+
+bool IsNumberSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Checks the grammar and returns the bare number (no spaces, no leading '+'), or nothing.
+std::optional<std::string_view> NumberBody(std::string_view text) {
+    size_t begin = 0;
+    size_t end = text.size();
+    while (begin < end && IsNumberSpace(text[begin])) ++begin;
+    while (end > begin && IsNumberSpace(text[end - 1])) --end;
+    std::string_view body = text.substr(begin, end - begin);
+
+    size_t i = 0;
+    bool negative = false;
+    if (i < body.size() && (body[i] == '+' || body[i] == '-')) {
+        negative = body[i] == '-';
+        ++i;
+    }
+    const size_t mantissaStart = i;
+    size_t digits = 0;
+    while (i < body.size() && IsDigit(body[i])) ++i, ++digits;
+    if (i < body.size() && body[i] == '.') {
+        ++i;
+        while (i < body.size() && IsDigit(body[i])) ++i, ++digits;
+    }
+    if (digits == 0) return std::nullopt;
+    if (i < body.size() && (body[i] == 'e' || body[i] == 'E')) {
+        ++i;
+        if (i < body.size() && (body[i] == '+' || body[i] == '-')) ++i;
+        size_t exponentDigits = 0;
+        while (i < body.size() && IsDigit(body[i])) ++i, ++exponentDigits;
+        if (exponentDigits == 0) return std::nullopt;
+    }
+    if (i != body.size()) return std::nullopt;
+    // from_chars takes a '-' but no '+'.
+    return negative ? body : body.substr(mantissaStart);
+}
+
+}  // namespace
+
+Color ImportUtilities::HexToColor(std::string_view hex) {
+    std::string text(hex);
+    if (!text.empty() && text[0] == '#') {
+        std::erase(text, '#');
+    }
+    if (text == "none") {
+        return Color{0, 0, 0, 0};
+    }
+    for (const NamedColor& named : NAMED_COLORS) {
+        if (text == named.name) {
+            text = named.hex;
+            break;
+        }
+    }
+    if (text.size() == 3) {
+        text = {text[0], text[0], text[1], text[1], text[2], text[2]};
+    }
+    if (text.size() == 6 || text.size() == 8) {
+        Color color{HexByte(text, 0), HexByte(text, 2), HexByte(text, 4), 1.0f};
+        if (text.size() == 8) {
+            color.a = HexByte(text, 6);
+        }
+        return color;
+    }
+    if (LogLevelAtLeast(LogLevel::ERRORS)) {
+        Log::Error("Hex number must be 6 or 8 digit lenght for color. Input was: \"" + text + "\"");
+    }
+    return Color{0, 0, 0, 0};
+}
+
+bool ImportUtilities::ParseIdFromURL(std::string_view s, std::optional<std::string>& id) {
+    constexpr std::string_view OPEN = "url(#";
+    const size_t a = s.find(OPEN);
+    const size_t b = s.rfind(')');
+    if (a == std::string_view::npos || b == std::string_view::npos || b < a + OPEN.size() + 1) {
+        id.reset();
+        return false;
+    }
+    const size_t start = a + OPEN.size();
+    id = std::string(s.substr(start, b - start));
+    return true;
+}
+
+ClipperLib::IntPoint ImportUtilities::ConvertToScaledPoint(glm::vec2 point) {
+    return ClipperLib::IntPoint(TruncateToFixed(static_cast<double>(point.x) * FIXED_POINT_SCALE),
+                                TruncateToFixed(static_cast<double>(point.y) * FIXED_POINT_SCALE));
+}
+
+TriangulationPoint ImportUtilities::ConvertToTriangulationPoint(const ClipperLib::IntPoint& scaledPoint) {
+    return TriangulationPoint{static_cast<double>(scaledPoint.X) / FIXED_POINT_SCALE,
+                              static_cast<double>(scaledPoint.Y) / FIXED_POINT_SCALE};
+}
+
+std::optional<float> ImportUtilities::ParseNumber(std::string_view text) {
+    const std::optional<std::string_view> body = NumberBody(text);
+    if (!body) return std::nullopt;
+    const char* first = body->data();
+    const char* last = first + body->size();
+
+    float value = 0.0f;
+    const auto [ptr, ec] = std::from_chars(first, last, value);
+    if (ec == std::errc() && ptr == last) return value;
+    if (ec != std::errc::result_out_of_range) return std::nullopt;
+
+    // Out of the float range: too large is unreadable, too small is a (signed) zero.
+    double wide = 0.0;
+    const auto [widePtr, wideEc] = std::from_chars(first, last, wide);
+    const bool negative = (*body)[0] == '-';
+    if (wideEc == std::errc() && widePtr == last) {
+        if (std::fabs(wide) > FLT_MAX) return std::nullopt;
+        return static_cast<float>(wide);
+    }
+    // Beyond even the double range: decide by the exponent's sign.
+    const size_t e = body->find_first_of("eE");
+    if (e != std::string_view::npos && e + 1 < body->size() && (*body)[e + 1] == '-') {
+        return negative ? -0.0f : 0.0f;
+    }
+    return std::nullopt;
+}
+
+}  // namespace Meshform

@@ -1,0 +1,155 @@
+#include "vector_import/reader/meshform_importer.h"
+
+#include "platform/core/log.h"
+#include "vector_import/reader/document_parser.h"
+#include "vector_import/reader/global_settings.h"
+#include "vector_import/reader/xml_reader.h"
+
+namespace Meshform {
+
+MeshformImporter::MeshformImporter(std::string svgData, std::string name, std::shared_ptr<ImportSettings> settings)
+    : name(std::move(name)), importSettings(std::move(settings)), svgData(std::move(svgData)) {
+    if (!importSettings) importSettings = std::make_shared<ImportSettings>();
+}
+
+void MeshformImporter::Import() {
+    if (svgData.empty()) {
+        Log::Error("SVG data was null or empty");
+        return;
+    }
+    {
+        XmlReader reader(svgData);
+        try {
+            ReadDocument(reader);
+        } catch (...) {
+            reader.Close();
+            throw;
+        }
+        reader.Close();
+    }
+    ShowUnsupportedFeatureIfNeeded();
+}
+
+// Every top-level group is read twice: into the main document and into a layer document of its own.
+void MeshformImporter::ReadDocument(XmlReader& reader) {
+    DocumentParser mainParser;
+    std::vector<std::unique_ptr<DocumentParser>> layerParsers;
+    DocumentParser* layer = nullptr;
+    int openGroups = 0;
+
+    auto endTopLevelGroup = [&]() {
+        layer->EndElement();
+        layer->EndDocument();
+        layer = nullptr;
+        openGroups = 0;
+        mainParser.EndElement();
+    };
+
+    while (reader.Read()) {
+        const std::string_view tag = reader.Name();
+        if (reader.nodeType() == XmlReader::NodeType::Element) {
+            if (tag == "svg") {
+                document = mainParser.BeginDocument();
+                continue;
+            }
+            const bool ok = mainParser.BeginElement(tag);
+            if (layer) {
+                layer->BeginElement(tag);
+            } else if (tag == "g") {
+                layerParsers.push_back(std::make_unique<DocumentParser>());
+                layer = layerParsers.back().get();
+                svgDocumentLayers.push_back(layer->BeginDocument());
+                layer->BeginElement("g");
+            }
+            if (tag == "g") ++openGroups;
+
+            if (ok) {
+                for (int i = 0; i < reader.AttributeCount(); ++i) {
+                    reader.MoveToAttribute(i);
+                    const std::string_view attributeName = reader.AttributeName(i);
+                    const std::string_view attributeValue = reader.AttributeValue(i);
+                    if (!mainParser.AddAttribute(attributeName, attributeValue)) {
+                        WarnAboutUnsupportedFeature(std::string(attributeName) + " attribute", &reader);
+                    }
+                    if (layer) layer->AddAttribute(attributeName, attributeValue);
+                }
+            } else {
+                WarnAboutUnsupportedFeature(std::string(tag) + " element", &reader);
+            }
+
+            if (reader.IsEmptyElement()) {
+                if (tag == "g" && openGroups == 1) {
+                    endTopLevelGroup();
+                } else {
+                    if (tag == "g") --openGroups;
+                    if (layer) layer->EndElement();
+                    mainParser.EndElement();
+                }
+            }
+        } else if (reader.nodeType() == XmlReader::NodeType::EndElement) {
+            if (tag == "svg") {
+                mainParser.EndDocument();
+                continue;
+            }
+            if (tag == "g" && openGroups == 1) {
+                endTopLevelGroup();
+                continue;
+            }
+            if (tag == "g") --openGroups;
+            if (layer) layer->EndElement();
+            mainParser.EndElement();
+        }
+    }
+}
+
+void MeshformImporter::WarnAboutUnsupportedFeature(std::string_view featureDescription, const XmlReader* reader) {
+    if (!reader || !LogLevelAtLeast(LogLevel::ERRORS_AND_WARNINGS)) return;
+    std::string description(featureDescription);
+    const size_t colon = description.find(':');
+    if (colon != std::string::npos) {
+        description = "namespaces are not supported. Using namespace " + description.substr(0, colon);
+    }
+    if (!unsupportedElements) {
+        unsupportedElements.emplace();
+        unsupportedIndex.clear();
+    }
+    const auto [entry, isNew] = unsupportedIndex.try_emplace(description, unsupportedElements->size());
+    if (isNew) unsupportedElements->emplace_back(std::move(description), std::vector<int>{});
+    (*unsupportedElements)[entry->second].second.push_back(reader->LineNumber());
+}
+
+void MeshformImporter::ShowUnsupportedFeatureIfNeeded() {
+    if (!unsupportedElements) return;
+    constexpr size_t SHOWN_LINES = 7;
+    std::string text = "Unsupported SVG features detected while importing the SVG document at:\n" + name +
+                       "\n\nRead the documentation and check your graphics production software's SVG exporter "
+                       "settings. Unless fixed, the graphic may not appear in Fenmar as intended.\n\n"
+                       "Unsupported features are:\n\n";
+    const int maximum = GlobalSettings::Get().maxUnsupportedFeatureWarningCount;
+    if (maximum == 0) {
+        unsupportedElements.reset();
+        unsupportedIndex.clear();
+        return;
+    }
+    int count = 0;
+    for (const auto& [description, lines] : *unsupportedElements) {
+        if (++count > maximum) {
+            text += "Showing only first " + std::to_string(maximum) + " warnings...\n";
+            break;
+        }
+        text += description + " at lines:";
+        for (size_t i = 0; i < lines.size(); ++i) {
+            if (i == SHOWN_LINES) {
+                text += " and " + std::to_string(lines.size() - SHOWN_LINES) + " more lines.";
+                break;
+            }
+            text += (i == 0 ? " " : ", ") + std::to_string(lines[i]);
+        }
+        text += "\n\n";
+    }
+    errors = text;
+    unsupportedElements.reset();
+    unsupportedIndex.clear();
+}
+
+}  // namespace Meshform

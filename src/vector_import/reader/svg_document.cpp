@@ -1,0 +1,24 @@
+#include "vector_import/reader/svg_document.h"
+
+namespace Meshform {
+
+SVGDocument::SVGDocument() : rootElement(std::make_unique<GroupElement>()) { rootElement->ownerDocument = this; }
+
+SVGDocument::~SVGDocument() = default;
+
+bool SVGDocument::AddElementToIdIndex(SVGElement* element) {
+    if (!element || !element->id || element->id->empty() || element->ownerDocument != this) return false;
+    return elementsById.emplace(*element->id, element).second;
+}
+
+SVGElement* SVGDocument::GetElementById(const std::string& id) const {
+    const auto found = elementsById.find(id);
+    return found == elementsById.end() ? nullptr : found->second;
+}
+
+std::optional<std::string> SVGDocument::GetRootID() const {
+    if (rootElement->children.empty()) return rootElement->id;
+    return rootElement->children.front()->id;
+}
+
+}  // namespace Meshform

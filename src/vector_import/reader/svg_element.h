@@ -1,0 +1,106 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "vector_import/attributes/graphical_attributes.h"
+#include "vector_import/attributes/transform_attributes.h"
+
+namespace Meshform {
+
+class SVGDocument;
+
+// Base of every element of the tree. Children are owned; parent and document are plain back links.
+class SVGElement {
+public:
+    std::optional<std::string> id;
+    SVGDocument* ownerDocument = nullptr;
+    SVGElement* parent = nullptr;
+    std::vector<std::unique_ptr<SVGElement>> children;
+
+    virtual ~SVGElement();
+
+    // Offers one attribute to the element's dispatch chain; false when no step takes it.
+    virtual bool AddAttribute(std::string_view attributeName, std::string_view attributeValue);
+
+    // The tag this class stands for, for messages and tools.
+    virtual std::string_view TagName() const = 0;
+
+    void AddChild(std::unique_ptr<SVGElement> element);
+
+protected:
+    // The core step: only `id`, entered in the document's id index.
+    bool AddCoreAttribute(std::string_view attributeName, std::string_view attributeValue);
+};
+
+class SVGStylable {
+public:
+    virtual ~SVGStylable() = default;
+    virtual GraphicalAttributes& GetLocalAttributes() = 0;
+    virtual bool AddStyleAttribute(std::string_view attributeName, std::string_view attributeValue) = 0;
+};
+
+class SVGTransformable {
+public:
+    virtual ~SVGTransformable() = default;
+    virtual TransformAttributes& GetLocalTransformation() = 0;
+    virtual bool AddTransformAttribute(std::string_view attributeName, std::string_view attributeValue) = 0;
+};
+
+// An element that owns presentation and transform attributes of its own.
+class StylableElement : public SVGElement, public SVGStylable, public SVGTransformable {
+public:
+    GraphicalAttributes localGraphicalAttributes;
+    TransformAttributes localTransformAttributes;
+
+    GraphicalAttributes& GetLocalAttributes() override { return localGraphicalAttributes; }
+    bool AddStyleAttribute(std::string_view attributeName, std::string_view attributeValue) override {
+        return localGraphicalAttributes.AddAttribute(attributeName, attributeValue);
+    }
+    TransformAttributes& GetLocalTransformation() override { return localTransformAttributes; }
+    bool AddTransformAttribute(std::string_view attributeName, std::string_view attributeValue) override {
+        return localTransformAttributes.AddAttribute(attributeName, attributeValue);
+    }
+
+    // core -> style -> transform
+    bool AddAttribute(std::string_view attributeName, std::string_view attributeValue) override;
+};
+
+class GroupElement : public StylableElement {
+public:
+    std::string_view TagName() const override { return "g"; }
+};
+
+class ClipPathElement : public StylableElement {
+public:
+    std::string_view TagName() const override { return "clipPath"; }
+};
+
+class DefsElement : public SVGElement {
+public:
+    std::string_view TagName() const override { return "defs"; }
+    bool AddAttribute(std::string_view attributeName, std::string_view attributeValue) override {
+        return AddCoreAttribute(attributeName, attributeValue);
+    }
+};
+
+class UseElement : public StylableElement {
+public:
+    // The element drawn in this one's place; owned by the same document, which must have read it
+    // before the `use`.
+    SVGElement* surrogateForElement = nullptr;
+
+    std::string_view TagName() const override { return "use"; }
+
+    // core -> use -> style -> transform
+    bool AddAttribute(std::string_view attributeName, std::string_view attributeValue) override;
+    bool AddUseAttribute(std::string_view attributeName, std::string_view attributeValue);
+};
+
+// The element class of an SVG tag, or null for a tag that has none (compared case-sensitively).
+std::unique_ptr<SVGElement> CreateElement(std::string_view tag);
+
+}  // namespace Meshform

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pugi {
+class xml_document;
+}
+
+namespace Meshform {
+
+// A pull reader over a pugixml parse: element starts and ends in document order, walked with an
+// explicit stack so that the depth of the document never becomes the depth of the C++ stack.
+// pugixml processes no DTD, so no external entity is fetched and no entity is expanded; the five
+// predefined entities and character references are decoded, any other reference stays as written.
+class XmlReader {
+public:
+    enum class NodeType { None, Element, EndElement };
+
+    static constexpr int MAX_DEPTH = 1000;
+
+    explicit XmlReader(std::string_view text);
+    ~XmlReader();
+    XmlReader(const XmlReader&) = delete;
+    XmlReader& operator=(const XmlReader&) = delete;
+
+    // Moves to the next element start or end. At the end of a malformed text it throws the parse
+    // error (after every element that was read before the error); too deep a nesting throws too.
+    bool Read();
+
+    NodeType nodeType() const { return type; }
+    std::string_view Name() const;
+    // An element with no element children: the walk reports no end for it.
+    bool IsEmptyElement() const;
+
+    int AttributeCount() const { return static_cast<int>(attributes.size()); }
+    std::string_view AttributeName(int index) const { return attributes[index].name; }
+    std::string_view AttributeValue(int index) const { return attributes[index].value; }
+    // Positions the reader on an attribute, so that LineNumber() gives the attribute's line.
+    void MoveToAttribute(int index) { offset = attributes[index].offset; }
+
+    // 1-based line of the current position; computed from the text only when asked.
+    int LineNumber() const;
+
+    void Close();
+
+private:
+    struct Attribute {
+        std::string_view name;
+        std::string_view value;
+        std::ptrdiff_t offset = 0;
+    };
+
+    void Enter(const void* node);
+    void ThrowParseErrorIfAny();
+
+    std::string_view source;
+    std::unique_ptr<pugi::xml_document> document;
+    std::string parseError;
+    std::ptrdiff_t parseErrorOffset = -1;
+
+    const void* current = nullptr;  // pugi::xml_node_struct*
+    NodeType type = NodeType::None;
+    bool started = false;
+    bool finished = false;
+    int depth = 0;
+    std::ptrdiff_t offset = 0;
+    std::vector<Attribute> attributes;
+    mutable std::vector<std::ptrdiff_t> lineStarts;
+};
+
+}  // namespace Meshform

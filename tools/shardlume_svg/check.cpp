@@ -1,0 +1,76 @@
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "commands.h"
+#include "platform/core/log.h"
+#include "vector_import/reader/global_settings.h"
+#include "vector_import/reader/import_error.h"
+#include "vector_import/reader/meshform_importer.h"
+
+bool ReadWholeFile(const std::string& path, std::string& contents, std::string& reason) {
+    std::error_code error;
+    if (std::filesystem::is_directory(path, error)) {
+        reason = "is a directory";
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        reason = std::strerror(errno);
+        return false;
+    }
+    std::ostringstream buffer;
+    buffer << in.rdbuf();
+    if (in.bad()) {
+        reason = "read error";
+        return false;
+    }
+    contents = buffer.str();
+    return true;
+}
+
+int RunCheck(const std::vector<std::string>& arguments) {
+    if (arguments.size() != 1) {
+        std::fprintf(stderr, "usage: shardlume-svg check FILE.svg\n");
+        return EXIT_USAGE;
+    }
+    const std::string& path = arguments[0];
+    std::string svg;
+    std::string reason;
+    if (!ReadWholeFile(path, svg, reason)) {
+        std::fprintf(stderr, "shardlume-svg: cannot read %s: %s\n", path.c_str(), reason.c_str());
+        return EXIT_USAGE;
+    }
+
+    // Warnings and above, so that unsupported features are recorded for the report.
+    auto settings = std::make_shared<Meshform::GlobalSettings>();
+    settings->levelOfLog = Meshform::LogLevel::ERRORS_AND_WARNINGS;
+    Meshform::GlobalSettings::current = settings;
+
+    Meshform::MeshformImporter importer(svg, path);
+    std::string failure;
+    try {
+        importer.Import();
+        if (svg.empty()) {
+            failure = "SVG data was null or empty";
+        } else if (!importer.document) {
+            failure = "the document has no svg element";
+        }
+    } catch (const Meshform::ImportException& e) {
+        failure = e.what();
+        // The report of what was read before the failure still helps to find the cause.
+        importer.ShowUnsupportedFeatureIfNeeded();
+    }
+
+    if (!importer.errors.empty()) std::cout << importer.errors;
+    if (!failure.empty()) {
+        std::cout << path << ": import failed: " << failure << "\n";
+        return EXIT_IMPORT_FAILED;
+    }
+    std::cout << path << ": imported, " << importer.svgDocumentLayers.size() << " layer(s)\n";
+    return EXIT_IMPORT_OK;
+}
