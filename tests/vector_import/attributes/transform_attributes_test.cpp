@@ -1,1 +1,138 @@
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "import_fixtures.h"
+#include "vector_import/attributes/import_utilities.h"
+#include "vector_import/attributes/transform_attributes.h"
+#include "vector_import/matrix/matrix_utils.h"
+#include "vector_import/reader/import_error.h"
+#include "vector_import/shapes/shape_elements.h"
+
+using namespace Meshform;
+
+namespace {
+
+// Where a user-space point lands, in user units, after the fixed-point transform.
+std::pair<double, double> Apply(const Matrix& m, float x, float y) {
+    const auto p = MatrixUtils::MultiplyScaledPoint(m, ImportUtilities::ConvertToScaledPoint({x, y}));
+    return {p.X / 8192.0, p.Y / 8192.0};
+}
+
+Matrix Combined(const char* list) {
+    TransformAttributes t;
+    EXPECT_TRUE(TransformAttributes::ParseTransform(list, t.transforms)) << list;
+    return t.combinedTransform();
+}
+
+TEST(TransformListTest, MapsPoints) {
+    struct Case {
+        const char* list;
+        float x, y;
+        double ex, ey;
+    };
+    const Case cases[] = {
+        {"translate(10,20) scale(2)", 1, 1, 12, 22},
+        {"rotate(90 10 10)", 20, 10, 10, 20},
+        {"scale(1e-1)", 10, 20, 1, 2},
+        {"scale(2, 3)", 1, 1, 2, 3},
+        {"translate(7)", 1, 1, 8, 1},
+        {"matrix(1 0 0 1 5 6)", 1, 1, 6, 7},
+        {"matrix(0,1,-1,0,0,0)", 1, 0, 0, 1},
+        {"skewX(45)", 0, 2, 2, 2},
+        {"skewY(45, 99)", 2, 0, 2, 2},
+        {"TRANSLATE(1 2)", 0, 0, 1, 2},
+        {"translate(5px)", 1, 1, 1, 1},               // skipped: a unit is not a number
+        {"translate(5px) translate(1,1)", 1, 1, 2, 2},
+        {"translate(.5)", 0, 0, 5, 0},                 // the number is matched from its first digit
+        {"translate(-.5 1)", 0, 0, 5, 1},
+        {"", 3, 4, 3, 4},
+        {"rubbish", 3, 4, 3, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.list);
+        const auto [x, y] = Apply(Combined(c.list), c.x, c.y);
+        // Single-precision cos/sin/tan and truncation to 1/8192 leave a few fixed-point units of error.
+        EXPECT_NEAR(x, c.ex, 1e-3);
+        EXPECT_NEAR(y, c.ey, 1e-3);
+    }
+}
+
+TEST(TransformListTest, RefusedLists) {
+    for (const char* list : {"rotate(10 20)", "rotate(1 2 3 4)", "foo(1)", "none(1)", "matrix(1 2 3)",
+                             "matrix(1 2 3 4 5 6 7)", "translate(1 2 3)", "scale(1 2 3)", "rotate()", "scale( , )"}) {
+        SCOPED_TRACE(list);
+        std::vector<Matrix> out;
+        EXPECT_FALSE(TransformAttributes::ParseTransform(list, out));
+    }
+    // What came before the failing command stays in the list.
+    std::vector<Matrix> out;
+    EXPECT_FALSE(TransformAttributes::ParseTransform("translate(1) scale(2) foo(3) scale(4)", out));
+    EXPECT_EQ(out.size(), 2u);
+}
+
+TEST(TransformListTest, RotationUsesSinglePrecisionConstants) {
+    const Matrix m = Combined("rotate(30)");
+    const float radians = (30.0f / 180.0f) * 3.1415927f;
+    EXPECT_EQ(m(0, 0), static_cast<double>(std::cos(radians)));
+    EXPECT_EQ(m(0, 1), -static_cast<double>(std::sin(radians)));
+    EXPECT_EQ(m(1, 0), static_cast<double>(std::sin(radians)));
+}
+
+TEST(TransformAttributesTest, AttributesAndTheirFailures) {
+    TransformAttributes t;
+    EXPECT_TRUE(t.AddAttribute("x", "5"));
+    EXPECT_TRUE(t.AddAttribute("y", "-2"));
+    EXPECT_TRUE(t.AddAttribute("transform", "translate(5px)"));
+    EXPECT_FALSE(t.AddAttribute("fill", "red"));
+    const auto [x, y] = Apply(t.combinedTransform(), 0, 0);
+    EXPECT_EQ(x, 5);
+    EXPECT_EQ(y, -2);
+
+    struct Case {
+        const char* name;
+        const char* value;
+    };
+    for (const Case& c : {Case{"transform", "foo(1)"}, Case{"transform", "rotate(10 20)"}, Case{"x", "1px"},
+                          Case{"y", ""}}) {
+        try {
+            TransformAttributes u;
+            u.AddAttribute(c.name, c.value);
+            ADD_FAILURE() << c.name << " accepted";
+        } catch (const ImportException& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      std::string("Failed to parse Transformation Attribute ") + c.name + " with value " + c.value);
+        }
+    }
+}
+
+TEST(TransformAttributesTest, CascadeAppliesTheChildFirst) {
+    TransformAttributes parent;
+    parent.AddAttribute("transform", "translate(10,0)");
+    TransformAttributes child;
+    child.AddAttribute("transform", "scale(2)");
+
+    TransformAttributes merged = TransformAttributes::CreateDefault();
+    merged.Gather(parent);
+    merged.Gather(child);
+    const auto [x, y] = Apply(merged.combinedTransform(), 1, 1);
+    EXPECT_EQ(x, 12);
+    EXPECT_EQ(y, 2);
+    EXPECT_EQ(merged.transforms.size(), 2u);
+}
+
+TEST(TransformAttributesTest, UseOffsetAndTransformComposeInAttributeOrder) {
+    ScopedImportLogLevel quiet(LogLevel::CRITICALS);
+    auto importer = ImportSvg(
+        "<svg><rect id='r'/>"
+        "<use xlink:href='#r' x='5' transform='scale(2)'/>"
+        "<use xlink:href='#r' transform='scale(2)' x='5'/></svg>");
+    const auto& children = importer->document->rootElement->children;
+    const auto& before = dynamic_cast<UseElement&>(*children[1]).localTransformAttributes.combinedTransform();
+    const auto& after = dynamic_cast<UseElement&>(*children[2]).localTransformAttributes.combinedTransform();
+    EXPECT_EQ(Apply(before, 1, 0).first, 7);   // Translate(5, 0) * Scale(2, 2): scaled, then moved
+    EXPECT_EQ(Apply(after, 1, 0).first, 12);   // Scale(2, 2) * Translate(5, 0): moved, then scaled
+}
+
+}  // namespace

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/core/log.h"
+#include "vector_import/reader/global_settings.h"
+#include "vector_import/reader/meshform_importer.h"
+
+// Collects every log line written while it lives.
+class LogCapture {
+public:
+    std::vector<std::pair<Log::Severity, std::string>> lines;
+
+    LogCapture() {
+        previous = Log::SetSink([this](Log::Severity s, std::string_view m) { lines.emplace_back(s, std::string(m)); });
+    }
+    ~LogCapture() { Log::SetSink(previous); }
+
+    bool Contains(Log::Severity severity, const std::string& text) const {
+        for (const auto& [s, m] : lines) {
+            if (s == severity && m.find(text) != std::string::npos) return true;
+        }
+        return false;
+    }
+
+private:
+    Log::Sink previous;
+};
+
+// Puts fresh import log settings in force for one test.
+class ScopedImportLogLevel {
+public:
+    explicit ScopedImportLogLevel(Meshform::LogLevel level, int maxWarnings = 5)
+        : saved(Meshform::GlobalSettings::current) {
+        auto settings = std::make_shared<Meshform::GlobalSettings>();
+        settings->levelOfLog = level;
+        settings->maxUnsupportedFeatureWarningCount = maxWarnings;
+        Meshform::GlobalSettings::current = settings;
+    }
+    ~ScopedImportLogLevel() { Meshform::GlobalSettings::current = saved; }
+
+private:
+    std::shared_ptr<Meshform::GlobalSettings> saved;
+};
+
+inline std::unique_ptr<Meshform::MeshformImporter> ImportSvg(const std::string& svg, const std::string& name = "test") {
+    auto importer = std::make_unique<Meshform::MeshformImporter>(svg, name);
+    importer->Import();
+    return importer;
+}
