@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "vector_import/matrix/fixed_point.h"
+#include "vector_import/shapes/float_math.h"
 
 namespace {
 
@@ -24,16 +25,16 @@ Matrix MatrixUtils::Transform(float a, float b, float c, float d, float e, float
 Matrix MatrixUtils::Translate(float x, float y) { return FromRows(1, 0, x, 0, 1, y); }
 
 Matrix MatrixUtils::Rotate(float a) {
-    const float cosA = std::cos(a);
-    const float sinA = std::sin(a);
+    const float cosA = Meshform::FloatMath::Cos(a);
+    const float sinA = Meshform::FloatMath::Sin(a);
     return FromRows(cosA, -sinA, 0, sinA, cosA, 0);
 }
 
 Matrix MatrixUtils::Scale(float x, float y) { return FromRows(x, 0, 0, 0, y, 0); }
 
-Matrix MatrixUtils::SkewX(float a) { return FromRows(1, std::tan(a), 0, 0, 1, 0); }
+Matrix MatrixUtils::SkewX(float a) { return FromRows(1, Meshform::FloatMath::Tan(a), 0, 0, 1, 0); }
 
-Matrix MatrixUtils::SkewY(float a) { return FromRows(1, 0, 0, std::tan(a), 1, 0); }
+Matrix MatrixUtils::SkewY(float a) { return FromRows(1, 0, 0, Meshform::FloatMath::Tan(a), 1, 0); }
 
 ClipperLib::IntPoint MatrixUtils::MultiplyScaledPoint(const Matrix& matrix, const ClipperLib::IntPoint& point) {
     const double x = static_cast<double>(point.X) / Meshform::FIXED_POINT_SCALE;

@@ -1,8 +1,13 @@
 #pragma once
 
 #include <string_view>
+#include <vector>
+
+#include <glm/vec2.hpp>
+#include <polyclipping/clipper.hpp>
 
 #include "vector_import/matrix/fixed_point.h"
+#include "vector_import/reader/import_settings.h"
 #include "vector_import/reader/svg_element.h"
 
 namespace Meshform {
@@ -12,10 +17,23 @@ class GraphicalElement : public StylableElement {
 public:
     static constexpr double fixedPointScale = FIXED_POINT_SCALE;
 
+    // One outline contour in the element's own user units (before any transform).
+    struct ContourPath {
+        bool closed = false;
+        std::vector<glm::vec2> path;
+        ClipperLib::Path scaledPath;
+
+        ContourPath() = default;
+        ContourPath(bool closed, std::vector<glm::vec2> path) : closed(closed), path(std::move(path)) {}
+    };
+
     bool AddAttribute(std::string_view attributeName, std::string_view attributeValue) override;
 
     // The shape's own geometry attributes; false for any other name.
     virtual bool AddShapeAttribute(std::string_view attributeName, std::string_view attributeValue) = 0;
+
+    // The outline, with curves flattened by the settings' subdivision rules.
+    virtual std::vector<ContourPath> BuildShape(const ImportSettings& options) const = 0;
 };
 
 }  // namespace Meshform

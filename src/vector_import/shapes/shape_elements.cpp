@@ -5,6 +5,8 @@
 #include <utility>
 
 #include "vector_import/reader/import_error.h"
+#include "vector_import/shapes/number_tokens.h"
+#include "vector_import/shapes/subdivision.h"
 
 namespace Meshform {
 
@@ -53,9 +55,60 @@ bool LineElement::AddShapeAttribute(std::string_view name, std::string_view valu
                            name, value);
 }
 
-// Point lists and path data are read with the outlines (next step of the import).
-bool PolygonElement::AddShapeAttribute(std::string_view, std::string_view) { return false; }
-bool PolylineElement::AddShapeAttribute(std::string_view, std::string_view) { return false; }
-bool PathElement::AddShapeAttribute(std::string_view, std::string_view) { return false; }
+namespace {
+
+// The `points` of a polygon or polyline: numbers in (x, y) pairs.
+std::vector<glm::vec2> ParsePoints(std::string_view shapeName, std::string_view value) {
+    const auto fail = [&](const std::string& why) -> std::vector<glm::vec2> {
+        throw ImportException("Failed to parse " + std::string(shapeName) + " attribute points with value " +
+                              Abbreviate(value) + ": " + why);
+    };
+    std::string bad;
+    const std::optional<std::vector<float>> numbers = ReadNumbers(value, NumberTokenRules{}, bad);
+    if (!numbers) return fail("\"" + Abbreviate(bad) + "\" is not a number");
+    if (numbers->size() % 2 != 0) return fail("odd number of coordinates");
+    std::vector<glm::vec2> points;
+    points.reserve(numbers->size() / 2);
+    for (size_t i = 0; i < numbers->size(); i += 2) points.emplace_back((*numbers)[i], (*numbers)[i + 1]);
+    return points;
+}
+
+}  // namespace
+
+bool PolygonElement::AddShapeAttribute(std::string_view name, std::string_view value) {
+    if (name != "points") return false;
+    points = ParsePoints("Polygon", value);
+    return true;
+}
+
+bool PolylineElement::AddShapeAttribute(std::string_view name, std::string_view value) {
+    if (name != "points") return false;
+    points = ParsePoints("Polyline", value);
+    return true;
+}
+
+using ContourPath = GraphicalElement::ContourPath;
+
+std::vector<ContourPath> RectElement::BuildShape(const ImportSettings&) const {
+    return {ContourPath(true, {{x, y}, {x + width, y}, {x + width, y + height}, {x, y + height}})};
+}
+
+std::vector<ContourPath> CircleElement::BuildShape(const ImportSettings& options) const {
+    return {ContourPath(true, MakeEllipsoidContourPoints(options, cx, cy, r, r, 0))};
+}
+
+std::vector<ContourPath> EllipseElement::BuildShape(const ImportSettings& options) const {
+    return {ContourPath(true, MakeEllipsoidContourPoints(options, cx, cy, rx, ry, 0))};
+}
+
+std::vector<ContourPath> LineElement::BuildShape(const ImportSettings&) const {
+    return {ContourPath(false, {{x1, y1}, {x2, y2}})};
+}
+
+std::vector<ContourPath> PolygonElement::BuildShape(const ImportSettings&) const { return {ContourPath(true, points)}; }
+
+std::vector<ContourPath> PolylineElement::BuildShape(const ImportSettings&) const {
+    return {ContourPath(false, points)};
+}
 
 }  // namespace Meshform

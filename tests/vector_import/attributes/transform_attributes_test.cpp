@@ -75,9 +75,9 @@ TEST(TransformListTest, RefusedLists) {
 TEST(TransformListTest, RotationUsesSinglePrecisionConstants) {
     const Matrix m = Combined("rotate(30)");
     const float radians = (30.0f / 180.0f) * 3.1415927f;
-    EXPECT_EQ(m(0, 0), static_cast<double>(std::cos(radians)));
-    EXPECT_EQ(m(0, 1), -static_cast<double>(std::sin(radians)));
-    EXPECT_EQ(m(1, 0), static_cast<double>(std::sin(radians)));
+    EXPECT_EQ(m(0, 0), static_cast<double>(static_cast<float>(std::cos(static_cast<double>(radians)))));
+    EXPECT_EQ(m(0, 1), -static_cast<double>(static_cast<float>(std::sin(static_cast<double>(radians)))));
+    EXPECT_EQ(m(1, 0), static_cast<double>(static_cast<float>(std::sin(static_cast<double>(radians)))));
 }
 
 TEST(TransformAttributesTest, AttributesAndTheirFailures) {

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Meshform {
+
+// How point lists and path data cut their text into numbers.
+struct NumberTokenRules {
+    // "0.5.5" gives 0.5 and .5 (path data); otherwise such a token is simply not a number.
+    bool splitRepeatedDots = false;
+};
+
+// Splits at white space and commas after putting a separator before every '-' (except an exponent's)
+// and returns the pieces; empty pieces are dropped. One pass over the text.
+std::vector<std::string_view> TokenizeNumbers(std::string_view text, const NumberTokenRules& rules);
+
+// The tokens read as numbers; on the first token that is not one, nothing (and that token in `bad`).
+std::optional<std::vector<float>> ReadNumbers(std::string_view text, const NumberTokenRules& rules, std::string& bad);
+
+// A value short enough to quote in a message.
+std::string Abbreviate(std::string_view value);
+
+}  // namespace Meshform
