@@ -36,8 +36,8 @@ void Emit(std::string_view token, const NumberTokenRules& rules, std::vector<std
 
 }  // namespace
 
-std::vector<std::string_view> TokenizeNumbers(std::string_view text, const NumberTokenRules& rules) {
-    std::vector<std::string_view> tokens;
+void TokenizeNumbers(std::string_view text, const NumberTokenRules& rules, std::vector<std::string_view>& tokens) {
+    tokens.clear();
     size_t start = 0;
     for (size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
@@ -51,12 +51,13 @@ std::vector<std::string_view> TokenizeNumbers(std::string_view text, const Numbe
         }
     }
     Emit(text.substr(start), rules, tokens);
-    return tokens;
 }
 
 std::optional<std::vector<float>> ReadNumbers(std::string_view text, const NumberTokenRules& rules, std::string& bad) {
     std::vector<float> numbers;
-    for (std::string_view token : TokenizeNumbers(text, rules)) {
+    std::vector<std::string_view> tokens;
+    TokenizeNumbers(text, rules, tokens);
+    for (std::string_view token : tokens) {
         const std::optional<float> number = ImportUtilities::ParseNumber(token);
         if (!number) {
             bad = std::string(token);

@@ -14,8 +14,9 @@ struct NumberTokenRules {
 };
 
 // Splits at white space and commas after putting a separator before every '-' (except an exponent's)
-// and returns the pieces; empty pieces are dropped. One pass over the text.
-std::vector<std::string_view> TokenizeNumbers(std::string_view text, const NumberTokenRules& rules);
+// and puts the pieces in `tokens` (cleared first, so a caller can reuse it); empty pieces are dropped.
+// One pass over the text.
+void TokenizeNumbers(std::string_view text, const NumberTokenRules& rules, std::vector<std::string_view>& tokens);
 
 // The tokens read as numbers; on the first token that is not one, nothing (and that token in `bad`).
 std::optional<std::vector<float>> ReadNumbers(std::string_view text, const NumberTokenRules& rules, std::string& bad);

@@ -122,7 +122,7 @@ private:
             }
             return;
         }
-        tokens = TokenizeNumbers(piece.substr(1), NumberTokenRules{true});
+        TokenizeNumbers(piece.substr(1), NumberTokenRules{true}, tokens);
         numbers.clear();
         for (std::string_view token : tokens) {
             const std::optional<float> number = ImportUtilities::ParseNumber(token);
