@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "vector_import/mesh/mesh.h"
 #include "vector_import/reader/import_settings.h"
 #include "vector_import/reader/svg_document.h"
 
@@ -28,6 +29,7 @@ public:
     std::shared_ptr<SVGDocument> document;
     std::vector<std::shared_ptr<SVGDocument>> svgDocumentLayers;
     std::string svgData;
+    std::vector<std::shared_ptr<Mesh>> meshLayers;
     std::vector<std::string> names;
     std::string errors;
     std::optional<UnsupportedFeatures> unsupportedElements;
@@ -35,6 +37,13 @@ public:
     MeshformImporter(std::string svgData, std::string name, std::shared_ptr<ImportSettings> settings = nullptr);
 
     void Import();
+
+    // Triangulates `document` into the combined (bounds only) mesh and one piece per triangle.
+    // Failures are logged and give false with both outputs empty; a clip stencil that cannot be
+    // built raises ImportException.
+    bool Build(std::shared_ptr<Mesh>& mesh, std::optional<std::vector<MeshObject>>& meshes);
+    bool BuildMeshesFromDocument(SVGDocument& document, std::shared_ptr<Mesh>& mesh,
+                                 std::optional<std::vector<MeshObject>>& meshes, bool moveByPivot);
 
     void WarnAboutUnsupportedFeature(std::string_view featureDescription, const XmlReader* reader);
     void ShowUnsupportedFeatureIfNeeded();

@@ -1,5 +1,7 @@
 #include "vector_import/reader/svg_document.h"
 
+#include "vector_import/triangulation/cascade_context.h"
+
 namespace Meshform {
 
 SVGDocument::SVGDocument() : rootElement(std::make_unique<GroupElement>()) { rootElement->ownerDocument = this; }
@@ -14,6 +16,11 @@ bool SVGDocument::AddElementToIdIndex(SVGElement* element) {
 SVGElement* SVGDocument::GetElementById(const std::string& id) const {
     const auto found = elementsById.find(id);
     return found == elementsById.end() ? nullptr : found->second;
+}
+
+bool SVGDocument::Triangulate(std::shared_ptr<ImportSettings> options, MeshBuffers& mesh) {
+    importSettings = std::move(options);
+    return rootElement->Triangulate(CascadeContext(), *importSettings, mesh);
 }
 
 std::optional<std::string> SVGDocument::GetRootID() const {

@@ -26,6 +26,9 @@ public:
     bool AddElementToIdIndex(SVGElement* element);
     SVGElement* GetElementById(const std::string& id) const;
 
+    // Stores the settings and triangulates the whole tree into `mesh`.
+    bool Triangulate(std::shared_ptr<ImportSettings> options, MeshBuffers& mesh);
+
     // The id of the root's first child (a layer's group), or the root's own (none).
     std::optional<std::string> GetRootID() const;
 };

@@ -6,12 +6,17 @@
 #include <string_view>
 #include <vector>
 
+#include <polyclipping/clipper.hpp>
+
 #include "vector_import/attributes/graphical_attributes.h"
 #include "vector_import/attributes/transform_attributes.h"
+#include "vector_import/reader/import_settings.h"
 
 namespace Meshform {
 
 class SVGDocument;
+class CascadeContext;
+struct MeshBuffers;
 
 // Base of every element of the tree. Children are owned; parent and document are plain back links.
 class SVGElement {
@@ -28,6 +33,14 @@ public:
 
     // The tag this class stands for, for messages and tools.
     virtual std::string_view TagName() const = 0;
+
+    // Appends this element's triangles (and its children's) in document order. A group visits its
+    // children under its own context; the result is informative only.
+    virtual bool Triangulate(const CascadeContext& parentCascadeContext, const ImportSettings& options,
+                             MeshBuffers& mesh);
+
+    // Set while the walk is inside this element through a `use` or a clip path, to catch cycles.
+    bool walkActive = false;
 
     void AddChild(std::unique_ptr<SVGElement> element);
 
@@ -76,12 +89,21 @@ public:
 
 class ClipPathElement : public StylableElement {
 public:
+    // The union of this clip path's shapes, as last computed for a user of it.
+    std::shared_ptr<ClipperLib::PolyTree> stencil;
+
     std::string_view TagName() const override { return "clipPath"; }
+    // Clip paths draw nothing themselves.
+    bool Triangulate(const CascadeContext&, const ImportSettings&, MeshBuffers&) override { return true; }
+    // The stencil in the user's context (its transform applies); null when the union fails.
+    std::shared_ptr<ClipperLib::PolyTree> GetStencil(const CascadeContext& userCascadeContext);
 };
 
 class DefsElement : public SVGElement {
 public:
     std::string_view TagName() const override { return "defs"; }
+    // What stands in defs is drawn only through use or clip-path.
+    bool Triangulate(const CascadeContext&, const ImportSettings&, MeshBuffers&) override { return true; }
     bool AddAttribute(std::string_view attributeName, std::string_view attributeValue) override {
         return AddCoreAttribute(attributeName, attributeValue);
     }
@@ -94,6 +116,8 @@ public:
     SVGElement* surrogateForElement = nullptr;
 
     std::string_view TagName() const override { return "use"; }
+    bool Triangulate(const CascadeContext& parentCascadeContext, const ImportSettings& options,
+                     MeshBuffers& mesh) override;
 
     // core -> use -> style -> transform
     bool AddAttribute(std::string_view attributeName, std::string_view attributeValue) override;

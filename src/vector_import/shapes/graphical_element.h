@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -25,7 +26,17 @@ public:
 
         ContourPath() = default;
         ContourPath(bool closed, std::vector<glm::vec2> path) : closed(closed), path(std::move(path)) {}
+
+        void PopulateScaledPath();
     };
+
+    using PolyTreePtr = std::shared_ptr<ClipperLib::PolyTree>;
+
+    std::vector<ContourPath> contourPaths;
+    PolyTreePtr stencilTree;
+    PolyTreePtr fillTree;
+    PolyTreePtr openStrokeTree;
+    PolyTreePtr closedStrokeTree;
 
     bool AddAttribute(std::string_view attributeName, std::string_view attributeValue) override;
 
@@ -34,6 +45,14 @@ public:
 
     // The outline, with curves flattened by the settings' subdivision rules.
     virtual std::vector<ContourPath> BuildShape(const ImportSettings& options) const = 0;
+
+    // Fill, then closed stroke, then open stroke, each clipped by the context's stencil.
+    bool Triangulate(const CascadeContext& parentCascadeContext, const ImportSettings& options,
+                     MeshBuffers& mesh) override;
+    bool BuildCountour(const ImportSettings& options);
+    bool ClipShape(const CascadeContext& cascadeContext, const ImportSettings& options);
+    bool BuildStencil(const CascadeContext& cascadeContext, const ImportSettings& options);
+    static void ApplyTransformation(const PolyTreePtr& shapes, const Matrix& transformation);
 };
 
 }  // namespace Meshform

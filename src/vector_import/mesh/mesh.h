@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+
+namespace Meshform {
+
+struct Color32 {
+    uint8_t r = 0, g = 0, b = 0, a = 0;
+    friend bool operator==(const Color32&, const Color32&) = default;
+};
+
+// An axis-aligned box as centre and extents (half the size).
+struct Bounds {
+    glm::vec3 center{0, 0, 0};
+    glm::vec3 extents{0, 0, 0};
+
+    glm::vec3 size() const { return extents * 2.0f; }
+    static Bounds FromCenterSize(glm::vec3 center, glm::vec3 size) { return Bounds{center, size * 0.5f}; }
+};
+
+// Positions, one triangle list, one 8-bit colour and one texture coordinate per vertex, bounds.
+class Mesh {
+public:
+    std::vector<glm::vec3> vertices;
+    std::vector<int> triangles;
+    std::vector<Color32> colors;
+    std::vector<glm::vec2> uv;
+    Bounds bounds;
+
+    // Sets the triangle list and recomputes the bounds from the vertices.
+    void SetTriangles(std::vector<int> indices);
+    void RecalculateBounds();
+};
+
+}  // namespace Meshform
+
+// One puzzle piece as the import delivers it: a one-triangle mesh and its bounds.
+struct MeshObject {
+    std::shared_ptr<Meshform::Mesh> TriangleMesh;
+    glm::vec3 Position{0, 0, 0};
+    Meshform::Bounds Bound;
+};

@@ -1,0 +1,112 @@
+// The last step of the import: triangles of the document become puzzle pieces.
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include <glm/common.hpp>
+
+#include "platform/core/log.h"
+#include "vector_import/reader/meshform_importer.h"
+#include "vector_import/triangulation/cascade_context.h"
+
+namespace Meshform {
+
+namespace {
+
+constexpr size_t MAX_VERTICES = 65534;
+
+uint8_t ToByte(float channel) { return static_cast<uint8_t>(std::clamp(channel, 0.0f, 1.0f) * 255.0f); }
+
+Color32 ToColor32(const Color& c) { return Color32{ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)}; }
+
+float Fraction(float offset, float size) { return size != 0 ? offset / size : 0.0f; }
+
+}  // namespace
+
+bool MeshformImporter::Build(std::shared_ptr<Mesh>& mesh, std::optional<std::vector<MeshObject>>& meshes) {
+    if (!document) {
+        Log::Error("Document has not been imported");
+        mesh.reset();
+        meshes.reset();
+        return false;
+    }
+    if (!BuildMeshesFromDocument(*document, mesh, meshes, true)) {
+        Log::Error("Failed to build a mesh from the document at " + name);
+        return false;
+    }
+    meshLayers.clear();
+    if (!importSettings->splitMeshesByLayers) return true;
+    for (size_t i = 0; i < svgDocumentLayers.size(); ++i) {
+        std::shared_ptr<Mesh> layerMesh;
+        std::optional<std::vector<MeshObject>> layerPieces;
+        if (!BuildMeshesFromDocument(*svgDocumentLayers[i], layerMesh, layerPieces, false)) {
+            Log::Error("Failed to build a mesh from the layer at " + name + " layer " + std::to_string(i));
+        }
+        meshLayers.push_back(layerMesh);
+        names.push_back(svgDocumentLayers[i]->GetRootID().value_or(""));
+    }
+    return true;
+}
+
+bool MeshformImporter::BuildMeshesFromDocument(SVGDocument& source, std::shared_ptr<Mesh>& mesh,
+                                               std::optional<std::vector<MeshObject>>& meshes, bool moveByPivot) {
+    mesh.reset();
+    MeshBuffers buffers;
+    if (!source.Triangulate(importSettings, buffers)) {
+        Log::Error("Triangulating the document failed");
+        meshes.reset();
+        return false;
+    }
+    std::vector<glm::vec3>& v = buffers.meshVertices;
+    const size_t n = v.size();
+    if (n > MAX_VERTICES) {
+        Log::Error("Triangulation produced a mesh with more than 65534 vertices. This is a limit imposed by Fenmar. "
+                   "Cannot continue. " + name);
+        meshes.reset();
+        return false;
+    }
+    if (n <= 2) {
+        Log::Error("Less than 3 vertices were produced when triangulating the document. A mesh cannot be created.");
+        meshes.reset();
+        return false;
+    }
+
+    glm::vec3 low = v[0], high = v[0];
+    for (const glm::vec3& p : v) {
+        low = glm::min(low, p);
+        high = glm::max(high, p);
+    }
+    const glm::vec3 size(std::fabs(high.x - low.x), std::fabs(high.y - low.y), 0.0f);
+    const glm::vec2 pivot = importSettings->pivot;
+    const glm::vec3 p(low.x + size.x * pivot.x, high.y - pivot.y * size.y, 0.0f);
+    const float scale = importSettings->scale;
+
+    std::vector<glm::vec2> uv(n);
+    for (size_t i = 0; i < n; ++i) {
+        uv[i] = glm::vec2(Fraction(v[i].x - low.x, size.x), Fraction(v[i].y - low.y, size.y));
+        if (moveByPivot) v[i] -= p;
+        v[i] *= scale;
+    }
+
+    meshes.emplace();
+    meshes->reserve(n / 3);
+    for (size_t i = 0; i + 2 < n; i += 3) {
+        auto piece = std::make_shared<Mesh>();
+        piece->vertices = {v[i], v[i + 1], v[i + 2]};
+        piece->colors = {ToColor32(buffers.meshVertexColors[i]), ToColor32(buffers.meshVertexColors[i + 1]),
+                         ToColor32(buffers.meshVertexColors[i + 2])};
+        piece->uv = {uv[i], uv[i + 1], uv[i + 2]};
+        piece->SetTriangles({0, 1, 2});
+        MeshObject object;
+        object.Bound = piece->bounds;
+        object.TriangleMesh = std::move(piece);
+        meshes->push_back(std::move(object));
+    }
+
+    mesh = std::make_shared<Mesh>();
+    const glm::vec3 center = (low + high) * 0.5f - (moveByPivot ? p : glm::vec3(0.0f));
+    mesh->bounds = Bounds::FromCenterSize(center * scale, size * scale);
+    return true;
+}
+
+}  // namespace Meshform

@@ -1,0 +1,53 @@
+#include "vector_import/triangulation/cascade_context.h"
+
+#include <string>
+
+#include "vector_import/reader/import_error.h"
+#include "vector_import/reader/svg_document.h"
+#include "vector_import/reader/svg_element.h"
+#include "vector_import/triangulation/triangulation_utility.h"
+
+namespace Meshform {
+
+CascadeContext CascadeContext::GatherElement(SVGElement& element) const {
+    if (depth >= WalkGuard::MAX_DEPTH) {
+        throw ImportException("Elements are nested more than " + std::to_string(WalkGuard::MAX_DEPTH) +
+                              " levels deep (counting use references). Document may be malformed.");
+    }
+    if (++guard->visits > WalkGuard::MAX_VISITS) {
+        throw ImportException("The document expands to more than " + std::to_string(WalkGuard::MAX_VISITS) +
+                              " elements through use references. Document may be malformed.");
+    }
+    CascadeContext context;
+    context.guard = guard;
+    context.depth = depth + 1;
+    if (auto* stylable = dynamic_cast<SVGStylable*>(&element)) {
+        context.graphicalAttributes.Gather(graphicalAttributes);
+        context.graphicalAttributes.Gather(stylable->GetLocalAttributes());
+    }
+    if (auto* transformable = dynamic_cast<SVGTransformable*>(&element)) {
+        context.transformAttributes.Gather(transformAttributes);
+        context.transformAttributes.Gather(transformable->GetLocalTransformation());
+    }
+    GatherClipStencil(context, element);
+    return context;
+}
+
+void CascadeContext::GatherClipStencil(CascadeContext& combinedContext, SVGElement& element) const {
+    combinedContext.clipStencil = clipStencil;
+    auto* stylable = dynamic_cast<SVGStylable*>(&element);
+    if (!stylable || !stylable->GetLocalAttributes().clipPath || !element.ownerDocument) return;
+    auto* clip = dynamic_cast<ClipPathElement*>(element.ownerDocument->GetElementById(*stylable->GetLocalAttributes().clipPath));
+    if (!clip) return;
+    std::shared_ptr<ClipperLib::PolyTree> own = clip->GetStencil(combinedContext);
+    if (!own) return;
+    if (clipStencil) {
+        std::shared_ptr<ClipperLib::PolyTree> both;
+        TriangulationUtility::ClipStencil(*clipStencil, *own, both);
+        combinedContext.clipStencil = both;
+    } else {
+        combinedContext.clipStencil = own;
+    }
+}
+
+}  // namespace Meshform

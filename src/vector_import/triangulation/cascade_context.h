@@ -1,0 +1,49 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include <glm/vec3.hpp>
+#include <polyclipping/clipper.hpp>
+
+#include "vector_import/attributes/graphical_attributes.h"
+#include "vector_import/attributes/transform_attributes.h"
+
+namespace Meshform {
+
+class SVGElement;
+
+// The three output lists every shape appends to.
+struct MeshBuffers {
+    std::vector<glm::vec3> meshVertices;
+    std::vector<int> meshTriangles;
+    std::vector<Color> meshVertexColors;
+};
+
+// Bounds on one walk over the tree. `use` can repeat subtrees and reach its own ancestors, so
+// depth and the total number of visits are limited; a document that hits a limit fails.
+struct WalkGuard {
+    static constexpr int MAX_DEPTH = 1000;
+    static constexpr long long MAX_VISITS = 2'000'000;
+    long long visits = 0;
+};
+
+// The merged state in force for one element.
+class CascadeContext {
+public:
+    GraphicalAttributes graphicalAttributes = GraphicalAttributes::CreateDefault();
+    TransformAttributes transformAttributes = TransformAttributes::CreateDefault();
+    std::shared_ptr<ClipperLib::PolyTree> clipStencil;
+
+    std::shared_ptr<WalkGuard> guard = std::make_shared<WalkGuard>();
+    int depth = 0;
+
+    // The context of `element` under this (its parent's) context. Fails the import when the walk
+    // goes too deep or too long.
+    CascadeContext GatherElement(SVGElement& element) const;
+
+    // Gives `combinedContext` this context's stencil, intersected with the element's own clip path.
+    void GatherClipStencil(CascadeContext& combinedContext, SVGElement& element) const;
+};
+
+}  // namespace Meshform

@@ -1,0 +1,197 @@
+// How the elements of the tree turn into triangles: groups and use walk, shapes fill and stroke,
+// clip paths make stencils.
+#include <string>
+
+#include "platform/core/log.h"
+#include "vector_import/matrix/matrix_utils.h"
+#include "vector_import/reader/global_settings.h"
+#include "vector_import/reader/import_error.h"
+#include "vector_import/reader/svg_document.h"
+#include "vector_import/shapes/graphical_element.h"
+#include "vector_import/triangulation/cascade_context.h"
+#include "vector_import/triangulation/triangulation_utility.h"
+
+namespace Meshform {
+
+namespace {
+
+// Marks an element as being walked through; meeting it again while marked is a cycle.
+class ActiveScope {
+public:
+    ActiveScope(SVGElement& element, const char* what) : element(element) {
+        if (element.walkActive) {
+            throw ImportException(std::string(what) + (element.id ? " '" + *element.id + "'" : std::string()) +
+                                  " refers to itself. Document may be malformed.");
+        }
+        element.walkActive = true;
+    }
+    ~ActiveScope() { element.walkActive = false; }
+    ActiveScope(const ActiveScope&) = delete;
+    ActiveScope& operator=(const ActiveScope&) = delete;
+
+private:
+    SVGElement& element;
+};
+
+std::string Label(const SVGElement& element) {
+    return !element.id || element.id->empty() ? "no ID set" : "ID: " + *element.id;
+}
+
+void ErrorAtWarningLevel(const std::string& message) {
+    if (LogLevelAtLeast(LogLevel::ERRORS_AND_WARNINGS)) Log::Error(message);
+}
+
+bool IsIdentity(const Matrix& m) {
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) {
+            if (m(i, j) != (i == j ? 1.0 : 0.0)) return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool SVGElement::Triangulate(const CascadeContext& parentCascadeContext, const ImportSettings& options,
+                             MeshBuffers& mesh) {
+    const CascadeContext context = parentCascadeContext.GatherElement(*this);
+    for (const auto& child : children) child->Triangulate(context, options, mesh);
+    return true;
+}
+
+bool UseElement::Triangulate(const CascadeContext& parentCascadeContext, const ImportSettings& options,
+                             MeshBuffers& mesh) {
+    const CascadeContext context = parentCascadeContext.GatherElement(*this);
+    if (!surrogateForElement) return true;
+    ActiveScope active(*this, "The use element");
+    return surrogateForElement->Triangulate(context, options, mesh);
+}
+
+std::shared_ptr<ClipperLib::PolyTree> ClipPathElement::GetStencil(const CascadeContext& userCascadeContext) {
+    ActiveScope active(*this, "The clip path");
+    const ImportSettings defaults;
+    const ImportSettings& settings =
+        ownerDocument && ownerDocument->importSettings ? *ownerDocument->importSettings : defaults;
+
+    ClipperLib::Clipper engine;
+    engine.StrictlySimple(true);
+    ClipperLib::Paths scratch;
+    // The visit recurses along the clip path's own subtree (bounded by the walk's depth limit).
+    const auto visit = [&](auto& self, SVGElement& node, const CascadeContext& parent) -> void {
+        const CascadeContext context = parent.GatherElement(node);
+        if (auto* shape = dynamic_cast<GraphicalElement*>(&node)) {
+            if (!shape->BuildStencil(context, settings)) throw ImportException("Building shape stencil failed");
+            if (shape->stencilTree) {
+                scratch.clear();
+                ClipperLib::PolyTreeToPaths(*shape->stencilTree, scratch);
+                try {
+                    engine.AddPaths(scratch, ClipperLib::ptSubject, true);
+                } catch (const ClipperLib::clipperException&) {
+                    throw ImportException("Building shape stencil failed");
+                }
+            }
+        }
+        if (auto* use = dynamic_cast<UseElement*>(&node)) {
+            if (use->surrogateForElement) {
+                ActiveScope usedHere(*use, "The use element");
+                self(self, *use->surrogateForElement, context);
+            }
+            return;
+        }
+        for (const auto& child : node.children) self(self, *child, context);
+    };
+    visit(visit, *this, userCascadeContext);
+
+    stencil = std::make_shared<ClipperLib::PolyTree>();
+    if (!engine.Execute(ClipperLib::ctUnion, *stencil, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd)) {
+        stencil.reset();
+    }
+    return stencil;
+}
+
+void GraphicalElement::ContourPath::PopulateScaledPath() {
+    scaledPath.clear();
+    scaledPath.reserve(path.size());
+    for (const glm::vec2& p : path) scaledPath.push_back(ImportUtilities::ConvertToScaledPoint(p));
+}
+
+bool GraphicalElement::BuildCountour(const ImportSettings& options) {
+    contourPaths = BuildShape(options);
+    if (contourPaths.empty()) return false;
+    for (ContourPath& contour : contourPaths) contour.PopulateScaledPath();
+    return true;
+}
+
+void GraphicalElement::ApplyTransformation(const PolyTreePtr& shapes, const Matrix& transformation) {
+    if (!shapes || shapes->Total() == 0 || shapes->Childs.empty() || IsIdentity(transformation)) return;
+    std::vector<ClipperLib::PolyNode*> stack(shapes->Childs.begin(), shapes->Childs.end());
+    while (!stack.empty()) {
+        ClipperLib::PolyNode* node = stack.back();
+        stack.pop_back();
+        for (ClipperLib::IntPoint& point : node->Contour) point = MatrixUtils::MultiplyScaledPoint(transformation, point);
+        stack.insert(stack.end(), node->Childs.begin(), node->Childs.end());
+    }
+}
+
+bool GraphicalElement::ClipShape(const CascadeContext& context, const ImportSettings& options) {
+    if (!BuildCountour(options)) return false;
+    fillTree.reset();
+    openStrokeTree.reset();
+    closedStrokeTree.reset();
+    const GraphicalAttributes& a = context.graphicalAttributes;
+    if (*a.useFill && !TriangulationUtility::ClipFill(contourPaths, *a.fillRule, fillTree)) return false;
+    if (*a.useStroke && !TriangulationUtility::ClipStroke(contourPaths, *a.fillRule, *a.strokeWidth,
+                                                          *a.strokeMiterLimit, openStrokeTree, closedStrokeTree)) {
+        return false;
+    }
+    const Matrix& transform = context.transformAttributes.combinedTransform();
+    ApplyTransformation(fillTree, transform);
+    ApplyTransformation(closedStrokeTree, transform);
+    ApplyTransformation(openStrokeTree, transform);
+    return true;
+}
+
+bool GraphicalElement::BuildStencil(const CascadeContext& context, const ImportSettings& options) {
+    if (!BuildCountour(options)) return false;
+    if (!TriangulationUtility::ClipFill(contourPaths, *context.graphicalAttributes.clipRule, stencilTree)) return false;
+    ApplyTransformation(stencilTree, context.transformAttributes.combinedTransform());
+    return true;
+}
+
+bool GraphicalElement::Triangulate(const CascadeContext& parentCascadeContext, const ImportSettings& options,
+                                   MeshBuffers& mesh) {
+    const CascadeContext context = parentCascadeContext.GatherElement(*this);
+    if (!ClipShape(context, options)) {
+        ErrorAtWarningLevel("Shape (" + Label(*this) + ") contour building failed");
+        return false;
+    }
+    if (context.clipStencil) {
+        for (PolyTreePtr* tree : {&fillTree, &closedStrokeTree, &openStrokeTree}) {
+            if (!*tree) continue;
+            PolyTreePtr clipped;
+            TriangulationUtility::ClipStencil(**tree, *context.clipStencil, clipped);
+            *tree = clipped;
+        }
+    }
+    const GraphicalAttributes& a = context.graphicalAttributes;
+    const Color fill{a.fillColor->r, a.fillColor->g, a.fillColor->b, *a.fillOpacity * *a.opacity};
+    const Color stroke{a.strokeColor->r, a.strokeColor->g, a.strokeColor->b, *a.strokeOpacity * *a.opacity};
+
+    const struct {
+        const PolyTreePtr& tree;
+        const Color& color;
+        const char* what;
+    } parts[] = {{fillTree, fill, ") fill failed"},
+                 {closedStrokeTree, stroke, ") closed stroke failed"},
+                 {openStrokeTree, stroke, ") open stroke failed"}};
+    for (const auto& part : parts) {
+        if (!part.tree || part.tree->Total() == 0) continue;
+        if (!TriangulationUtility::TriangulatePolyTree(*part.tree, part.color, mesh)) {
+            ErrorAtWarningLevel("Triangulating shape (" + Label(*this) + part.what);
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace Meshform
