@@ -3,6 +3,7 @@
 #include "platform/core/log.h"
 #include "vector_import/reader/document_parser.h"
 #include "vector_import/reader/global_settings.h"
+#include "vector_import/reader/import_error.h"
 #include "vector_import/reader/xml_reader.h"
 
 namespace Meshform {
@@ -29,6 +30,20 @@ void MeshformImporter::Import() {
     }
     ShowUnsupportedFeatureIfNeeded();
 }
+
+namespace {
+
+// The main document has already taken (or refused) the same attribute, so the only failure left
+// here is a use in this group naming an element outside it: the layer cannot resolve it, and
+// that use draws nothing in the layer instead of failing the whole import.
+void AddLayerAttribute(DocumentParser& layer, std::string_view name, std::string_view value) {
+    try {
+        layer.AddAttribute(name, value);
+    } catch (const ImportException&) {
+    }
+}
+
+}  // namespace
 
 // Every top-level group is read twice: into the main document and into a layer document of its own.
 void MeshformImporter::ReadDocument(XmlReader& reader) {
@@ -71,7 +86,7 @@ void MeshformImporter::ReadDocument(XmlReader& reader) {
                     if (!mainParser.AddAttribute(attributeName, attributeValue)) {
                         WarnAboutUnsupportedFeature(std::string(attributeName) + " attribute", &reader);
                     }
-                    if (layer) layer->AddAttribute(attributeName, attributeValue);
+                    if (layer) AddLayerAttribute(*layer, attributeName, attributeValue);
                 }
             } else {
                 WarnAboutUnsupportedFeature(std::string(tag) + " element", &reader);

@@ -119,6 +119,15 @@ TEST_F(ReaderTest, UseFindsOnlyEarlierElements) {
               "Failed to process Use attribute xlink:href with value #later");
 }
 
+TEST_F(ReaderTest, AUseReachingOutsideItsLayerDrawsNothingThere) {
+    auto importer = ImportSvg("<svg><rect id='r'/><g id='l'><use xlink:href='#r'/></g></svg>");
+    const auto& mainUse = dynamic_cast<UseElement&>(*importer->document->rootElement->children[1]->children[0]);
+    EXPECT_NE(mainUse.surrogateForElement, nullptr);
+    ASSERT_EQ(importer->svgDocumentLayers.size(), 1u);
+    const auto& layerUse = dynamic_cast<UseElement&>(*importer->svgDocumentLayers[0]->rootElement->children[0]->children[0]);
+    EXPECT_EQ(layerUse.surrogateForElement, nullptr);
+}
+
 TEST_F(ReaderTest, FailureMessages) {
     struct Case {
         const char* svg;

@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "import_fixtures.h"
+#include "vector_import/mesh/runtime_import.h"
+
+using namespace Meshform;
+
+namespace {
+
+struct Built {
+    bool ok = false;
+    std::shared_ptr<Mesh> mesh;
+    std::optional<std::vector<MeshObject>> pieces;
+    std::unique_ptr<MeshformImporter> importer;
+};
+
+Built Build(const std::string& svg, std::shared_ptr<ImportSettings> settings = nullptr) {
+    Built built;
+    built.importer = std::make_unique<MeshformImporter>(svg, "picture.svg", settings);
+    built.importer->Import();
+    built.ok = built.importer->Build(built.mesh, built.pieces);
+    return built;
+}
+
+// One small triangle per cell of a grid: `count` pieces.
+std::string TriangleGrid(int count) {
+    std::string svg = "<svg><g>";
+    for (int i = 0; i < count; ++i) {
+        const int x = (i % 200) * 4, y = (i / 200) * 4;
+        svg += "<polygon points='" + std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(x + 3) + "," +
+               std::to_string(y) + " " + std::to_string(x) + "," + std::to_string(y + 3) + "' fill='#102030'/>";
+    }
+    return svg + "</g></svg>";
+}
+
+void ExpectVec(glm::vec3 actual, glm::vec3 expected) {
+    EXPECT_NEAR(actual.x, expected.x, 1e-6);
+    EXPECT_NEAR(actual.y, expected.y, 1e-6);
+    EXPECT_NEAR(actual.z, expected.z, 1e-6);
+}
+
+class MeshBuilderTest : public ::testing::Test {
+protected:
+    ScopedImportLogLevel quiet{LogLevel::CRITICALS};
+};
+
+TEST_F(MeshBuilderTest, TheOneTriangleExample) {
+    const Built b = Build("<svg><polygon points='0,0 100,0 0,50' fill='#99807f'/></svg>");
+    ASSERT_TRUE(b.ok);
+    ASSERT_EQ(b.pieces->size(), 1u);
+    const MeshObject& piece = b.pieces->front();
+    const Mesh& m = *piece.TriangleMesh;
+    ASSERT_EQ(m.vertices.size(), 3u);
+    ExpectVec(m.vertices[0], {-0.375f, 0.1875f, 0});
+    ExpectVec(m.vertices[1], {0.375f, 0.1875f, 0});
+    ExpectVec(m.vertices[2], {-0.375f, -0.1875f, 0});
+    EXPECT_EQ(m.uv, (std::vector<glm::vec2>{{0, 1}, {1, 1}, {0, 0}}));
+    EXPECT_EQ(m.triangles, (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(m.colors[0], (Color32{153, 128, 127, 255}));
+    ExpectVec(piece.Position, {0, 0, 0});
+    ExpectVec(piece.Bound.center, {0, 0, 0});
+    ExpectVec(piece.Bound.size(), {0.75f, 0.375f, 0});
+
+    ASSERT_TRUE(b.mesh);
+    EXPECT_TRUE(b.mesh->vertices.empty());
+    ExpectVec(b.mesh->bounds.center, {0, 0, 0});
+    ExpectVec(b.mesh->bounds.size(), {0.75f, 0.375f, 0});
+}
+
+TEST_F(MeshBuilderTest, PivotAndScaleSettings) {
+    auto settings = std::make_shared<ImportSettings>();
+    settings->pivot = {0, 0};  // the drawing's top-left corner
+    settings->scale = 1;
+    const Built b = Build("<svg><polygon points='10,10 110,10 10,60'/></svg>", settings);
+    ASSERT_TRUE(b.ok);
+    ExpectVec(b.pieces->front().TriangleMesh->vertices[0], {0, 0, 0});
+    ExpectVec(b.pieces->front().TriangleMesh->vertices[2], {0, -50, 0});
+    ExpectVec(b.mesh->bounds.center, {50, -25, 0});
+}
+
+TEST_F(MeshBuilderTest, PiecesFollowDocumentOrderWithTheirColours) {
+    const Built b = Build(
+        "<svg><polygon points='0,0 1,0 0,1' fill='#ff0000'/><g opacity='1.2'><polygon points='2,0 3,0 2,1' fill='#00ff00'/></g>"
+        "<polygon points='4,0 5,0 4,1' fill='#0000ff' fill-opacity='0.5'/><polygon points='6,0 7,0 6,1' opacity='-0.1'/></svg>");
+    ASSERT_TRUE(b.ok);
+    ASSERT_EQ(b.pieces->size(), 4u);
+    EXPECT_EQ(b.pieces->at(0).TriangleMesh->colors[0], (Color32{255, 0, 0, 255}));
+    EXPECT_EQ(b.pieces->at(1).TriangleMesh->colors[0], (Color32{0, 255, 0, 255}));  // alpha 1.2 clamps
+    EXPECT_EQ(b.pieces->at(2).TriangleMesh->colors[0], (Color32{0, 0, 255, 127}));
+    EXPECT_EQ(b.pieces->at(3).TriangleMesh->colors[0], (Color32{0, 0, 0, 0}));  // alpha -0.1 clamps
+    EXPECT_LT(b.pieces->at(0).Bound.center.x, b.pieces->at(3).Bound.center.x);
+}
+
+TEST_F(MeshBuilderTest, VertexLimit) {
+    const Built fits = Build(TriangleGrid(21844));
+    ASSERT_TRUE(fits.ok);
+    EXPECT_EQ(fits.pieces->size(), 21844u);
+
+    LogCapture log;
+    const Built over = Build(TriangleGrid(21845));
+    EXPECT_FALSE(over.ok);
+    EXPECT_FALSE(over.mesh);
+    EXPECT_FALSE(over.pieces);
+    EXPECT_TRUE(log.Contains(Log::Severity::Error,
+                             "Triangulation produced a mesh with more than 65534 vertices. This is a limit imposed by "
+                             "Fenmar. Cannot continue. picture.svg"));
+    EXPECT_TRUE(log.Contains(Log::Severity::Error, "Failed to build a mesh from the document at picture.svg"));
+}
+
+TEST_F(MeshBuilderTest, TooFewVerticesAndNoDocument) {
+    for (const char* svg : {"<svg/>", "<svg><line x2='10'/></svg>", "<svg width='10'><g/></svg>"}) {
+        SCOPED_TRACE(svg);
+        LogCapture log;
+        const Built b = Build(svg);
+        EXPECT_FALSE(b.ok);
+        EXPECT_FALSE(b.mesh);
+        EXPECT_FALSE(b.pieces);
+        EXPECT_TRUE(log.Contains(Log::Severity::Error,
+                                 "Less than 3 vertices were produced when triangulating the document. A mesh cannot be created."));
+    }
+    LogCapture log;
+    const Built none = Build("");
+    EXPECT_FALSE(none.ok);
+    EXPECT_TRUE(log.Contains(Log::Severity::Error, "Document has not been imported"));
+}
+
+TEST_F(MeshBuilderTest, LayersWhenAsked) {
+    auto settings = std::make_shared<ImportSettings>();
+    settings->splitMeshesByLayers = true;
+    LogCapture log;
+    const Built b = Build(
+        "<svg><g id='sky'><rect width='10' height='5'/></g><g id='empty'/><g id='land'><rect y='5' width='10' height='5'/></g></svg>",
+        settings);
+    ASSERT_TRUE(b.ok);
+    ASSERT_EQ(b.importer->meshLayers.size(), 3u);
+    EXPECT_EQ(b.importer->names, (std::vector<std::string>{"sky", "empty", "land"}));
+    ASSERT_TRUE(b.importer->meshLayers[0]);
+    EXPECT_FALSE(b.importer->meshLayers[1]);
+    EXPECT_TRUE(log.Contains(Log::Severity::Error, "Failed to build a mesh from the layer at picture.svg layer 1"));
+    // Layers keep the document's own coordinates (no pivot).
+    ExpectVec(b.importer->meshLayers[2]->bounds.center, {5 * 0.0075f, -7.5f * 0.0075f, 0});
+    // The game's default never builds layers.
+    EXPECT_TRUE(Build("<svg><g><rect width='1' height='1'/></g></svg>").importer->meshLayers.empty());
+}
+
+TEST_F(MeshBuilderTest, CreateMeshNeverThrows) {
+    const char* bad[] = {"", "<svg>", "not xml", "<svg><rect width='x'/></svg>", "<svg><g id='a'><use xlink:href='#a'/></g></svg>",
+                         "<svg><clipPath id='c'><path/></clipPath><rect width='1' height='1' clip-path='url(#c)'/></svg>"};
+    for (const char* svg : bad) {
+        SCOPED_TRACE(svg);
+        LogCapture log;
+        std::shared_ptr<Mesh> mesh = std::make_shared<Mesh>();
+        std::optional<std::vector<MeshObject>> pieces = std::vector<MeshObject>(1);
+        EXPECT_NO_THROW(RuntimeImport::CreateMesh(svg, mesh, pieces));
+        EXPECT_FALSE(mesh);
+        EXPECT_FALSE(pieces);
+        EXPECT_FALSE(log.lines.empty());
+    }
+    std::shared_ptr<Mesh> mesh;
+    std::optional<std::vector<MeshObject>> pieces;
+    RuntimeImport::CreateMesh("<svg><rect width='10' height='10'/></svg>", mesh, pieces);
+    ASSERT_TRUE(pieces);
+    EXPECT_EQ(pieces->size(), 2u);
+    EXPECT_TRUE(mesh);
+}
+
+}  // namespace
