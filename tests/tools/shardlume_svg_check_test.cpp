@@ -1,39 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <array>
-#include <cstdio>
 #include <string>
 
+#include "run_tool.h"
 #include "temp_folder.h"
 
 namespace {
 
-struct RunResult {
-    int status = -1;
-    std::string output;
-};
-
-std::string Quote(const std::string& text) {
-    std::string quoted = "'";
-    for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
-// Runs the real tool, output and errors together.
-RunResult RunTool(const std::string& arguments) {
-    RunResult result;
-    const std::string command = std::string(Quote(SHARDLUME_SVG_PATH)) + " " + arguments + " 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return result;
-    std::array<char, 4096> buffer;
-    size_t n;
-    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) result.output.append(buffer.data(), n);
-    const int raw = pclose(pipe);
-    result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return result;
-}
+RunResult Svg(const std::string& arguments) { return RunTool(SHARDLUME_SVG_PATH, arguments); }
 
 std::string Nested(int depth) {
     std::string svg = "<svg>";
@@ -94,7 +68,7 @@ TEST(ShardlumeSvgCheckTest, AnswersForEachKindOfDocument) {
     TempFolder folder;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        const RunResult run = RunTool("check " + Quote(folder.Write(c.file, c.svg).string()));
+        const RunResult run = Svg("check " + Quote(folder.Write(c.file, c.svg).string()));
         EXPECT_EQ(run.status, c.status) << run.output;
         for (const std::string& text : c.expected) {
             EXPECT_NE(run.output.find(text), std::string::npos) << "missing \"" << text << "\" in:\n" << run.output;
@@ -109,7 +83,7 @@ TEST(ShardlumeSvgCheckTest, UsageErrorsAndUnreadableFiles) {
                                          "check " + Quote((folder.path / "missing.svg").string()),
                                          "check " + Quote(folder.path.string())}) {
         SCOPED_TRACE(arguments);
-        const RunResult run = RunTool(arguments);
+        const RunResult run = Svg(arguments);
         EXPECT_EQ(run.status, 2) << run.output;
         EXPECT_FALSE(run.output.empty());
     }

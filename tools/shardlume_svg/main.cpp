@@ -10,8 +10,10 @@ namespace {
 
 void PrintUsage() {
     std::fprintf(stderr,
-                 "usage: shardlume-svg check FILE.svg\n"
-                 "  check   import the picture and say why it would not load\n"
+                 "usage: shardlume-svg COMMAND ...\n"
+                 "  check FILE.svg                        import the picture and say why it would not load\n"
+                 "  inspect FILE.svg [--json]             pieces, vertices and bounds (--json: every piece)\n"
+                 "  render FILE.svg -o OUT.png [--width W] draw the solved picture, flat\n"
                  "exit status: 0 imported, 1 import failed, 2 usage error or unreadable file\n");
 }
 
@@ -25,6 +27,8 @@ int main(int argc, char** argv) {
     const std::string command = argv[1];
     const std::vector<std::string> arguments(argv + 2, argv + argc);
     if (command == "check") return RunCheck(arguments);
+    if (command == "inspect") return RunInspect(arguments);
+    if (command == "render") return RunRender(arguments);
     if (command == "-h" || command == "--help" || command == "help") {
         PrintUsage();
         return EXIT_IMPORT_OK;

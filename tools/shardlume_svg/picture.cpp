@@ -1,0 +1,46 @@
+#include <cstdio>
+#include <exception>
+#include <iostream>
+
+#include <glm/common.hpp>
+
+#include "commands.h"
+#include "vector_import/reader/global_settings.h"
+#include "vector_import/reader/meshform_importer.h"
+#include "vector_import/triangulation/cascade_context.h"
+
+int LoadPicture(const std::string& path, BuiltPicture& picture) {
+    std::string svg, reason;
+    if (!ReadWholeFile(path, svg, reason)) {
+        std::fprintf(stderr, "shardlume-svg: cannot read %s: %s\n", path.c_str(), reason.c_str());
+        return EXIT_USAGE;
+    }
+    auto settings = std::make_shared<Meshform::GlobalSettings>();
+    settings->levelOfLog = Meshform::LogLevel::ERRORS;
+    Meshform::GlobalSettings::current = settings;
+    try {
+        Meshform::MeshformImporter importer(svg, path);
+        importer.Import();
+        std::optional<std::vector<MeshObject>> pieces;
+        if (!importer.Build(picture.mesh, pieces)) {
+            std::cout << path << ": build failed (the log above says why)\n";
+            return EXIT_IMPORT_FAILED;
+        }
+        picture.pieces = std::move(*pieces);
+        picture.vertexCount = picture.pieces.size() * 3;
+        // The box in user units comes from the raw triangulation (before pivot and scale).
+        Meshform::MeshBuffers raw;
+        importer.document->Triangulate(importer.importSettings, raw);
+        glm::vec3 low = raw.meshVertices.at(0), high = low;
+        for (const glm::vec3& v : raw.meshVertices) {
+            low = glm::min(low, v);
+            high = glm::max(high, v);
+        }
+        picture.userMin = {low.x, -high.y};
+        picture.userMax = {high.x, -low.y};
+        return EXIT_IMPORT_OK;
+    } catch (const std::exception& e) {
+        std::cout << path << ": import failed: " << e.what() << "\n";
+        return EXIT_IMPORT_FAILED;
+    }
+}
