@@ -13,8 +13,6 @@ namespace Meshform {
 
 namespace {
 
-constexpr size_t MAX_VERTICES = 65534;
-
 uint8_t ToByte(float channel) { return static_cast<uint8_t>(std::clamp(channel, 0.0f, 1.0f) * 255.0f); }
 
 Color32 ToColor32(const Color& c) { return Color32{ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)}; }
@@ -59,7 +57,7 @@ bool MeshformImporter::BuildMeshesFromDocument(SVGDocument& source, std::shared_
     }
     std::vector<glm::vec3>& v = buffers.meshVertices;
     const size_t n = v.size();
-    if (n > MAX_VERTICES) {
+    if (n > MAX_MESH_VERTICES) {
         Log::Error("Triangulation produced a mesh with more than 65534 vertices. This is a limit imposed by Fenmar. "
                    "Cannot continue. " + name);
         meshes.reset();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -13,18 +14,24 @@ namespace Meshform {
 
 class SVGElement;
 
+// A document may produce at most this many vertices (21,844 triangles).
+constexpr size_t MAX_MESH_VERTICES = 65534;
+
 // The three output lists every shape appends to.
 struct MeshBuffers {
     std::vector<glm::vec3> meshVertices;
     std::vector<int> meshTriangles;
     std::vector<Color> meshVertexColors;
+
+    // Past the limit the build fails anyway, so the walk stops early instead of growing further.
+    bool Full() const { return meshVertices.size() > MAX_MESH_VERTICES; }
 };
 
 // Bounds on one walk over the tree. `use` can repeat subtrees and reach its own ancestors, so
 // depth and the total number of visits are limited; a document that hits a limit fails.
 struct WalkGuard {
     static constexpr int MAX_DEPTH = 1000;
-    static constexpr long long MAX_VISITS = 2'000'000;
+    static constexpr long long MAX_VISITS = 250'000;
     long long visits = 0;
 };
 

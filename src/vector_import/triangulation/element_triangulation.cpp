@@ -55,14 +55,17 @@ bool IsIdentity(const Matrix& m) {
 bool SVGElement::Triangulate(const CascadeContext& parentCascadeContext, const ImportSettings& options,
                              MeshBuffers& mesh) {
     const CascadeContext context = parentCascadeContext.GatherElement(*this);
-    for (const auto& child : children) child->Triangulate(context, options, mesh);
+    for (const auto& child : children) {
+        if (mesh.Full()) break;
+        child->Triangulate(context, options, mesh);
+    }
     return true;
 }
 
 bool UseElement::Triangulate(const CascadeContext& parentCascadeContext, const ImportSettings& options,
                              MeshBuffers& mesh) {
     const CascadeContext context = parentCascadeContext.GatherElement(*this);
-    if (!surrogateForElement) return true;
+    if (!surrogateForElement || mesh.Full()) return true;
     ActiveScope active(*this, "The use element");
     return surrogateForElement->Triangulate(context, options, mesh);
 }

@@ -167,3 +167,21 @@ TEST_F(MeshBuilderTest, CreateMeshNeverThrows) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MeshBuilderTest, RepeatedUsesStopAtTheVertexLimit) {
+    // 2^20 copies of a square would be two million triangles: the walk stops once past the limit.
+    std::string svg = "<svg><defs><g id='b0'><rect width='1' height='1'/></g>";
+    for (int i = 1; i <= 20; ++i) {
+        svg += "<g id='b" + std::to_string(i) + "'><use xlink:href='#b" + std::to_string(i - 1) + "'/><use xlink:href='#b" +
+               std::to_string(i - 1) + "' x='1'/></g>";
+    }
+    svg += "</defs><use xlink:href='#b20'/></svg>";
+    LogCapture log;
+    const Built b = Build(svg);
+    EXPECT_FALSE(b.ok);
+    EXPECT_TRUE(log.Contains(Log::Severity::Error, "more than 65534 vertices"));
+}
+
+}  // namespace

@@ -173,11 +173,12 @@ TEST_F(ShapeTriangulationTest, WalkLimits) {
     EXPECT_EQ(failure("<clipPath id='c'><rect width='1' height='1' clip-path='url(#c)'/></clipPath><rect clip-path='url(#c)'/>"),
               "The clip path 'c' refers to itself. Document may be malformed.");
     // A chain of uses deeper than the walk allows.
-    std::string chain = "<rect id='u0' width='1' height='1'/>";
+    std::string chain = "<defs><rect id='u0' width='1' height='1'/>";
     for (int i = 1; i <= 1200; ++i) chain += "<use id='u" + std::to_string(i) + "' xlink:href='#u" + std::to_string(i - 1) + "'/>";
+    chain += "</defs><use xlink:href='#u1200'/>";
     EXPECT_NE(failure(chain).find("nested more than 1000 levels deep"), std::string::npos);
-    // Each use repeating the previous group twice: 2^30 visits.
-    std::string bomb = "<g id='b0'><rect width='1' height='1'/></g>";
+    // Each use repeating the previous group twice: 2^30 visits (of shapes that draw nothing).
+    std::string bomb = "<g id='b0'><rect width='1' height='1' fill='none'/></g>";
     for (int i = 1; i <= 30; ++i) {
         bomb += "<g id='b" + std::to_string(i) + "'><use xlink:href='#b" + std::to_string(i - 1) + "'/><use xlink:href='#b" +
                 std::to_string(i - 1) + "'/></g>";
