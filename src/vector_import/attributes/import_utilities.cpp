@@ -1,6 +1,7 @@
 #include "vector_import/attributes/import_utilities.h"
 
 #include <cfloat>
+#include <cstdint>
 #include <charconv>
 #include <cmath>
 
@@ -137,6 +138,38 @@ std::optional<float> ImportUtilities::ParseNumber(std::string_view text) {
     if (!body) return std::nullopt;
     const char* first = body->data();
     const char* last = first + body->size();
+
+    // Short plain decimals (most coordinates): with at most 7 digits the mantissa and the power of
+    // ten are both exact floats, so one float division rounds exactly as from_chars would.
+    {
+        const char* p = first;
+        const bool negative = *p == '-';
+        if (negative) ++p;
+        uint32_t mantissa = 0;
+        int digits = 0, decimals = 0;
+        bool afterPoint = false, plain = true;
+        for (; p < last; ++p) {
+            if (*p == '.') {
+                afterPoint = true;
+            } else if (*p >= '0' && *p <= '9') {
+                mantissa = mantissa * 10 + static_cast<uint32_t>(*p - '0');
+                if (mantissa != 0) ++digits;  // leading zeros do not count
+                if (afterPoint) ++decimals;
+            } else {
+                plain = false;  // an exponent
+                break;
+            }
+            if (digits > 7 || decimals > 10) {
+                plain = false;
+                break;
+            }
+        }
+        if (plain) {
+            static constexpr float POWERS[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+            const float magnitude = static_cast<float>(mantissa) / POWERS[decimals];
+            return negative ? -magnitude : magnitude;
+        }
+    }
 
     float value = 0.0f;
     const auto [ptr, ec] = std::from_chars(first, last, value);

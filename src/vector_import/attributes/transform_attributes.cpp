@@ -1,5 +1,6 @@
 #include "vector_import/attributes/transform_attributes.h"
 
+#include <cmath>
 #include <string>
 
 #include "vector_import/attributes/import_utilities.h"
@@ -98,8 +99,28 @@ const Matrix& TransformAttributes::combinedTransform() const {
     return *_combinedTransform;
 }
 
+namespace {
+
+bool IsFinite(const Matrix& m) {
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) {
+            if (!std::isfinite(m(i, j))) return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 void TransformAttributes::Gather(const TransformAttributes& other) {
-    _combinedTransform = combinedTransform() * other.combinedTransform();
+    // An empty list always means the identity. Most elements carry no transform, and a product
+    // with the identity is the other matrix itself (for finite entries), so skip the arithmetic.
+    if (other.transforms.empty() && (transforms.empty() || IsFinite(combinedTransform()))) return;
+    if (transforms.empty() && IsFinite(other.combinedTransform())) {
+        _combinedTransform = other.combinedTransform();
+    } else {
+        _combinedTransform = combinedTransform() * other.combinedTransform();
+    }
     transforms.insert(transforms.end(), other.transforms.begin(), other.transforms.end());
 }
 

@@ -20,12 +20,7 @@ Matrix Matrix::IdentityMatrix(int iRows, int iCols) {
     return m;
 }
 
-int Matrix::Index(int iRow, int iCol) const {
-    if (iRow < 0 || iRow >= rows || iCol < 0 || iCol >= cols) {
-        throw MException("Matrix index out of range!");
-    }
-    return iRow * cols + iCol;
-}
+void Matrix::OutOfRange() { throw MException("Matrix index out of range!"); }
 
 Matrix operator*(const Matrix& m1, const Matrix& m2) {
     if (m1.cols != m2.rows) {

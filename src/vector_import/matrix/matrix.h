@@ -31,7 +31,11 @@ public:
 private:
     static constexpr int INLINE_CAPACITY = 9;
 
-    int Index(int iRow, int iCol) const;
+    int Index(int iRow, int iCol) const {
+        if (iRow < 0 || iRow >= rows || iCol < 0 || iCol >= cols) OutOfRange();
+        return iRow * cols + iCol;
+    }
+    [[noreturn]] static void OutOfRange();
     double* Data() { return large.empty() ? small.data() : large.data(); }
     const double* Data() const { return large.empty() ? small.data() : large.data(); }
 

@@ -23,6 +23,8 @@ public:
     bool BeginElement(std::string_view type);
     void EndElement();
     bool AddAttribute(std::string_view attrName, std::string_view attrValue);
+    // The innermost open element (null inside a dropped one, or before any document).
+    SVGElement* Top() const { return buildStack && !buildStack->empty() ? buildStack->back() : nullptr; }
 
 private:
     void CheckStack() const;

@@ -79,6 +79,11 @@ void MeshformImporter::ReadDocument(XmlReader& reader) {
             if (tag == "g") ++openGroups;
 
             if (ok) {
+                // The layer's twin of this element takes the main element's state in one copy
+                // (what it would read is the same, but for references into its own document).
+                SVGElement* mainElement = mainParser.Top();
+                SVGElement* layerElement = layer ? layer->Top() : nullptr;
+                const bool copy = mainElement && layerElement && mainElement->TagName() == layerElement->TagName();
                 for (int i = 0; i < reader.AttributeCount(); ++i) {
                     reader.MoveToAttribute(i);
                     const std::string_view attributeName = reader.AttributeName(i);
@@ -86,8 +91,9 @@ void MeshformImporter::ReadDocument(XmlReader& reader) {
                     if (!mainParser.AddAttribute(attributeName, attributeValue)) {
                         WarnAboutUnsupportedFeature(std::string(attributeName) + " attribute", &reader);
                     }
-                    if (layer) AddLayerAttribute(*layer, attributeName, attributeValue);
+                    if (layer && !copy) AddLayerAttribute(*layer, attributeName, attributeValue);
                 }
+                if (copy) layerElement->CopyAttributesFrom(*mainElement);
             } else {
                 WarnAboutUnsupportedFeature(std::string(tag) + " element", &reader);
             }

@@ -29,6 +29,28 @@ bool SVGElement::AddCoreAttribute(std::string_view name, std::string_view value)
     return true;
 }
 
+void SVGElement::CopyAttributesFrom(const SVGElement& source) {
+    id = source.id;
+    if (id && ownerDocument) ownerDocument->AddElementToIdIndex(this);
+}
+
+void StylableElement::CopyAttributesFrom(const SVGElement& source) {
+    SVGElement::CopyAttributesFrom(source);
+    const auto& other = static_cast<const StylableElement&>(source);
+    localGraphicalAttributes = other.localGraphicalAttributes;
+    localTransformAttributes = other.localTransformAttributes;
+}
+
+void UseElement::CopyAttributesFrom(const SVGElement& source) {
+    StylableElement::CopyAttributesFrom(source);
+    href = static_cast<const UseElement&>(source).href;
+    surrogateForElement = nullptr;
+    if (href && ownerDocument) {
+        const size_t hash = href->find('#');
+        surrogateForElement = ownerDocument->GetElementById(hash == std::string::npos ? *href : href->substr(hash + 1));
+    }
+}
+
 void SVGElement::AddChild(std::unique_ptr<SVGElement> element) {
     element->ownerDocument = ownerDocument;
     element->parent = this;
@@ -54,6 +76,7 @@ bool UseElement::AddUseAttribute(std::string_view name, std::string_view value) 
                               std::string(value));
     }
     surrogateForElement = found;
+    href = std::string(value);
     return true;
 }
 

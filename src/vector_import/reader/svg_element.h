@@ -15,6 +15,11 @@
 namespace Meshform {
 
 class SVGDocument;
+class SVGStylable;
+class SVGTransformable;
+class GraphicalElement;
+class ClipPathElement;
+class UseElement;
 class CascadeContext;
 struct MeshBuffers;
 
@@ -42,7 +47,19 @@ public:
     // Set while the walk is inside this element through a `use` or a clip path, to catch cycles.
     bool walkActive = false;
 
+    // What the element is, without the cost of dynamic_cast on every visit of the walk.
+    virtual SVGStylable* AsStylable() { return nullptr; }
+    virtual SVGTransformable* AsTransformable() { return nullptr; }
+    virtual GraphicalElement* AsShape() { return nullptr; }
+    virtual ClipPathElement* AsClipPath() { return nullptr; }
+    virtual UseElement* AsUse() { return nullptr; }
+
     void AddChild(std::unique_ptr<SVGElement> element);
+
+    // Takes the attribute state of `source`, an element of the same class read from the same tag
+    // in another document (a layer's copy of a main-document element), and enters its id in this
+    // element's own document. Cheaper than reading every attribute again.
+    virtual void CopyAttributesFrom(const SVGElement& source);
 
 protected:
     // The core step: only `id`, entered in the document's id index.
@@ -80,6 +97,10 @@ public:
 
     // core -> style -> transform
     bool AddAttribute(std::string_view attributeName, std::string_view attributeValue) override;
+    void CopyAttributesFrom(const SVGElement& source) override;
+
+    SVGStylable* AsStylable() override { return this; }
+    SVGTransformable* AsTransformable() override { return this; }
 };
 
 class GroupElement : public StylableElement {
@@ -93,6 +114,7 @@ public:
     std::shared_ptr<ClipperLib::PolyTree> stencil;
 
     std::string_view TagName() const override { return "clipPath"; }
+    ClipPathElement* AsClipPath() override { return this; }
     // Clip paths draw nothing themselves.
     bool Triangulate(const CascadeContext&, const ImportSettings&, MeshBuffers&) override { return true; }
     // The stencil in the user's context (its transform applies); null when the union fails.
@@ -114,8 +136,13 @@ public:
     // The element drawn in this one's place; owned by the same document, which must have read it
     // before the `use`.
     SVGElement* surrogateForElement = nullptr;
+    // The reference as written, kept to resolve it again in another document.
+    std::optional<std::string> href;
 
     std::string_view TagName() const override { return "use"; }
+    UseElement* AsUse() override { return this; }
+    // Resolves the reference in this element's document; none found there leaves it drawing nothing.
+    void CopyAttributesFrom(const SVGElement& source) override;
     bool Triangulate(const CascadeContext& parentCascadeContext, const ImportSettings& options,
                      MeshBuffers& mesh) override;
 

@@ -17,6 +17,9 @@ namespace Meshform {
 class GraphicalElement : public StylableElement {
 public:
     static constexpr double fixedPointScale = FIXED_POINT_SCALE;
+    // Lets a plain filled triangle skip the clipper (same triangles either way); tests turn it off
+    // to compare both paths.
+    static inline bool triangleFillShortcut = true;
 
     // One outline contour in the element's own user units (before any transform).
     struct ContourPath {
@@ -39,6 +42,7 @@ public:
     PolyTreePtr closedStrokeTree;
 
     bool AddAttribute(std::string_view attributeName, std::string_view attributeValue) override;
+    GraphicalElement* AsShape() override { return this; }
 
     // The shape's own geometry attributes; false for any other name.
     virtual bool AddShapeAttribute(std::string_view attributeName, std::string_view attributeValue) = 0;
@@ -53,6 +57,9 @@ public:
     bool ClipShape(const CascadeContext& cascadeContext, const ImportSettings& options);
     bool BuildStencil(const CascadeContext& cascadeContext, const ImportSettings& options);
     static void ApplyTransformation(const PolyTreePtr& shapes, const Matrix& transformation);
+
+private:
+    bool TryTriangleFill(const CascadeContext& context, const ImportSettings& options, MeshBuffers& mesh);
 };
 
 }  // namespace Meshform

@@ -6,13 +6,17 @@ namespace Meshform {
 
 namespace {
 
-bool IsSeparator(char c) {
-    if (c == ',') return true;
-    for (char w : ImportUtilities::wps) {
-        if (c == w) return true;
+struct SeparatorTable {
+    bool separator[256] = {};
+    constexpr SeparatorTable() {
+        separator[static_cast<unsigned char>(',')] = true;
+        for (char w : ImportUtilities::wps) separator[static_cast<unsigned char>(w)] = true;
     }
-    return false;
-}
+};
+
+constexpr SeparatorTable SEPARATORS;
+
+bool IsSeparator(char c) { return SEPARATORS.separator[static_cast<unsigned char>(c)]; }
 
 void Emit(std::string_view token, const NumberTokenRules& rules, std::vector<std::string_view>& out) {
     if (token.empty()) return;
@@ -54,9 +58,11 @@ void TokenizeNumbers(std::string_view text, const NumberTokenRules& rules, std::
 }
 
 std::optional<std::vector<float>> ReadNumbers(std::string_view text, const NumberTokenRules& rules, std::string& bad) {
-    std::vector<float> numbers;
-    std::vector<std::string_view> tokens;
+    // Reused between calls: a picture has tens of thousands of point lists.
+    static thread_local std::vector<std::string_view> tokens;
     TokenizeNumbers(text, rules, tokens);
+    std::vector<float> numbers;
+    numbers.reserve(tokens.size());
     for (std::string_view token : tokens) {
         const std::optional<float> number = ImportUtilities::ParseNumber(token);
         if (!number) {

@@ -48,6 +48,10 @@ public:
     std::vector<SubPath> subPaths;
 
     std::string_view TagName() const override { return "path"; }
+    void CopyAttributesFrom(const SVGElement& source) override {
+        GraphicalElement::CopyAttributesFrom(source);
+        subPaths = static_cast<const PathElement&>(source).subPaths;
+    }
     bool AddShapeAttribute(std::string_view attributeName, std::string_view attributeValue) override;
     std::vector<ContourPath> BuildShape(const ImportSettings& options) const override;
 

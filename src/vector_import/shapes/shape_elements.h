@@ -16,6 +16,11 @@ public:
     std::string_view TagName() const override { return "rect"; }
     bool AddShapeAttribute(std::string_view attributeName, std::string_view attributeValue) override;
     std::vector<ContourPath> BuildShape(const ImportSettings& options) const override;
+    void CopyAttributesFrom(const SVGElement& source) override {
+        GraphicalElement::CopyAttributesFrom(source);
+        const auto& o = static_cast<const RectElement&>(source);
+        x = o.x; y = o.y; width = o.width; height = o.height;
+    }
 };
 
 class CircleElement : public GraphicalElement {
@@ -24,6 +29,11 @@ public:
     std::string_view TagName() const override { return "circle"; }
     bool AddShapeAttribute(std::string_view attributeName, std::string_view attributeValue) override;
     std::vector<ContourPath> BuildShape(const ImportSettings& options) const override;
+    void CopyAttributesFrom(const SVGElement& source) override {
+        GraphicalElement::CopyAttributesFrom(source);
+        const auto& o = static_cast<const CircleElement&>(source);
+        cx = o.cx; cy = o.cy; r = o.r;
+    }
 };
 
 class EllipseElement : public GraphicalElement {
@@ -32,6 +42,11 @@ public:
     std::string_view TagName() const override { return "ellipse"; }
     bool AddShapeAttribute(std::string_view attributeName, std::string_view attributeValue) override;
     std::vector<ContourPath> BuildShape(const ImportSettings& options) const override;
+    void CopyAttributesFrom(const SVGElement& source) override {
+        GraphicalElement::CopyAttributesFrom(source);
+        const auto& o = static_cast<const EllipseElement&>(source);
+        cx = o.cx; cy = o.cy; rx = o.rx; ry = o.ry;
+    }
 };
 
 class LineElement : public GraphicalElement {
@@ -40,6 +55,11 @@ public:
     std::string_view TagName() const override { return "line"; }
     bool AddShapeAttribute(std::string_view attributeName, std::string_view attributeValue) override;
     std::vector<ContourPath> BuildShape(const ImportSettings& options) const override;
+    void CopyAttributesFrom(const SVGElement& source) override {
+        GraphicalElement::CopyAttributesFrom(source);
+        const auto& o = static_cast<const LineElement&>(source);
+        x1 = o.x1; y1 = o.y1; x2 = o.x2; y2 = o.y2;
+    }
 };
 
 class PolygonElement : public GraphicalElement {
@@ -48,6 +68,11 @@ public:
     std::string_view TagName() const override { return "polygon"; }
     bool AddShapeAttribute(std::string_view attributeName, std::string_view attributeValue) override;
     std::vector<ContourPath> BuildShape(const ImportSettings& options) const override;
+    void CopyAttributesFrom(const SVGElement& source) override {
+        GraphicalElement::CopyAttributesFrom(source);
+        const auto& o = static_cast<const PolygonElement&>(source);
+        points = o.points;
+    }
 };
 
 class PolylineElement : public GraphicalElement {
@@ -56,6 +81,11 @@ public:
     std::string_view TagName() const override { return "polyline"; }
     bool AddShapeAttribute(std::string_view attributeName, std::string_view attributeValue) override;
     std::vector<ContourPath> BuildShape(const ImportSettings& options) const override;
+    void CopyAttributesFrom(const SVGElement& source) override {
+        GraphicalElement::CopyAttributesFrom(source);
+        const auto& o = static_cast<const PolylineElement&>(source);
+        points = o.points;
+    }
 };
 
 

@@ -14,18 +14,18 @@ CascadeContext CascadeContext::GatherElement(SVGElement& element) const {
         throw ImportException("Elements are nested more than " + std::to_string(WalkGuard::MAX_DEPTH) +
                               " levels deep (counting use references). Document may be malformed.");
     }
-    if (++guard->visits > WalkGuard::MAX_VISITS) {
+    CascadeContext context;
+    context.guard = guard ? guard : std::make_shared<WalkGuard>();
+    if (++context.guard->visits > WalkGuard::MAX_VISITS) {
         throw ImportException("The document expands to more than " + std::to_string(WalkGuard::MAX_VISITS) +
                               " elements through use references. Document may be malformed.");
     }
-    CascadeContext context;
-    context.guard = guard;
     context.depth = depth + 1;
-    if (auto* stylable = dynamic_cast<SVGStylable*>(&element)) {
+    if (auto* stylable = element.AsStylable()) {
         context.graphicalAttributes.Gather(graphicalAttributes);
         context.graphicalAttributes.Gather(stylable->GetLocalAttributes());
     }
-    if (auto* transformable = dynamic_cast<SVGTransformable*>(&element)) {
+    if (auto* transformable = element.AsTransformable()) {
         context.transformAttributes.Gather(transformAttributes);
         context.transformAttributes.Gather(transformable->GetLocalTransformation());
     }
@@ -35,9 +35,10 @@ CascadeContext CascadeContext::GatherElement(SVGElement& element) const {
 
 void CascadeContext::GatherClipStencil(CascadeContext& combinedContext, SVGElement& element) const {
     combinedContext.clipStencil = clipStencil;
-    auto* stylable = dynamic_cast<SVGStylable*>(&element);
+    auto* stylable = element.AsStylable();
     if (!stylable || !stylable->GetLocalAttributes().clipPath || !element.ownerDocument) return;
-    auto* clip = dynamic_cast<ClipPathElement*>(element.ownerDocument->GetElementById(*stylable->GetLocalAttributes().clipPath));
+    SVGElement* target = element.ownerDocument->GetElementById(*stylable->GetLocalAttributes().clipPath);
+    ClipPathElement* clip = target ? target->AsClipPath() : nullptr;
     if (!clip) return;
     std::shared_ptr<ClipperLib::PolyTree> own = clip->GetStencil(combinedContext);
     if (!own) return;

@@ -42,7 +42,8 @@ public:
     TransformAttributes transformAttributes = TransformAttributes::CreateDefault();
     std::shared_ptr<ClipperLib::PolyTree> clipStencil;
 
-    std::shared_ptr<WalkGuard> guard = std::make_shared<WalkGuard>();
+    // Shared by every context of one walk; made by the first GatherElement when absent.
+    std::shared_ptr<WalkGuard> guard;
     int depth = 0;
 
     // The context of `element` under this (its parent's) context. Fails the import when the walk

@@ -1,5 +1,6 @@
 // How the elements of the tree turn into triangles: groups and use walk, shapes fill and stroke,
 // clip paths make stencils.
+#include <cmath>
 #include <string>
 
 #include "platform/core/log.h"
@@ -82,7 +83,7 @@ std::shared_ptr<ClipperLib::PolyTree> ClipPathElement::GetStencil(const CascadeC
     // The visit recurses along the clip path's own subtree (bounded by the walk's depth limit).
     const auto visit = [&](auto& self, SVGElement& node, const CascadeContext& parent) -> void {
         const CascadeContext context = parent.GatherElement(node);
-        if (auto* shape = dynamic_cast<GraphicalElement*>(&node)) {
+        if (auto* shape = node.AsShape()) {
             if (!shape->BuildStencil(context, settings)) throw ImportException("Building shape stencil failed");
             if (shape->stencilTree) {
                 scratch.clear();
@@ -94,7 +95,7 @@ std::shared_ptr<ClipperLib::PolyTree> ClipPathElement::GetStencil(const CascadeC
                 }
             }
         }
-        if (auto* use = dynamic_cast<UseElement*>(&node)) {
+        if (auto* use = node.AsUse()) {
             if (use->surrogateForElement) {
                 ActiveScope usedHere(*use, "The use element");
                 self(self, *use->surrogateForElement, context);
@@ -161,9 +162,43 @@ bool GraphicalElement::BuildStencil(const CascadeContext& context, const ImportS
     return true;
 }
 
+// A filled triangle without stroke or clip comes out of the clipper as the same three points, and
+// out of cleaning unchanged when no corner is near another corner or the opposite side; then its
+// triangulation is the triangle itself. Anything less clear-cut takes the general path.
+bool GraphicalElement::TryTriangleFill(const CascadeContext& context, const ImportSettings& options, MeshBuffers& mesh) {
+    const GraphicalAttributes& a = context.graphicalAttributes;
+    if (!triangleFillShortcut || !*a.useFill || *a.useStroke || context.clipStencil) return false;
+    if (!BuildCountour(options) || contourPaths.size() != 1) return false;
+    ClipperLib::Path ring = contourPaths[0].scaledPath;
+    if (ring.size() == 4 && ring[0] == ring[3]) ring.pop_back();
+    if (ring.size() != 3) return false;
+    const Matrix& transform = context.transformAttributes.combinedTransform();
+    if (!IsIdentity(transform)) {
+        for (ClipperLib::IntPoint& p : ring) p = MatrixUtils::MultiplyScaledPoint(transform, p);
+    }
+    // Keep well clear of the cleaning distance (1.415 units, squared 2.002225).
+    constexpr double SAFE_SQUARED = 2.2;
+    constexpr double RANGE = 1e15;  // far inside the clipper's range, and exact in double
+    for (int i = 0; i < 3; ++i) {
+        const ClipperLib::IntPoint &p = ring[i], &q = ring[(i + 1) % 3], &r = ring[(i + 2) % 3];
+        if (std::fabs(static_cast<double>(p.X)) > RANGE || std::fabs(static_cast<double>(p.Y)) > RANGE) return false;
+        const double dx = static_cast<double>(r.X) - q.X, dy = static_cast<double>(r.Y) - q.Y;
+        const double side = dx * dx + dy * dy;
+        const double cross = dx * (static_cast<double>(p.Y) - q.Y) - dy * (static_cast<double>(p.X) - q.X);
+        if (side <= SAFE_SQUARED || cross * cross <= SAFE_SQUARED * side) return false;
+    }
+    const Color fill{a.fillColor->r, a.fillColor->g, a.fillColor->b, *a.fillOpacity * *a.opacity};
+    TriangulationUtility::AppendToMeshData({TriangulationPolygon::TriangleOf(ring[0], ring[1], ring[2])}, fill, mesh);
+    fillTree.reset();
+    openStrokeTree.reset();
+    closedStrokeTree.reset();
+    return true;
+}
+
 bool GraphicalElement::Triangulate(const CascadeContext& parentCascadeContext, const ImportSettings& options,
                                    MeshBuffers& mesh) {
     const CascadeContext context = parentCascadeContext.GatherElement(*this);
+    if (TryTriangleFill(context, options, mesh)) return true;
     if (!ClipShape(context, options)) {
         ErrorAtWarningLevel("Shape (" + Label(*this) + ") contour building failed");
         return false;

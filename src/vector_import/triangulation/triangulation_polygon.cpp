@@ -391,7 +391,22 @@ TriangulationPoint ToUserUnits(const Point& p) {
     return TriangulationPoint{static_cast<double>(p.X) / FIXED_POINT_SCALE, static_cast<double>(p.Y) / FIXED_POINT_SCALE};
 }
 
+// Every triangle starts at its lowest point (smallest y, then x), for a stable order.
+TriangulationPolygon::Triangle StartingAtLowest(const Point& a, const Point& b, const Point& c) {
+    const Point* corners[3] = {&a, &b, &c};
+    int first = 0;
+    for (int i = 1; i < 3; ++i) {
+        const Point &p = *corners[i], &q = *corners[first];
+        if (p.Y < q.Y || (p.Y == q.Y && p.X < q.X)) first = i;
+    }
+    return {ToUserUnits(*corners[first]), ToUserUnits(*corners[(first + 1) % 3]), ToUserUnits(*corners[(first + 2) % 3])};
+}
+
 }  // namespace
+
+TriangulationPolygon::Triangle TriangulationPolygon::TriangleOf(const Point& a, const Point& b, const Point& c) {
+    return OrientSign(a, b, c) >= 0 ? StartingAtLowest(a, b, c) : StartingAtLowest(a, c, b);
+}
 
 TriangulationPolygon::TriangulationPolygon(Ring outerRing) : outer(std::move(outerRing)) {}
 
@@ -424,6 +439,11 @@ void TriangulationPolygon::Triangulate() {
     DropCollinear(ring);
     if (ring.size() < 3 || TwiceArea(ring) == 0) return;
     if (TwiceArea(ring) < 0) std::reverse(ring.begin(), ring.end());
+    if (ring.size() == 3 && holes.empty()) {
+        // Most pieces of a low-poly picture: a lone triangle is its own triangulation.
+        triangles.push_back(StartingAtLowest(ring[0], ring[1], ring[2]));
+        return;
+    }
 
     // Constraint edges are the rings' own edges, between points identified by their coordinates.
     std::unordered_map<Point, int, PointHash, PointEqual> ids;
@@ -466,16 +486,7 @@ void TriangulationPolygon::Triangulate() {
     byId = DelaunayFlipper(vertices, std::move(byId), constraints).Flip();
 
     triangles.reserve(byId.size());
-    for (const auto& tri : byId) {
-        // Start every triangle at its lowest point (smallest y, then x), for a stable order.
-        int first = 0;
-        for (int i = 1; i < 3; ++i) {
-            const Point &p = vertices[tri[i]], &q = vertices[tri[first]];
-            if (p.Y < q.Y || (p.Y == q.Y && p.X < q.X)) first = i;
-        }
-        triangles.push_back({ToUserUnits(vertices[tri[first]]), ToUserUnits(vertices[tri[(first + 1) % 3]]),
-                             ToUserUnits(vertices[tri[(first + 2) % 3]])});
-    }
+    for (const auto& tri : byId) triangles.push_back(StartingAtLowest(vertices[tri[0]], vertices[tri[1]], vertices[tri[2]]));
     if (!fault.empty()) throw TriangulationException(fault);
 }
 

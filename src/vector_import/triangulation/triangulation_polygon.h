@@ -39,6 +39,10 @@ public:
     // throws TriangulationException, keeping the triangles made before it.
     void Triangulate();
 
+    // The triangulation of a lone triangle: counter-clockwise (x right, y up) and starting at its
+    // lowest point, exactly as Triangulate() gives it.
+    static Triangle TriangleOf(const ClipperLib::IntPoint& a, const ClipperLib::IntPoint& b, const ClipperLib::IntPoint& c);
+
     const Ring& Outer() const { return outer; }
     const std::vector<Ring>& Holes() const { return holes; }
 

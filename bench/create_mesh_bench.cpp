@@ -1,0 +1,30 @@
+// The whole import as the game runs it: SVG text to one MeshObject per triangle.
+#include <benchmark/benchmark.h>
+
+#include "picture_generator.h"
+#include "vector_import/mesh/runtime_import.h"
+#include "vector_import/reader/global_settings.h"
+
+namespace {
+
+void BM_CreateMesh(benchmark::State& state) {
+    Meshform::GlobalSettings::current = std::make_shared<Meshform::GlobalSettings>();
+    const int triangles = static_cast<int>(state.range(0));
+    const std::string svg = MakeLowPolyPicture(triangles);
+    size_t pieces = 0;
+    for (auto _ : state) {
+        std::shared_ptr<Meshform::Mesh> mesh;
+        std::optional<std::vector<MeshObject>> list;
+        RuntimeImport::CreateMesh(svg, mesh, list);
+        pieces = list ? list->size() : 0;
+        benchmark::DoNotOptimize(pieces);
+    }
+    if (pieces != static_cast<size_t>(triangles)) state.SkipWithError("wrong piece count");
+    state.counters["pieces"] = static_cast<double>(pieces);
+    state.counters["svg_bytes"] = static_cast<double>(svg.size());
+}
+BENCHMARK(BM_CreateMesh)->Arg(3000)->Arg(21844)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
