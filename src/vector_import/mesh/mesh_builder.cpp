@@ -88,8 +88,10 @@ bool MeshformImporter::BuildMeshesFromDocument(SVGDocument& source, std::shared_
 
     meshes.emplace();
     meshes->reserve(n / 3);
+    // One allocation holds every piece's mesh; each piece shares ownership of the block.
+    auto block = std::make_shared<std::vector<Mesh>>(n / 3);
     for (size_t i = 0; i + 2 < n; i += 3) {
-        auto piece = std::make_shared<Mesh>();
+        std::shared_ptr<Mesh> piece(block, &(*block)[i / 3]);
         piece->vertices = {v[i], v[i + 1], v[i + 2]};
         piece->colors = {ToColor32(buffers.meshVertexColors[i]), ToColor32(buffers.meshVertexColors[i + 1]),
                          ToColor32(buffers.meshVertexColors[i + 2])};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -49,6 +50,10 @@ public:
 
     // The outline, with curves flattened by the settings' subdivision rules.
     virtual std::vector<ContourPath> BuildShape(const ImportSettings& options) const = 0;
+
+    // The three corners when the outline is exactly one triangle given by its points (polygons
+    // and polylines), so that a plain filled triangle needs no contour lists at all.
+    virtual bool LoneTriangle(std::array<glm::vec2, 3>&) const { return false; }
 
     // Fill, then closed stroke, then open stroke, each clipped by the context's stencil.
     bool Triangulate(const CascadeContext& parentCascadeContext, const ImportSettings& options,

@@ -63,13 +63,23 @@ std::vector<glm::vec2> ParsePoints(std::string_view shapeName, std::string_view 
         throw ImportException("Failed to parse " + std::string(shapeName) + " attribute points with value " +
                               Abbreviate(value) + ": " + why);
     };
-    std::string bad;
-    const std::optional<std::vector<float>> numbers = ReadNumbers(value, NumberTokenRules{}, bad);
-    if (!numbers) return fail("\"" + Abbreviate(bad) + "\" is not a number");
-    if (numbers->size() % 2 != 0) return fail("odd number of coordinates");
+    static thread_local std::vector<std::string_view> tokens;
+    TokenizeNumbers(value, NumberTokenRules{}, tokens);
+    if (tokens.size() % 2 != 0) {
+        for (std::string_view token : tokens) {
+            if (!ImportUtilities::ParseNumber(token)) return fail("\"" + Abbreviate(token) + "\" is not a number");
+        }
+        return fail("odd number of coordinates");
+    }
     std::vector<glm::vec2> points;
-    points.reserve(numbers->size() / 2);
-    for (size_t i = 0; i < numbers->size(); i += 2) points.emplace_back((*numbers)[i], (*numbers)[i + 1]);
+    points.reserve(tokens.size() / 2);
+    for (size_t i = 0; i < tokens.size(); i += 2) {
+        const std::optional<float> x = ImportUtilities::ParseNumber(tokens[i]);
+        if (!x) return fail("\"" + Abbreviate(tokens[i]) + "\" is not a number");
+        const std::optional<float> y = ImportUtilities::ParseNumber(tokens[i + 1]);
+        if (!y) return fail("\"" + Abbreviate(tokens[i + 1]) + "\" is not a number");
+        points.emplace_back(*x, *y);
+    }
     return points;
 }
 

@@ -73,6 +73,11 @@ public:
         const auto& o = static_cast<const PolygonElement&>(source);
         points = o.points;
     }
+    bool LoneTriangle(std::array<glm::vec2, 3>& corners) const override {
+        if (points.size() != 3) return false;
+        corners = {points[0], points[1], points[2]};
+        return true;
+    }
 };
 
 class PolylineElement : public GraphicalElement {
@@ -85,6 +90,11 @@ public:
         GraphicalElement::CopyAttributesFrom(source);
         const auto& o = static_cast<const PolylineElement&>(source);
         points = o.points;
+    }
+    bool LoneTriangle(std::array<glm::vec2, 3>& corners) const override {
+        if (points.size() != 3) return false;
+        corners = {points[0], points[1], points[2]};
+        return true;
     }
 };
 

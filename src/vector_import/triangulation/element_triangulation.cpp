@@ -1,5 +1,6 @@
 // How the elements of the tree turn into triangles: groups and use walk, shapes fill and stroke,
 // clip paths make stencils.
+#include <array>
 #include <cmath>
 #include <string>
 
@@ -168,12 +169,18 @@ bool GraphicalElement::BuildStencil(const CascadeContext& context, const ImportS
 bool GraphicalElement::TryTriangleFill(const CascadeContext& context, const ImportSettings& options, MeshBuffers& mesh) {
     const GraphicalAttributes& a = context.graphicalAttributes;
     if (!triangleFillShortcut || !*a.useFill || *a.useStroke || context.clipStencil) return false;
-    if (!BuildCountour(options) || contourPaths.size() != 1) return false;
-    ClipperLib::Path ring = contourPaths[0].scaledPath;
-    if (ring.size() == 4 && ring[0] == ring[3]) ring.pop_back();
-    if (ring.size() != 3) return false;
+    std::array<ClipperLib::IntPoint, 3> ring;
+    std::array<glm::vec2, 3> corners;
+    if (LoneTriangle(corners)) {
+        for (int i = 0; i < 3; ++i) ring[i] = ImportUtilities::ConvertToScaledPoint(corners[i]);
+    } else {
+        if (!BuildCountour(options) || contourPaths.size() != 1) return false;
+        const ClipperLib::Path& scaled = contourPaths[0].scaledPath;
+        if (!(scaled.size() == 3 || (scaled.size() == 4 && scaled[0] == scaled[3]))) return false;
+        ring = {scaled[0], scaled[1], scaled[2]};
+    }
     const Matrix& transform = context.transformAttributes.combinedTransform();
-    if (!IsIdentity(transform)) {
+    if (!context.transformAttributes.transforms.empty() && !IsIdentity(transform)) {
         for (ClipperLib::IntPoint& p : ring) p = MatrixUtils::MultiplyScaledPoint(transform, p);
     }
     // Keep well clear of the cleaning distance (1.415 units, squared 2.002225).
@@ -188,7 +195,7 @@ bool GraphicalElement::TryTriangleFill(const CascadeContext& context, const Impo
         if (side <= SAFE_SQUARED || cross * cross <= SAFE_SQUARED * side) return false;
     }
     const Color fill{a.fillColor->r, a.fillColor->g, a.fillColor->b, *a.fillOpacity * *a.opacity};
-    TriangulationUtility::AppendToMeshData({TriangulationPolygon::TriangleOf(ring[0], ring[1], ring[2])}, fill, mesh);
+    TriangulationUtility::AppendTriangle(TriangulationPolygon::TriangleOf(ring[0], ring[1], ring[2]), fill, mesh);
     fillTree.reset();
     openStrokeTree.reset();
     closedStrokeTree.reset();

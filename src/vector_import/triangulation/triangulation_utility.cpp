@@ -181,16 +181,18 @@ std::optional<TriangulationPolygon> TriangulationUtility::ConvertIntPointsToPoly
 
 void TriangulationUtility::AppendToMeshData(const std::vector<TriangulationPolygon::Triangle>& triangles,
                                             const Color& color, MeshBuffers& mesh) {
-    const int base = static_cast<int>(mesh.meshVertices.size());
-    for (size_t i = 0; i < triangles.size(); ++i) {
-        for (const TriangulationPoint& p : triangles[i]) {
-            // SVG's y grows downward; the mesh's grows upward.
-            mesh.meshVertices.emplace_back(static_cast<float>(p.x), -static_cast<float>(p.y), 0.0f);
-            mesh.meshVertexColors.push_back(color);
-        }
-        const int first = base + 3 * static_cast<int>(i);
-        mesh.meshTriangles.insert(mesh.meshTriangles.end(), {first, first + 1, first + 2});
+    for (const auto& triangle : triangles) AppendTriangle(triangle, color, mesh);
+}
+
+void TriangulationUtility::AppendTriangle(const TriangulationPolygon::Triangle& triangle, const Color& color,
+                                          MeshBuffers& mesh) {
+    const int first = static_cast<int>(mesh.meshVertices.size());
+    for (const TriangulationPoint& p : triangle) {
+        // SVG's y grows downward; the mesh's grows upward.
+        mesh.meshVertices.emplace_back(static_cast<float>(p.x), -static_cast<float>(p.y), 0.0f);
+        mesh.meshVertexColors.push_back(color);
     }
+    mesh.meshTriangles.insert(mesh.meshTriangles.end(), {first, first + 1, first + 2});
 }
 
 }  // namespace Meshform

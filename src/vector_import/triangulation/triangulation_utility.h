@@ -35,6 +35,7 @@ public:
     static std::optional<TriangulationPolygon> ConvertIntPointsToPolygon(const ClipperLib::Path& path);
     static void AppendToMeshData(const std::vector<TriangulationPolygon::Triangle>& triangles, const Color& color,
                                  MeshBuffers& mesh);
+    static void AppendTriangle(const TriangulationPolygon::Triangle& triangle, const Color& color, MeshBuffers& mesh);
 };
 
 }  // namespace Meshform
