@@ -33,6 +33,12 @@ bool ReadWholeFile(const std::string& path, std::string& contents, std::string& 
     return true;
 }
 
+void SetImportLogLevel(int level) {
+    auto settings = std::make_shared<Meshform::GlobalSettings>();
+    settings->levelOfLog = static_cast<Meshform::LogLevel>(level);
+    Meshform::GlobalSettings::current = settings;
+}
+
 int RunCheck(const std::vector<std::string>& arguments) {
     if (arguments.size() != 1) {
         std::fprintf(stderr, "usage: shardlume-svg check FILE.svg\n");
@@ -47,9 +53,7 @@ int RunCheck(const std::vector<std::string>& arguments) {
     }
 
     // Warnings and above, so that unsupported features are recorded for the report.
-    auto settings = std::make_shared<Meshform::GlobalSettings>();
-    settings->levelOfLog = Meshform::LogLevel::ERRORS_AND_WARNINGS;
-    Meshform::GlobalSettings::current = settings;
+    SetImportLogLevel(static_cast<int>(Meshform::LogLevel::ERRORS_AND_WARNINGS));
 
     Meshform::MeshformImporter importer(svg, path);
     std::string failure;

@@ -15,6 +15,9 @@ constexpr int EXIT_USAGE = 2;
 // Reads a whole file; false (with the reason) when it cannot be read.
 bool ReadWholeFile(const std::string& path, std::string& contents, std::string& reason);
 
+// Puts the import's diagnostics at `level` for the rest of the run.
+void SetImportLogLevel(int level);
+
 // A picture imported and built the way the game does it.
 struct BuiltPicture {
     std::shared_ptr<Meshform::Mesh> mesh;

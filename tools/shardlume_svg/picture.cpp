@@ -15,9 +15,7 @@ int LoadPicture(const std::string& path, BuiltPicture& picture) {
         std::fprintf(stderr, "shardlume-svg: cannot read %s: %s\n", path.c_str(), reason.c_str());
         return EXIT_USAGE;
     }
-    auto settings = std::make_shared<Meshform::GlobalSettings>();
-    settings->levelOfLog = Meshform::LogLevel::ERRORS;
-    Meshform::GlobalSettings::current = settings;
+    SetImportLogLevel(static_cast<int>(Meshform::LogLevel::ERRORS));
     try {
         Meshform::MeshformImporter importer(svg, path);
         importer.Import();
