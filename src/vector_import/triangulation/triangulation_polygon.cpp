@@ -1,6 +1,7 @@
 #include "vector_import/triangulation/triangulation_polygon.h"
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 #include <unordered_map>
 #include <unordered_set>
@@ -201,6 +202,7 @@ public:
             repeated[i] = seen[ring[i]] > 1;
             if (reflex[i] || repeated[i]) reflexNodes.push_back(i);
         }
+        BuildGrid();
     }
 
     // Stops early once what is left has no area: the rest of the ring then only doubles back on
@@ -237,26 +239,82 @@ private:
 
     void UpdateReflex(int i) { reflex[i] = OrientSign(points[prev[i]], points[i], points[next[i]]) <= 0; }
 
+    // Does reflex (or repeated) node r keep (a, b, c) from being an ear?
+    bool Blocks(int r, int a, int b, int c) const {
+        if ((!reflex[r] && !repeated[r]) || removed(r) || r == a || r == b || r == c) return false;
+        const Point &pa = points[a], &pb = points[b], &pc = points[c];
+        const Point& p = points[r];
+        if (p == pa || p == pb || p == pc) {
+            // Another pass through a corner: its edges must not enter the ear.
+            const Point& from = p == pa ? pa : (p == pb ? pb : pc);
+            const Point& left = p == pa ? pb : (p == pb ? pc : pa);
+            const Point& right = p == pa ? pc : (p == pb ? pa : pb);
+            for (const Point& x : {points[prev[r]], points[next[r]]}) {
+                if (OrientSign(from, left, x) > 0 && OrientSign(right, from, x) > 0) return true;
+            }
+            return false;
+        }
+        return OrientSign(pa, pb, p) >= 0 && OrientSign(pb, pc, p) >= 0 && OrientSign(pc, pa, p) >= 0;
+    }
+
     bool IsEar(int b) const {
         const int a = prev[b], c = next[b];
         const Point &pa = points[a], &pb = points[b], &pc = points[c];
         if (OrientSign(pa, pb, pc) <= 0) return false;
-        for (int r : reflexNodes) {
-            if ((!reflex[r] && !repeated[r]) || removed(r) || r == a || r == b || r == c) continue;
-            const Point& p = points[r];
-            if (p == pa || p == pb || p == pc) {
-                // Another pass through a corner: its edges must not enter the ear.
-                const Point& from = p == pa ? pa : (p == pb ? pb : pc);
-                const Point& left = p == pa ? pb : (p == pb ? pc : pa);
-                const Point& right = p == pa ? pc : (p == pb ? pa : pb);
-                for (const Point& x : {points[prev[r]], points[next[r]]}) {
-                    if (OrientSign(from, left, x) > 0 && OrientSign(right, from, x) > 0) return false;
-                }
-                continue;
+        if (gridSize == 0) {
+            for (int r : reflexNodes) {
+                if (Blocks(r, a, b, c)) return false;
             }
-            if (OrientSign(pa, pb, p) >= 0 && OrientSign(pb, pc, p) >= 0 && OrientSign(pc, pa, p) >= 0) return false;
+            return true;
+        }
+        // Only the cells under the ear's bounding box can hold a point inside it.
+        const int x0 = CellOf(std::min({pa.X, pb.X, pc.X}), gridMin.X, gridSpanX);
+        const int x1 = CellOf(std::max({pa.X, pb.X, pc.X}), gridMin.X, gridSpanX);
+        const int y0 = CellOf(std::min({pa.Y, pb.Y, pc.Y}), gridMin.Y, gridSpanY);
+        const int y1 = CellOf(std::max({pa.Y, pb.Y, pc.Y}), gridMin.Y, gridSpanY);
+        for (int y = y0; y <= y1; ++y) {
+            for (int x = x0; x <= x1; ++x) {
+                const int cell = y * gridSize + x;
+                for (int k = cellStart[cell]; k < cellStart[cell + 1]; ++k) {
+                    if (Blocks(cellItems[k], a, b, c)) return false;
+                }
+            }
         }
         return true;
+    }
+
+    // Reflex points bucketed on a square grid of about one point a cell, for rings with many.
+    void BuildGrid() {
+        constexpr size_t GRID_FROM = 48;
+        if (reflexNodes.size() < GRID_FROM) return;
+        gridMin = points[reflexNodes[0]];
+        Point high = gridMin;
+        for (int r : reflexNodes) {
+            gridMin.X = std::min(gridMin.X, points[r].X);
+            gridMin.Y = std::min(gridMin.Y, points[r].Y);
+            high.X = std::max(high.X, points[r].X);
+            high.Y = std::max(high.Y, points[r].Y);
+        }
+        gridSpanX = static_cast<int128>(high.X) - gridMin.X + 1;
+        gridSpanY = static_cast<int128>(high.Y) - gridMin.Y + 1;
+        gridSize = std::max(1, static_cast<int>(std::sqrt(static_cast<double>(reflexNodes.size()))));
+        cellStart.assign(static_cast<size_t>(gridSize) * gridSize + 1, 0);
+        for (int r : reflexNodes) ++cellStart[CellIndex(points[r]) + 1];
+        for (size_t i = 1; i < cellStart.size(); ++i) cellStart[i] += cellStart[i - 1];
+        cellItems.assign(reflexNodes.size(), 0);
+        std::vector<int> fill(cellStart.begin(), cellStart.end() - 1);
+        for (int r : reflexNodes) cellItems[fill[CellIndex(points[r])]++] = r;
+    }
+
+    // The cell column (or row) of a coordinate, clamped to the grid.
+    int CellOf(long long v, long long low, int128 span) const {
+        if (v <= low) return 0;
+        const int128 cell = (static_cast<int128>(v) - low) * gridSize / span;
+        return cell >= gridSize ? gridSize - 1 : static_cast<int>(cell);
+    }
+
+    int CellIndex(const Point& p) const {
+        return CellOf(p.Y, gridMin.Y, gridSpanY) * gridSize + CellOf(p.X, gridMin.X, gridSpanX);
     }
 
     bool removed(int i) const { return next[i] < 0; }
@@ -294,6 +352,10 @@ private:
     std::vector<char> reflex;
     std::vector<char> repeated;
     std::vector<int> reflexNodes;
+    int gridSize = 0;  // 0: no grid, scan reflexNodes
+    Point gridMin;
+    int128 gridSpanX = 1, gridSpanY = 1;
+    std::vector<int> cellStart, cellItems;
 };
 
 // Lawson flips until no unconstrained edge has its opposite point inside a circumcircle.
