@@ -2,10 +2,9 @@
 
 #include <zlib.h>
 
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <stdexcept>
+
+#include "platform/core/file_system.h"
 
 namespace {
 
@@ -57,20 +56,7 @@ std::vector<uint8_t> PngEncoder::EncodeRgba(int width, int height, const std::ve
 bool PngEncoder::WriteRgba(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba,
                            std::string& error) {
     try {
-        const std::vector<uint8_t> png = EncodeRgba(width, height, rgba);
-        const std::filesystem::path target(path);
-        const std::filesystem::path temporary = target.string() + ".tmp";
-        {
-            std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-            out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
-            out.flush();
-            if (!out) {
-                error = "cannot write " + temporary.string();
-                std::filesystem::remove(temporary);
-                return false;
-            }
-        }
-        std::filesystem::rename(temporary, target);
+        FileSystem::WriteAllBytes(path, EncodeRgba(width, height, rgba));
         return true;
     } catch (const std::exception& e) {
         error = e.what();

@@ -8,7 +8,7 @@
 class PngEncoder {
 public:
     static std::vector<uint8_t> EncodeRgba(int width, int height, const std::vector<uint8_t>& rgba);
-    // Writes atomically: a temporary file beside the target, then a rename.
+    // Writes atomically (see FileSystem).
     static bool WriteRgba(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba,
                           std::string& error);
 };

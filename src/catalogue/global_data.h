@@ -1,0 +1,46 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "catalogue/records.h"
+#include "platform/core/clock.h"
+
+// The process-wide local store: the player's progress and the catalogue caches (each mirrored in a
+// file of the data folder) and the catalogue lists the main menu has loaded in this process.
+class GlobalData {
+public:
+    static constexpr const char* GAME_FINISHED = "game_finished";
+    static constexpr const char* BONUS_FILE = "bonus.json";
+    static constexpr const char* DATA_CACHE = "data_cache.json";
+
+    static inline std::optional<GameFinishedDataList> gameFinishedDataList;
+    static inline std::optional<DataCacheDataList> cacheDataList;
+    static inline std::vector<GameData> ListGameData;
+    static inline std::vector<Category> ListCategory;
+    static inline std::optional<NewsItemDataList> newsDataList;
+    static inline std::optional<PageItemDataList> pageItemDataList;
+    static inline std::optional<GameDataList> dailyDataList;
+    static inline std::optional<GameDataList> localBonusDataList;
+    static inline std::optional<AdDisplayConfig> adDisplayConfig;
+
+    // Loads the finished list, the bonus list and the cache stamps; creates no file. A file that
+    // exists but cannot be read is set aside as NAME.corrupt and its record starts empty.
+    static void InitGlobalData();
+    // Both load the finished list first when nothing has loaded it yet, so a file already on disk
+    // (from an earlier run) is never overwritten with less.
+    static void CacheNewGame(const GameData& gameData);
+    static void RemoveFromFinished(const GameData& gameData);
+    static bool IsGameFinished(int32_t itemID);
+    static void SaveLocalBonus();
+    static void CacheNewCategory(const Category& category);
+    // When the category's cache file was last written; the start of yesterday when unknown.
+    static DateTime GetCacheTime(const Category& category);
+
+    // A fresh process state, for tests.
+    static void ResetForTests();
+
+private:
+    static void LoadFinished();
+};

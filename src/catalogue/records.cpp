@@ -1,0 +1,185 @@
+#include "catalogue/records.h"
+
+#include <limits>
+#include <nlohmann/json.hpp>
+
+namespace {
+
+using Json = nlohmann::json;
+using OrderedJson = nlohmann::ordered_json;
+
+// Every record lists its fields once; the reader and the writer both walk that list.
+template <typename V> void Fields(GameData& r, V&& v) {
+    v("itemID", r.itemID); v("imageUrl", r.imageUrl); v("thumbUrl", r.thumbUrl); v("mapUrl", r.mapUrl);
+    v("itemKind", r.itemKind); v("year", r.year); v("month", r.month); v("day", r.day); v("title", r.title);
+    v("hintFree", r.hintFree); v("parentID", r.parentID); v("isFinished", r.isFinished); v("childUrl", r.childUrl);
+    v("version", r.version); v("subTitle", r.subTitle); v("description", r.description);
+    v("categoryids", r.categoryids); v("complexArt", r.complexArt);
+}
+template <typename V> void Fields(GameDataList& r, V&& v) { v("dataList", r.dataList); }
+template <typename V> void Fields(Category& r, V&& v) {
+    v("title", r.title); v("categoryID", r.categoryID); v("requestUrl", r.requestUrl);
+    v("achievement", r.achievement); v("bonus", r.bonus);
+}
+template <typename V> void Fields(CategoryList& r, V&& v) { v("dataList", r.dataList); }
+template <typename V> void Fields(PageItem& r, V&& v) {
+    v("Title", r.Title); v("SubTitle", r.SubTitle); v("ThumbUrl", r.ThumbUrl); v("ItemID", r.ItemID);
+    v("RequestUrl", r.RequestUrl); v("ItemKind", r.ItemKind); v("HintFree", r.HintFree); v("ImageUrl", r.ImageUrl);
+    v("MapUrl", r.MapUrl); v("PieceUrl", r.PieceUrl); v("Action", r.Action); v("Day", r.Day); v("Month", r.Month);
+    v("Year", r.Year); v("ActiveFrom", r.ActiveFrom); v("ActiveEnd", r.ActiveEnd); v("categoryids", r.categoryids);
+}
+template <typename V> void Fields(PageItemDataList& r, V&& v) { v("pages", r.pages); }
+template <typename V> void Fields(GameFinishedDataList& r, V&& v) { v("dataList", r.dataList); }
+template <typename V> void Fields(DataCache& r, V&& v) { v("fileName", r.fileName); v("dateTime", r.dateTime); }
+template <typename V> void Fields(DataCacheDataList& r, V&& v) { v("dataCaches", r.dataCaches); }
+template <typename V> void Fields(AdDisplayConfig& r, V&& v) {
+    v("fullBeforePlay", r.fullBeforePlay); v("fullAfterPlay", r.fullAfterPlay);
+}
+template <typename V> void Fields(NewsItem& r, V&& v) {
+    v("title", r.title); v("subTitle", r.subTitle); v("url", r.url); v("thumbUrl", r.thumbUrl);
+    v("buttonTitle", r.buttonTitle);
+}
+template <typename V> void Fields(NewsItemDataList& r, V&& v) { v("dataList", r.dataList); }
+
+[[noreturn]] void Wrong(const std::string& key, const char* expected) {
+    throw RecordFormatError("\"" + key + "\" must be " + expected);
+}
+
+template <typename Record>
+void ReadRecord(const Json& object, Record& record, const std::string& where);
+
+void ReadValue(const Json& j, int32_t& out, const std::string& key) {
+    if (j.is_number_integer()) {
+        const auto value = j.get<int64_t>();
+        if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max()) {
+            Wrong(key, "a 32-bit integer");
+        }
+        out = static_cast<int32_t>(value);
+    } else if (j.is_number_unsigned()) {
+        if (j.get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<int32_t>::max())) Wrong(key, "a 32-bit integer");
+        out = static_cast<int32_t>(j.get<uint64_t>());
+    } else {
+        Wrong(key, "an integer");
+    }
+}
+
+void ReadValue(const Json& j, bool& out, const std::string& key) {
+    if (!j.is_boolean()) Wrong(key, "true or false");
+    out = j.get<bool>();
+}
+
+void ReadValue(const Json& j, std::string& out, const std::string& key) {
+    if (!j.is_string()) Wrong(key, "a string");
+    out = j.get<std::string>();
+}
+
+template <typename Record>
+void ReadValue(const Json& j, Record& out, const std::string& key) {
+    ReadRecord(j, out, key);
+}
+
+template <typename T>
+void ReadValue(const Json& j, std::vector<T>& out, const std::string& key) {
+    if (!j.is_array()) Wrong(key, "an array");
+    out.clear();
+    out.reserve(j.size());
+    for (const Json& element : j) {
+        T value{};
+        ReadValue(element, value, key + "[]");
+        out.push_back(std::move(value));
+    }
+}
+
+template <typename Record>
+void ReadRecord(const Json& object, Record& record, const std::string& where) {
+    if (!object.is_object()) Wrong(where, "an object");
+    Fields(record, [&](const char* key, auto& field) {
+        const auto found = object.find(key);
+        if (found == object.end() || found->is_null()) return;  // absent: the default stays
+        ReadValue(*found, field, key);
+    });
+}
+
+void WriteValue(OrderedJson& j, const int32_t& v) { j = v; }
+void WriteValue(OrderedJson& j, const bool& v) { j = v; }
+void WriteValue(OrderedJson& j, const std::string& v) { j = v; }
+
+template <typename Record>
+OrderedJson WriteRecord(const Record& record);
+
+template <typename Record>
+void WriteValue(OrderedJson& j, const Record& v) {
+    j = WriteRecord(v);
+}
+
+template <typename T>
+void WriteValue(OrderedJson& j, const std::vector<T>& v) {
+    j = OrderedJson::array();
+    for (const T& element : v) {
+        OrderedJson item;
+        WriteValue(item, element);
+        j.push_back(std::move(item));
+    }
+}
+
+template <typename Record>
+OrderedJson WriteRecord(const Record& record) {
+    OrderedJson object = OrderedJson::object();
+    Fields(const_cast<Record&>(record), [&](const char* key, const auto& field) { WriteValue(object[key], field); });
+    return object;
+}
+
+}  // namespace
+
+template <typename Record>
+Record FromJson(const std::string& text) {
+    std::string_view body = text;
+    if (body.starts_with("\xEF\xBB\xBF")) body.remove_prefix(3);
+    Json document;
+    try {
+        document = Json::parse(body);
+    } catch (const Json::parse_error& e) {
+        throw RecordFormatError(std::string("not valid JSON: ") + e.what());
+    }
+    Record record;
+    ReadRecord(document, record, "the document");
+    return record;
+}
+
+template <typename Record>
+std::string ToJson(const Record& record) {
+    return WriteRecord(record).dump();
+}
+
+#define SHARDLUME_RECORD_JSON(Record)                      \
+    template Record FromJson<Record>(const std::string&); \
+    template std::string ToJson<Record>(const Record&);
+SHARDLUME_RECORD_JSON(GameData)
+SHARDLUME_RECORD_JSON(GameDataList)
+SHARDLUME_RECORD_JSON(Category)
+SHARDLUME_RECORD_JSON(CategoryList)
+SHARDLUME_RECORD_JSON(PageItem)
+SHARDLUME_RECORD_JSON(PageItemDataList)
+SHARDLUME_RECORD_JSON(GameFinishedDataList)
+SHARDLUME_RECORD_JSON(DataCache)
+SHARDLUME_RECORD_JSON(DataCacheDataList)
+SHARDLUME_RECORD_JSON(AdDisplayConfig)
+SHARDLUME_RECORD_JSON(NewsItem)
+SHARDLUME_RECORD_JSON(NewsItemDataList)
+#undef SHARDLUME_RECORD_JSON
+
+GameData PageItem::CreateGameData() const {
+    GameData data;
+    data.itemID = ItemID;
+    data.itemKind = GameData::ITEM_KIND_FREE_MEDIUM;
+    data.thumbUrl = ThumbUrl;
+    data.imageUrl = ImageUrl;
+    data.mapUrl = MapUrl;
+    data.isFinished = false;
+    data.hintFree = HintFree;
+    data.day = Day;
+    data.month = Month;
+    data.year = Year;
+    if (!categoryids.empty()) data.categoryids = categoryids;
+    return data;
+}

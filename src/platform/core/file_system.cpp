@@ -1,0 +1,149 @@
+#include "platform/core/file_system.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Folders {
+    std::string data;
+    std::string cache;
+    std::string assets;
+};
+
+Folders& Current() {
+    static Folders folders;
+    return folders;
+}
+
+std::string FromEnvironment(const char* xdgName, const char* homeFallback) {
+    if (const char* home = std::getenv("SHARDLUME_HOME"); home && *home) {
+        return (fs::path(home) / (std::string(xdgName).find("CACHE") != std::string::npos ? "cache" : "data")).string();
+    }
+    if (const char* xdg = std::getenv(xdgName); xdg && *xdg) return (fs::path(xdg) / "shardlume").string();
+    const char* home = std::getenv("HOME");
+    return (fs::path(home && *home ? home : ".") / homeFallback / "shardlume").string();
+}
+
+const std::string& Ensure(std::string& folder, const char* xdgName, const char* homeFallback) {
+    if (folder.empty()) folder = FromEnvironment(xdgName, homeFallback);
+    std::error_code ignored;
+    fs::create_directories(folder, ignored);
+    return folder;
+}
+
+[[noreturn]] void Fail(const std::string& what, const std::string& path) {
+    throw FileError(what + " " + path + ": " + std::strerror(errno));
+}
+
+void WriteAtomically(const std::string& path, const void* data, size_t size) {
+    const fs::path target(path);
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    std::string pattern = (folder / ("." + target.filename().string() + ".tmp-XXXXXX")).string();
+    const int fd = mkstemp(pattern.data());
+    if (fd < 0) Fail("cannot create a temporary file for", path);
+    const auto* bytes = static_cast<const char*>(data);
+    size_t written = 0;
+    while (written < size) {
+        const ssize_t n = ::write(fd, bytes + written, size - written);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            const int saved = errno;
+            ::close(fd);
+            ::unlink(pattern.c_str());
+            errno = saved;
+            Fail("cannot write", path);
+        }
+        written += static_cast<size_t>(n);
+    }
+    if (::fsync(fd) != 0 || ::close(fd) != 0) {
+        const int saved = errno;
+        ::unlink(pattern.c_str());
+        errno = saved;
+        Fail("cannot flush", path);
+    }
+    // mkstemp makes the file private; keep the usual permissions of the app's files.
+    ::chmod(pattern.c_str(), 0644);
+    if (std::rename(pattern.c_str(), path.c_str()) != 0) {
+        const int saved = errno;
+        ::unlink(pattern.c_str());
+        errno = saved;
+        Fail("cannot replace", path);
+    }
+    // The rename itself must reach the disk too, or a power cut could bring the old name back.
+    if (const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY); dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+}
+
+}  // namespace
+
+std::string FileSystem::DataFolder() { return Ensure(Current().data, "XDG_DATA_HOME", ".local/share"); }
+
+std::string FileSystem::CacheFolder() { return Ensure(Current().cache, "XDG_CACHE_HOME", ".cache"); }
+
+std::string FileSystem::AssetsFolder() {
+    Folders& folders = Current();
+    if (folders.assets.empty()) {
+        const char* assets = std::getenv("SHARDLUME_ASSETS");
+        folders.assets = assets && *assets ? assets : "assets";
+    }
+    return folders.assets;
+}
+
+void FileSystem::SetFolders(const std::string& data, const std::string& cache) {
+    Current().data = data;
+    Current().cache = cache;
+}
+
+void FileSystem::SetAssetsFolder(const std::string& assets) { Current().assets = assets; }
+
+std::string FileSystem::DataPath(const std::string& name) { return (fs::path(DataFolder()) / name).string(); }
+
+bool FileSystem::Exists(const std::string& path) {
+    std::error_code error;
+    return fs::is_regular_file(path, error);
+}
+
+std::vector<uint8_t> FileSystem::ReadAllBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) Fail("cannot open", path);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) Fail("cannot read", path);
+    return bytes;
+}
+
+std::string FileSystem::ReadAllText(const std::string& path) {
+    const std::vector<uint8_t> bytes = ReadAllBytes(path);
+    return std::string(bytes.begin(), bytes.end());
+}
+
+void FileSystem::WriteAllText(const std::string& path, const std::string& text) {
+    WriteAtomically(path, text.data(), text.size());
+}
+
+void FileSystem::WriteAllBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+    WriteAtomically(path, bytes.data(), bytes.size());
+}
+
+bool FileSystem::Delete(const std::string& path) {
+    std::error_code error;
+    return fs::remove(path, error);
+}
+
+bool FileSystem::MoveAside(const std::string& path, const std::string& suffix) {
+    std::error_code error;
+    fs::rename(path, path + suffix, error);
+    return !error;
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+// A failed file operation; the message names the file and the system's reason.
+class FileError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The app's folders and whole-file access. Every write is atomic: the bytes go to a temporary
+// file in the same folder, are flushed to disk, and the temporary file is renamed over the target,
+// so a crash mid-write leaves either the old file or the new one, never half of one.
+class FileSystem {
+public:
+    // The persistent data folder and the temporary cache folder, created on first use. On the
+    // desktop: $XDG_DATA_HOME/shardlume and $XDG_CACHE_HOME/shardlume (~/.local/share, ~/.cache),
+    // or both under $SHARDLUME_HOME when that is set.
+    static std::string DataFolder();
+    static std::string CacheFolder();
+    // The app's built-in assets (images, sounds, layouts).
+    static std::string AssetsFolder();
+    // Points the folders elsewhere (a command-line flag, or a test's temporary folder).
+    static void SetFolders(const std::string& data, const std::string& cache);
+    static void SetAssetsFolder(const std::string& assets);
+
+    // A plain file name inside the data folder.
+    static std::string DataPath(const std::string& name);
+
+    static bool Exists(const std::string& path);
+    static std::string ReadAllText(const std::string& path);
+    static std::vector<uint8_t> ReadAllBytes(const std::string& path);
+    static void WriteAllText(const std::string& path, const std::string& text);
+    static void WriteAllBytes(const std::string& path, const std::vector<uint8_t>& bytes);
+    // False when there was nothing to delete or the deletion failed.
+    static bool Delete(const std::string& path);
+    // Renames `path` aside (for a damaged file that must not be overwritten); false on failure.
+    static bool MoveAside(const std::string& path, const std::string& suffix);
+};

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+
+// The key-value settings store of integers and strings, kept in one file ("settings.json") of the
+// data folder. Changes stay in memory until Save(), which writes the whole file atomically; the
+// store also saves itself when the process exits normally.
+class SettingsStore {
+public:
+    static int GetInt(const std::string& key, int defaultValue = 0);
+    static void SetInt(const std::string& key, int value);
+    static std::string GetString(const std::string& key, const std::string& defaultValue = "");
+    static void SetString(const std::string& key, const std::string& value);
+    static bool HasKey(const std::string& key);
+    static void DeleteKey(const std::string& key);
+    static void DeleteAll();
+    static void Save();
+
+    // Forgets what is in memory so the next access reads the file again (a new data folder, or a
+    // test that plays a fresh process).
+    static void Reload();
+
+    static constexpr const char* FILE_NAME = "settings.json";
+};

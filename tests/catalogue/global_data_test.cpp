@@ -1,0 +1,160 @@
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <random>
+
+#include "store_fixtures.h"
+
+namespace {
+
+GameData Picture(int id) {
+    GameData g;
+    g.itemID = id;
+    return g;
+}
+
+using GlobalDataTest = FreshStoreTest;
+
+TEST_F(GlobalDataTest, InitWithoutFilesCreatesNothing) {
+    EXPECT_FALSE(GlobalData::IsGameFinished(5));  // before any load
+    GlobalData::InitGlobalData();
+    EXPECT_TRUE(GlobalData::gameFinishedDataList->dataList.empty());
+    EXPECT_TRUE(GlobalData::localBonusDataList->dataList.empty());
+    EXPECT_TRUE(GlobalData::cacheDataList->dataCaches.empty());
+    EXPECT_FALSE(GlobalData::IsGameFinished(5));
+    EXPECT_TRUE(DataFiles().empty());
+}
+
+TEST_F(GlobalDataTest, FinishedListFileRules) {
+    GlobalData::InitGlobalData();
+    GlobalData::CacheNewGame(Picture(12));
+    GlobalData::CacheNewGame(Picture(7));
+    EXPECT_EQ(FileSystem::ReadAllText(Data("game_finished")), R"({"dataList":[12,7]})");
+    // A known id writes nothing.
+    FileSystem::WriteAllText(Data("game_finished"), "sentinel");
+    GlobalData::CacheNewGame(Picture(7));
+    EXPECT_EQ(FileSystem::ReadAllText(Data("game_finished")), "sentinel");
+    GlobalData::CacheNewGame(Picture(3));
+    EXPECT_TRUE(GlobalData::IsGameFinished(12));
+
+    GlobalData::RemoveFromFinished(Picture(99));  // absent: nothing changes
+    EXPECT_EQ(FileSystem::ReadAllText(Data("game_finished")), R"({"dataList":[12,7,3]})");
+    GlobalData::RemoveFromFinished(Picture(12));
+    GlobalData::RemoveFromFinished(Picture(3));
+    EXPECT_EQ(FileSystem::ReadAllText(Data("game_finished")), R"({"dataList":[7]})");
+    GlobalData::RemoveFromFinished(Picture(7));
+    EXPECT_FALSE(FileSystem::Exists(Data("game_finished")));
+    GlobalData::ResetForTests();
+    GlobalData::InitGlobalData();
+    EXPECT_TRUE(GlobalData::gameFinishedDataList->dataList.empty());
+}
+
+TEST_F(GlobalDataTest, ChangesBeforeAnyLoadKeepWhatIsOnDisk) {
+    FileSystem::WriteAllText(Data("game_finished"), R"({"dataList":[1,2]})");
+    GlobalData::CacheNewGame(Picture(3));  // the tutorial on a first launch, before the menu loads
+    EXPECT_EQ(FileSystem::ReadAllText(Data("game_finished")), R"({"dataList":[1,2,3]})");
+    GlobalData::ResetForTests();
+    GlobalData::RemoveFromFinished(Picture(1));
+    EXPECT_EQ(FileSystem::ReadAllText(Data("game_finished")), R"({"dataList":[2,3]})");
+}
+
+TEST_F(GlobalDataTest, DamagedFilesStartEmptyAndAreKeptAside) {
+    FileSystem::WriteAllText(Data("game_finished"), "{\"dataList\": [1, 2");
+    FileSystem::WriteAllText(Data("bonus.json"), "\xEF\xBB\xBF{\"dataList\": 5}");
+    FileSystem::WriteAllText(Data("data_cache.json"), "");
+    GlobalData::InitGlobalData();
+    EXPECT_TRUE(GlobalData::gameFinishedDataList->dataList.empty());
+    EXPECT_TRUE(GlobalData::localBonusDataList->dataList.empty());
+    EXPECT_TRUE(GlobalData::cacheDataList->dataCaches.empty());
+    EXPECT_EQ(DataFiles(), (std::vector<std::string>{"bonus.json.corrupt", "data_cache.json.corrupt",
+                                                      "game_finished.corrupt"}));
+    EXPECT_EQ(FileSystem::ReadAllText(Data("game_finished.corrupt")), "{\"dataList\": [1, 2");
+}
+
+TEST_F(GlobalDataTest, BonusListIsWrittenWithAByteOrderMarkAndReadEitherWay) {
+    GlobalData::InitGlobalData();
+    GlobalData::localBonusDataList->dataList.push_back(Picture(77));
+    GlobalData::SaveLocalBonus();
+    const std::string text = FileSystem::ReadAllText(Data("bonus.json"));
+    EXPECT_EQ(text.substr(0, 3), "\xEF\xBB\xBF");
+    GlobalData::ResetForTests();
+    GlobalData::InitGlobalData();
+    ASSERT_EQ(GlobalData::localBonusDataList->dataList.size(), 1u);
+    EXPECT_EQ(GlobalData::localBonusDataList->dataList[0].itemID, 77);
+    FileSystem::WriteAllText(Data("bonus.json"), text.substr(3));
+    GlobalData::ResetForTests();
+    GlobalData::InitGlobalData();
+    EXPECT_EQ(GlobalData::localBonusDataList->dataList.size(), 1u);
+}
+
+TEST_F(GlobalDataTest, CacheStamps) {
+    const Category animals{"Animals", 7, "", false, false};
+    const Category birds{"Birds", 8, "", false, false};
+    Clock::Set(DateTime{2026, 3, 5, 10, 0, 0});
+    GlobalData::InitGlobalData();
+    EXPECT_EQ(GlobalData::GetCacheTime(animals), (DateTime{2026, 3, 4}));  // no stamp: yesterday 00:00
+    GlobalData::CacheNewCategory(animals);
+    Clock::Set(DateTime{2026, 3, 5, 11, 30, 15});
+    GlobalData::CacheNewCategory(animals);
+    GlobalData::CacheNewCategory(birds);
+    EXPECT_EQ(GlobalData::cacheDataList->dataCaches.size(), 2u);
+    EXPECT_EQ(GlobalData::GetCacheTime(animals), (DateTime{2026, 3, 5, 11, 30, 15}));
+    EXPECT_EQ(FileSystem::ReadAllText(Data("data_cache.json")),
+              R"({"dataCaches":[{"fileName":"data_7","dateTime":"2026/03/05 11:30:15"},)"
+              R"({"fileName":"data_8","dateTime":"2026/03/05 11:30:15"}]})");
+    // A damaged stamp reads as no stamp.
+    GlobalData::cacheDataList->dataCaches[0].dateTime = "05/03/2026 11:30";
+    EXPECT_EQ(GlobalData::GetCacheTime(animals), (DateTime{2026, 3, 4}));
+}
+
+// A child writes the finished list and the settings store over and over and is killed at a random
+// moment; whatever it was doing, each file must still hold a whole old or new version.
+TEST_F(GlobalDataTest, FilesSurviveAKillMidWrite) {
+    std::mt19937 random(99);
+    size_t written = 0;
+    for (int round = 0; round < 300; ++round) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            try {
+                GlobalData::ResetForTests();
+                SettingsStore::Reload();
+                GlobalData::InitGlobalData();
+                for (int id = 0;; ++id) {
+                    GlobalData::CacheNewGame(Picture(id));
+                    SettingsStore::SetInt("counter", id);
+                    SettingsStore::SetString("padding", std::string(static_cast<size_t>(id % 4096), 'x'));
+                    SettingsStore::Save();
+                }
+            } catch (...) {
+            }
+            _exit(3);  // never back into the test runner
+        }
+        usleep(static_cast<useconds_t>(random() % 20000));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+
+        if (FileSystem::Exists(Data("game_finished"))) {
+            const auto ids = FromJson<GameFinishedDataList>(FileSystem::ReadAllText(Data("game_finished"))).dataList;
+            for (size_t i = 0; i < ids.size(); ++i) ASSERT_EQ(ids[i], static_cast<int32_t>(i)) << "round " << round;
+            written = ids.size();
+        }
+        SettingsStore::Reload();
+        if (FileSystem::Exists(Data(SettingsStore::FILE_NAME))) {
+            ASSERT_FALSE(FileSystem::Exists(Data(std::string(SettingsStore::FILE_NAME) + ".corrupt"))) << round;
+            const int counter = SettingsStore::GetInt("counter", -1);
+            ASSERT_EQ(SettingsStore::GetString("padding").size(), static_cast<size_t>(counter % 4096));
+        }
+    }
+    EXPECT_GT(written, 20u) << "the child hardly wrote anything: the test proved nothing";
+    // Interrupted writes may leave a temporary file behind, but never a damaged real one.
+    for (const std::string& name : DataFiles()) {
+        EXPECT_TRUE(name == "game_finished" || name == SettingsStore::FILE_NAME || name.rfind(".", 0) == 0) << name;
+    }
+}
+
+}  // namespace

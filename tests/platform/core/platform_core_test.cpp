@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "store_fixtures.h"
+
+namespace {
+
+using PlatformFilesTest = FreshStoreTest;
+
+TEST_F(PlatformFilesTest, WholeFileReadsAndAtomicWrites) {
+    const std::string path = Data("notes");
+    EXPECT_FALSE(FileSystem::Exists(path));
+    EXPECT_THROW(FileSystem::ReadAllText(path), FileError);
+    FileSystem::WriteAllText(path, "first");
+    FileSystem::WriteAllText(path, "second, longer");
+    EXPECT_EQ(FileSystem::ReadAllText(path), "second, longer");
+    FileSystem::WriteAllBytes(path, {0, 1, 2, 255});
+    EXPECT_EQ(FileSystem::ReadAllBytes(path), (std::vector<uint8_t>{0, 1, 2, 255}));
+    // No temporary file is left beside it, and the file is readable by others as usual.
+    EXPECT_EQ(DataFiles(), (std::vector<std::string>{"notes"}));
+    struct stat info {};
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0644u);
+    EXPECT_TRUE(FileSystem::Delete(path));
+    EXPECT_FALSE(FileSystem::Delete(path));
+    // A write into a folder that does not exist fails with a message naming the file.
+    try {
+        FileSystem::WriteAllText((folder.path / "missing" / "x").string(), "y");
+        ADD_FAILURE() << "no error";
+    } catch (const FileError& e) {
+        EXPECT_NE(std::string(e.what()).find("missing/x"), std::string::npos);
+    }
+}
+
+using SettingsStoreTest = FreshStoreTest;
+
+TEST_F(SettingsStoreTest, IntegersAndStringsSurviveASaveAndANewProcess) {
+    EXPECT_EQ(SettingsStore::GetInt("TUT_COMPLETED_KEY"), 0);
+    EXPECT_EQ(SettingsStore::GetInt("missing", 7), 7);
+    SettingsStore::SetInt("TUT_COMPLETED_KEY", 1);
+    SettingsStore::SetString("current_day", "20261223");
+    SettingsStore::SetInt("gone", 3);
+    SettingsStore::DeleteKey("gone");
+    EXPECT_FALSE(FileSystem::Exists(Data(SettingsStore::FILE_NAME))) << "nothing is written before Save";
+    SettingsStore::Save();
+
+    SettingsStore::Reload();  // as a new process would
+    EXPECT_EQ(SettingsStore::GetInt("TUT_COMPLETED_KEY"), 1);
+    EXPECT_EQ(SettingsStore::GetString("current_day"), "20261223");
+    EXPECT_FALSE(SettingsStore::HasKey("gone"));
+    // A key holds one kind of value: setting a string replaces the integer.
+    SettingsStore::SetString("TUT_COMPLETED_KEY", "x");
+    EXPECT_EQ(SettingsStore::GetInt("TUT_COMPLETED_KEY", -1), -1);
+    SettingsStore::DeleteAll();
+    SettingsStore::Save();
+    SettingsStore::Reload();
+    EXPECT_FALSE(SettingsStore::HasKey("current_day"));
+}
+
+TEST_F(SettingsStoreTest, ADamagedFileIsKeptAsideAndTheStoreStartsEmpty) {
+    FileSystem::WriteAllText(Data(SettingsStore::FILE_NAME), "{\"ints\": {\"a\": ");
+    EXPECT_EQ(SettingsStore::GetInt("a", 5), 5);
+    EXPECT_TRUE(FileSystem::Exists(Data(std::string(SettingsStore::FILE_NAME) + ".corrupt")));
+}
+
+TEST(ClockTest, FormatsAndExactParsing) {
+    const DateTime t{2026, 3, 5, 9, 7, 3};
+    EXPECT_EQ(t.Format("yyyy/MM/dd HH:mm:ss"), "2026/03/05 09:07:03");
+    EXPECT_EQ(t.Format("yyyyMMdd"), "20260305");
+    EXPECT_EQ(t.Format("dd"), "05");
+    EXPECT_EQ(t.Format("MMMM"), "March");
+    EXPECT_EQ(DateTime::ParseExact("2026/03/05 09:07:03", "yyyy/MM/dd HH:mm:ss"), t);
+    EXPECT_EQ(DateTime::ParseExact("20261223", "yyyyMMdd"), (DateTime{2026, 12, 23}));
+    for (const char* bad : {"2026/3/05 09:07:03", "2026/03/05 09:07:03 ", "2026/02/30 00:00:00", "2026/13/01 00:00:00",
+                            "2026/03/05 24:00:00", "2026-03-05 09:07:03", "", "garbage"}) {
+        EXPECT_FALSE(DateTime::ParseExact(bad, "yyyy/MM/dd HH:mm:ss")) << bad;
+    }
+    EXPECT_EQ(DateTime::ParseExact("February", "MMMM")->month, 2);
+}
+
+TEST(ClockTest, CalendarArithmetic) {
+    EXPECT_EQ((DateTime{2024, 3, 1}).AddDays(-1), (DateTime{2024, 2, 29}));
+    EXPECT_EQ((DateTime{2026, 12, 31, 23, 59, 59}).AddSeconds(1), (DateTime{2027, 1, 1}));
+    EXPECT_EQ((DateTime{2026, 1, 1}).AddDays(-1), (DateTime{2025, 12, 31}));
+    EXPECT_EQ(DateTime::DaysInMonth(2100, 2), 28);
+    EXPECT_EQ(DateTime::DaysInMonth(2000, 2), 29);
+    EXPECT_EQ((DateTime{2026, 12, 23}).DayNumber(), 20261223);
+    EXPECT_LT((DateTime{2026, 1, 1}), (DateTime{2026, 1, 1, 0, 0, 1}));
+    Clock::Set(DateTime{2026, 3, 5, 10, 0, 0});
+    EXPECT_EQ(Clock::Today(), (DateTime{2026, 3, 5}));
+    Clock::UseSystemTime();
+    EXPECT_GT(Clock::Now().year, 2000);
+}
+
+}  // namespace
