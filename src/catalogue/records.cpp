@@ -138,7 +138,7 @@ Record FromJson(const std::string& text) {
     Json document;
     try {
         document = Json::parse(body);
-    } catch (const Json::parse_error& e) {
+    } catch (const Json::exception& e) {  // parse errors, and numbers out of range (out_of_range)
         throw RecordFormatError(std::string("not valid JSON: ") + e.what());
     }
     Record record;

@@ -38,7 +38,7 @@ TEST(RecordsTest, ReadingByExactKeysIgnoringUnknownOnes) {
 }
 
 TEST(RecordsTest, TextThatIsNotTheRecordFails) {
-    for (const char* bad : {"", "[]", "not json", "{\"itemID\": \"42\"}", "{\"itemID\": 1.5}", "{\"itemID\": 4294967296}",
+    for (const char* bad : {"", "[]", "not json", "9.999999e99999999", "{\"itemID\": 1e999}", "{\"itemID\": \"42\"}", "{\"itemID\": 1.5}", "{\"itemID\": 4294967296}",
                             "{\"isFinished\": 1}", "{\"categoryids\": [1, \"2\"]}", "{\"categoryids\": 3}", "{\"title\": 5}"}) {
         EXPECT_THROW(FromJson<GameData>(bad), RecordFormatError) << bad;
     }
