@@ -7,6 +7,7 @@
 
 #include "platform/core/log.h"
 #include "vector_import/reader/global_settings.h"
+#include "vector_import/reader/import_error.h"
 #include "vector_import/reader/meshform_importer.h"
 
 // Collects every log line written while it lives.
@@ -50,4 +51,15 @@ inline std::unique_ptr<Meshform::MeshformImporter> ImportSvg(const std::string& 
     auto importer = std::make_unique<Meshform::MeshformImporter>(svg, name);
     importer->Import();
     return importer;
+}
+
+// The message the import fails with, or "" when it succeeds.
+inline std::string ImportFailure(const std::string& svg) {
+    ScopedImportLogLevel quiet(Meshform::LogLevel::CRITICALS);
+    try {
+        ImportSvg(svg);
+    } catch (const Meshform::ImportException& e) {
+        return e.what();
+    }
+    return "";
 }

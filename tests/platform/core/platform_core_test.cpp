@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include "catalogue/settings_keys.h"
 #include "store_fixtures.h"
 
 namespace {
@@ -36,9 +37,9 @@ TEST_F(PlatformFilesTest, WholeFileReadsAndAtomicWrites) {
 using SettingsStoreTest = FreshStoreTest;
 
 TEST_F(SettingsStoreTest, IntegersAndStringsSurviveASaveAndANewProcess) {
-    EXPECT_EQ(SettingsStore::GetInt("TUT_COMPLETED_KEY"), 0);
+    EXPECT_EQ(SettingsStore::GetInt(SettingsKeys::TUT_COMPLETED_KEY), 0);
     EXPECT_EQ(SettingsStore::GetInt("missing", 7), 7);
-    SettingsStore::SetInt("TUT_COMPLETED_KEY", 1);
+    SettingsStore::SetInt(SettingsKeys::TUT_COMPLETED_KEY, 1);
     SettingsStore::SetString("current_day", "20261223");
     SettingsStore::SetInt("gone", 3);
     SettingsStore::DeleteKey("gone");

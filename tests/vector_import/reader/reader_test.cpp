@@ -27,15 +27,6 @@ std::string Shape(const SVGElement& element) {
 
 std::string ShapeOf(const SVGDocument& document) { return Shape(*document.rootElement); }
 
-std::string ImportFailure(const std::string& svg) {
-    try {
-        ImportSvg(svg);
-    } catch (const ImportException& e) {
-        return e.what();
-    }
-    return "";
-}
-
 class ReaderTest : public ::testing::Test {
 protected:
     ScopedImportLogLevel quiet{LogLevel::CRITICALS};

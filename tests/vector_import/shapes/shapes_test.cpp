@@ -37,15 +37,7 @@ protected:
     }
 };
 
-std::string Failure(const std::string& shape) {
-    ScopedImportLogLevel quiet(LogLevel::CRITICALS);
-    try {
-        ImportSvg("<svg>" + shape + "</svg>");
-    } catch (const ImportException& e) {
-        return e.what();
-    }
-    return "";
-}
+std::string Failure(const std::string& shape) { return ImportFailure("<svg>" + shape + "</svg>"); }
 
 void ExpectPoints(const Points& actual, const Points& expected, float tolerance = 0) {
     ASSERT_EQ(actual.size(), expected.size());
