@@ -83,9 +83,10 @@ TEST(ShardlumeSvgInspectTest, SummaryAndJson) {
 
 TEST(ShardlumeSvgInspectTest, FailuresAndUsage) {
     TempFolder folder;
-    const RunResult empty = RunTool(SHARDLUME_SVG_PATH, "inspect " + Quote(folder.Write("e.svg", "<svg/>").string()));
+    const RunResult empty =
+        RunTool(SHARDLUME_SVG_PATH, "inspect " + Quote(folder.Write("e.svg", "<svg/>").string()), "2>/dev/null");
     EXPECT_EQ(empty.status, 1);
-    EXPECT_NE(empty.output.find("Less than 3 vertices"), std::string::npos) << empty.output;
+    EXPECT_NE(empty.output.find("e.svg: build failed: Less than 3 vertices"), std::string::npos) << empty.output;
     const RunResult broken = RunTool(SHARDLUME_SVG_PATH, "inspect " + Quote(folder.Write("b.svg", "<svg><g></svg>").string()));
     EXPECT_EQ(broken.status, 1);
     EXPECT_NE(broken.output.find("XML is not well formed"), std::string::npos);

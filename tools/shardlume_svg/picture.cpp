@@ -5,6 +5,7 @@
 #include <glm/common.hpp>
 
 #include "commands.h"
+#include "platform/core/log.h"
 #include "vector_import/reader/global_settings.h"
 #include "vector_import/reader/meshform_importer.h"
 #include "vector_import/triangulation/cascade_context.h"
@@ -20,8 +21,16 @@ int LoadPicture(const std::string& path, BuiltPicture& picture) {
         Meshform::MeshformImporter importer(svg, path);
         importer.Import();
         std::optional<std::vector<MeshObject>> pieces;
-        if (!importer.Build(picture.mesh, pieces)) {
-            std::cout << path << ": build failed (the log above says why)\n";
+        // The builder reports why it failed through the log: keep its first error for the answer.
+        std::string reason;
+        Log::Sink previous = Log::SetSink([&](Log::Severity severity, std::string_view message) {
+            if (severity == Log::Severity::Error && reason.empty()) reason = message;
+            std::fprintf(stderr, "%.*s\n", static_cast<int>(message.size()), message.data());
+        });
+        const bool built = importer.Build(picture.mesh, pieces);
+        Log::SetSink(previous);
+        if (!built) {
+            std::cout << path << ": build failed: " << (reason.empty() ? "no pieces" : reason) << "\n";
             return EXIT_IMPORT_FAILED;
         }
         picture.pieces = std::move(*pieces);
