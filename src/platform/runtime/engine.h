@@ -1,0 +1,39 @@
+#pragma once
+
+#include <functional>
+#include <map>
+
+// The frame loop. One frame: input, Update of live components in creation order, tasks whose wait
+// is over, render, end-of-frame tasks, a requested screen load, freeing destroyed objects.
+class Engine {
+public:
+    using ScreenBuilder = std::function<void()>;
+
+    static Engine& Instance();
+
+    void RegisterScreen(int index, ScreenBuilder builder);
+    // Takes effect at the end of the current frame (or at once between frames).
+    void LoadScreen(int index);
+    int CurrentScreen() const { return currentScreen; }
+
+    // Runs one frame that lasted `deltaTime` seconds (the headless backend's fixed or scripted step).
+    void Step(double deltaTime);
+    // The app goes to the background or comes back.
+    void Pause(bool paused);
+
+    double time() const;
+    double deltaTime() const;
+    long long frameCount() const;
+
+    // Render hook a backend installs; headless runs without one.
+    std::function<void()> render;
+    // A fresh engine: every object and task gone, the clock at zero.
+    void Reset();
+
+private:
+    void ApplyScreenLoad();
+    std::map<int, ScreenBuilder> screens;
+    int currentScreen = -1;
+    int requestedScreen = -1;
+    bool inFrame = false;
+};

@@ -1,0 +1,209 @@
+#include "platform/scene/scene.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "platform/runtime/scheduler.h"
+
+namespace {
+
+glm::mat4 LocalMatrix(const SceneObject& o) {
+    return glm::translate(glm::mat4(1.0f), o.localPosition) * glm::mat4_cast(o.localRotation) *
+           glm::scale(glm::mat4(1.0f), o.localScale);
+}
+
+glm::mat4 WorldMatrix(const SceneObject& o) {
+    return o.parent() ? WorldMatrix(*o.parent()) * LocalMatrix(o) : LocalMatrix(o);
+}
+
+glm::quat FromEuler(glm::vec3 degrees) {
+    const glm::vec3 r = glm::radians(degrees);
+    return glm::angleAxis(r.y, glm::vec3(0, 1, 0)) * glm::angleAxis(r.x, glm::vec3(1, 0, 0)) *
+           glm::angleAxis(r.z, glm::vec3(0, 0, 1));
+}
+
+float Wrap360(float degrees) {
+    float wrapped = std::fmod(degrees, 360.0f);
+    if (wrapped < 0) wrapped += 360.0f;
+    return wrapped >= 360.0f ? 0.0f : wrapped;
+}
+
+// The Euler angles of a rotation R = Ry * Rx * Rz, each in [0, 360).
+glm::vec3 ToEuler(glm::quat q) {
+    const glm::mat3 m = glm::mat3_cast(glm::normalize(q));  // m[column][row]
+    const float sx = std::clamp(-m[2][1], -1.0f, 1.0f);
+    float x = std::asin(sx), y, z;
+    if (std::fabs(sx) < 0.99999f) {
+        y = std::atan2(m[2][0], m[2][2]);
+        z = std::atan2(m[0][1], m[1][1]);
+    } else {
+        // Looking straight up or down: z and y turn about the same axis; put it all in y.
+        y = std::atan2(-m[0][2], m[0][0]);
+        z = 0;
+    }
+    return glm::vec3(Wrap360(glm::degrees(x)), Wrap360(glm::degrees(y)), Wrap360(glm::degrees(z)));
+}
+
+}  // namespace
+
+Component::~Component() { Scheduler::Instance().EndTasksOf(this); }
+
+void Component::StartCoroutine(Task task) { Scheduler::Instance().Start(std::move(task), this); }
+
+bool SceneObject::activeInHierarchy() const {
+    for (const SceneObject* o = this; o; o = o->parentObject) {
+        if (!o->activeSelf) return false;
+    }
+    return true;
+}
+
+void SceneObject::SetParent(SceneObject* newParent, bool worldPositionStays) {
+    const glm::vec3 worldPosition = position();
+    const glm::quat worldRotation = rotation();
+    if (parentObject) {
+        auto& siblings = parentObject->childObjects;
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+    }
+    parentObject = newParent;
+    if (newParent) newParent->childObjects.push_back(this);
+    if (worldPositionStays) {
+        SetPosition(worldPosition);
+        SetRotation(worldRotation);
+    }
+}
+
+void SceneObject::MarkAppWide() {
+    if (parentObject) SetParent(nullptr, true);
+    appWideObject = true;
+}
+
+glm::vec3 SceneObject::position() const { return parentObject ? parentObject->TransformPoint(localPosition) : localPosition; }
+
+void SceneObject::SetPosition(glm::vec3 world) {
+    localPosition = parentObject ? parentObject->InverseTransformPoint(world) : world;
+}
+
+glm::quat SceneObject::rotation() const {
+    return parentObject ? parentObject->rotation() * localRotation : localRotation;
+}
+
+void SceneObject::SetRotation(glm::quat world) {
+    localRotation = parentObject ? glm::normalize(glm::inverse(parentObject->rotation()) * world) : world;
+}
+
+glm::vec3 SceneObject::localEulerAngles() const { return ToEuler(localRotation); }
+void SceneObject::SetLocalEulerAngles(glm::vec3 degrees) { localRotation = FromEuler(degrees); }
+glm::vec3 SceneObject::eulerAngles() const { return ToEuler(rotation()); }
+void SceneObject::SetEulerAngles(glm::vec3 degrees) { SetRotation(FromEuler(degrees)); }
+
+void SceneObject::SetForward(glm::vec3 forward, glm::vec3 up) {
+    const glm::vec3 z = glm::normalize(forward);
+    glm::vec3 x = glm::cross(up, z);
+    if (glm::length(x) < 1e-6f) x = glm::cross(std::fabs(z.y) < 0.9f ? glm::vec3(0, 1, 0) : glm::vec3(1, 0, 0), z);
+    x = glm::normalize(x);
+    const glm::vec3 y = glm::cross(z, x);
+    SetRotation(glm::quat_cast(glm::mat3(x, y, z)));
+}
+
+void SceneObject::RotateAround(glm::vec3 point, glm::vec3 axis, float degrees) {
+    const glm::quat turn = glm::angleAxis(glm::radians(degrees), glm::normalize(axis));
+    SetPosition(point + turn * (position() - point));
+    SetRotation(glm::normalize(turn * rotation()));
+}
+
+glm::vec3 SceneObject::TransformPoint(glm::vec3 local) const {
+    return glm::vec3(WorldMatrix(*this) * glm::vec4(local, 1.0f));
+}
+
+glm::vec3 SceneObject::InverseTransformPoint(glm::vec3 world) const {
+    return glm::vec3(glm::inverse(WorldMatrix(*this)) * glm::vec4(world, 1.0f));
+}
+
+Scene& Scene::Current() {
+    static Scene scene;
+    return scene;
+}
+
+SceneObject* Scene::CreateObject(const std::string& name, SceneObject* parent) {
+    objects.push_back(std::make_unique<SceneObject>());
+    SceneObject* object = objects.back().get();
+    object->name = name;
+    if (parent) object->SetParent(parent, false);
+    return object;
+}
+
+void Scene::DestroyTree(SceneObject* object) {
+    object->destroyedObject = true;
+    for (const auto& component : object->components) Scheduler::Instance().EndTasksOf(component.get());
+    for (SceneObject* child : object->childObjects) DestroyTree(child);
+}
+
+void Scene::Destroy(SceneObject* object) {
+    if (!object || object->destroyedObject) return;
+    if (object->parentObject) {
+        auto& siblings = object->parentObject->childObjects;
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), object), siblings.end());
+        object->parentObject = nullptr;
+    }
+    DestroyTree(object);
+}
+
+SceneObject* Scene::Find(const std::string& name) const {
+    for (const auto& o : objects) {
+        if (!o->destroyedObject && o->name == name) return o.get();
+    }
+    return nullptr;
+}
+
+void Scene::UpdateComponents() {
+    const size_t count = objects.size();
+    for (size_t i = 0; i < count; ++i) {
+        SceneObject* object = objects[i].get();
+        if (object->destroyedObject || !object->activeInHierarchy()) continue;
+        for (size_t c = 0; c < object->components.size() && !object->destroyedObject; ++c) {
+            Component* component = object->components[c].get();
+            if (!component->enabled) continue;
+            if (!component->started) {
+                component->started = true;
+                component->Start();
+                if (object->destroyedObject) break;
+            }
+            component->Update();
+        }
+    }
+}
+
+void Scene::PauseNotice(bool paused) {
+    for (const auto& o : objects) {
+        if (o->destroyedObject) continue;
+        for (const auto& c : o->components) c->OnApplicationPause(paused);
+    }
+}
+
+void Scene::FlushDestroyed() {
+    std::vector<std::unique_ptr<SceneObject>> dead;
+    for (auto& o : objects) {
+        if (o->destroyedObject) dead.push_back(std::move(o));
+    }
+    objects.erase(std::remove(objects.begin(), objects.end(), nullptr), objects.end());
+    for (auto& o : dead) {
+        for (const auto& c : o->components) c->OnDestroy();
+    }
+    dead.clear();  // components' destructors end whatever tasks are left
+}
+
+void Scene::DestroyScreenObjects() {
+    for (const auto& o : objects) {
+        if (!o->parentObject && !o->appWideObject) Destroy(o.get());
+    }
+    FlushDestroyed();
+}
+
+void Scene::DestroyEverything() {
+    for (const auto& o : objects) {
+        if (!o->parentObject) Destroy(o.get());
+    }
+    FlushDestroyed();
+}

@@ -1,0 +1,281 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "platform/runtime/engine.h"
+#include "platform/runtime/scheduler.h"
+#include "platform/scene/scene.h"
+
+namespace {
+
+std::vector<std::string> trace;
+
+class RuntimeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Engine::Instance().Reset();
+        trace.clear();
+    }
+    void TearDown() override { Engine::Instance().Reset(); }
+    static void Frames(int n, double dt = 0.02) {
+        for (int i = 0; i < n; ++i) Engine::Instance().Step(dt);
+    }
+    static std::string FrameTag() { return std::to_string(Engine::Instance().frameCount()); }
+};
+
+// Logs its steps with the frame they ran in.
+class Recorder : public Component {
+public:
+    std::string tag;
+    explicit Recorder(std::string tag) : tag(std::move(tag)) {}
+    void Start() override { trace.push_back(tag + " start@" + FrameTag()); }
+    void Update() override { trace.push_back(tag + " update@" + FrameTag()); }
+    void OnDestroy() override { trace.push_back(tag + " destroy@" + FrameTag()); }
+    static std::string FrameTag() { return std::to_string(Engine::Instance().frameCount()); }
+};
+
+Task Waits() {
+    trace.push_back("task begins@" + Recorder::FrameTag());
+    co_await Wait::NextFrame();
+    trace.push_back("after next frame@" + Recorder::FrameTag());
+    co_await Wait::FrameTime();
+    trace.push_back("after frame time@" + Recorder::FrameTag());
+    co_await Wait::EndOfFrame();
+    trace.push_back("after end of frame@" + Recorder::FrameTag());
+    co_await Wait::Seconds(0.05);
+    trace.push_back("after 0.05 s@" + Recorder::FrameTag());
+}
+
+class Starter : public Component {
+public:
+    void Start() override { StartCoroutine(Waits()); }
+    void Update() override { trace.push_back("update@" + Recorder::FrameTag()); }
+};
+
+TEST_F(RuntimeTest, WaitsResumeInTheirPlaceOfTheFrame) {
+    Scene::Current().CreateObject("starter")->AddComponent<Starter>();
+    Frames(6);
+    const std::vector<std::string> expected = {
+        "task begins@1",         // started from Start, runs at once up to its first wait
+        "update@1",
+        "update@2", "after next frame@2",   // tasks resume after the updates
+        "update@3", "after frame time@3",   // one frame time of 0.02 s: the next frame
+        "after end of frame@3",             // same frame, after rendering
+        "update@4", "update@5", "update@6", "after 0.05 s@6",  // 0.04 < 0.05 <= 0.06
+    };
+    EXPECT_EQ(trace, expected);
+}
+
+Task Child(std::string name) {
+    trace.push_back(name + " child begins@" + Recorder::FrameTag());
+    co_await Wait::NextFrame();
+    trace.push_back(name + " child ends@" + Recorder::FrameTag());
+}
+
+Task Parent() {
+    trace.push_back("parent begins@" + Recorder::FrameTag());
+    co_await Child("a");
+    trace.push_back("parent resumes@" + Recorder::FrameTag());
+    co_await Child("b");
+    trace.push_back("parent ends@" + Recorder::FrameTag());
+}
+
+class ParentStarter : public Component {
+public:
+    void Start() override { StartCoroutine(Parent()); }
+};
+
+TEST_F(RuntimeTest, ATaskAwaitsAnother) {
+    Scene::Current().CreateObject("p")->AddComponent<ParentStarter>();
+    Frames(4);
+    const std::vector<std::string> expected = {"parent begins@1", "a child begins@1", "a child ends@2", "parent resumes@2",
+                                               "b child begins@2", "b child ends@3",   "parent ends@3"};
+    EXPECT_EQ(trace, expected);
+    EXPECT_EQ(Scheduler::Instance().Count(), 0u);
+}
+
+struct Guard {
+    std::string name;
+    ~Guard() { trace.push_back(name + " released"); }
+};
+
+Task Forever(std::string name) {
+    Guard guard{name};
+    for (;;) {
+        co_await Wait::NextFrame();
+        trace.push_back(name + " tick@" + Recorder::FrameTag());
+    }
+}
+
+class Looper : public Component {
+public:
+    std::string name;
+    explicit Looper(std::string name) : name(std::move(name)) {}
+    void Start() override { StartCoroutine(Forever(name)); }
+};
+
+Task DestroysItsOwner(SceneObject* self) {
+    Guard guard{"self"};
+    co_await Wait::NextFrame();
+    Scene::Current().Destroy(self);
+    trace.push_back("self still runs to its next wait@" + Recorder::FrameTag());
+    co_await Wait::NextFrame();
+    trace.push_back("self must never get here");
+}
+
+class SelfDestroyer : public Component {
+public:
+    void Start() override { StartCoroutine(DestroysItsOwner(gameObject)); }
+};
+
+TEST_F(RuntimeTest, TasksEndWithTheirOwner) {
+    SceneObject* kept = Scene::Current().CreateObject("kept");
+    kept->AddComponent<Looper>("kept");
+    SceneObject* doomed = Scene::Current().CreateObject("doomed");
+    doomed->AddComponent<Looper>("doomed");
+    Scene::Current().CreateObject("self")->AddComponent<SelfDestroyer>();
+    Frames(1);
+    Scene::Current().Destroy(doomed);
+    EXPECT_EQ(Scene::Current().Find("doomed"), nullptr);
+    Frames(3);
+    const std::vector<std::string> expected = {
+        "doomed released",  // at the Destroy call: its task ends at its wait
+        "kept tick@2", "self still runs to its next wait@2", "self released",
+        "kept tick@3", "kept tick@4"};
+    EXPECT_EQ(trace, expected);
+}
+
+class Sound : public AppWideComponent<Sound> {};
+
+TEST_F(RuntimeTest, ScreenLoadsEndTheScreenAndKeepAppWideObjects) {
+    Engine& engine = Engine::Instance();
+    engine.RegisterScreen(0, [] {
+        Scene::Current().CreateObject("sound")->AddComponent<Sound>();
+        SceneObject* menu = Scene::Current().CreateObject("menu");
+        menu->AddComponent<Looper>("menu");
+        Scene::Current().CreateObject("button", menu)->AddComponent<Recorder>("button");
+    });
+    engine.RegisterScreen(1, [] { Scene::Current().CreateObject("game")->AddComponent<Recorder>("game"); });
+    engine.LoadScreen(0);
+    Frames(2);
+    Sound* sound = Sound::instance;
+    ASSERT_NE(sound, nullptr);
+
+    trace.clear();
+    engine.LoadScreen(1);  // between frames: at once
+    EXPECT_EQ(engine.CurrentScreen(), 1);
+    Frames(1);
+    EXPECT_EQ(Scene::Current().Find("menu"), nullptr);
+    EXPECT_EQ(Scene::Current().Find("button"), nullptr);
+    EXPECT_NE(Scene::Current().Find("sound"), nullptr);
+    EXPECT_EQ(trace, (std::vector<std::string>{"menu released", "button destroy@2", "game start@3", "game update@3"}));
+
+    // Back to the first screen: its new sound object sees the old one and removes itself.
+    engine.LoadScreen(0);
+    Frames(1);
+    EXPECT_EQ(Sound::instance, sound);
+    int sounds = 0;
+    for (SceneObject* o = Scene::Current().Find("sound"); o; o = nullptr) ++sounds;
+    EXPECT_EQ(sounds, 1);
+    EXPECT_EQ(Scene::Current().ObjectCount(), 3u);  // sound, menu, button
+}
+
+TEST_F(RuntimeTest, AScreenLoadAskedDuringAFrameWaitsForItsEnd) {
+    Engine& engine = Engine::Instance();
+    engine.RegisterScreen(1, [] { trace.push_back("screen 1 built@" + Recorder::FrameTag()); });
+    class Loader : public Component {
+    public:
+        void Update() override {
+            Engine::Instance().LoadScreen(1);
+            trace.push_back("asked@" + Recorder::FrameTag());
+        }
+    };
+    Scene::Current().CreateObject("loader")->AddComponent<Loader>();
+    Frames(1);
+    EXPECT_EQ(trace, (std::vector<std::string>{"asked@1", "screen 1 built@1"}));
+    EXPECT_EQ(Scene::Current().Find("loader"), nullptr);
+}
+
+void ExpectQuat(glm::quat a, glm::quat b) {
+    // q and -q are the same rotation.
+    const float dot = std::fabs(glm::dot(glm::normalize(a), glm::normalize(b)));
+    EXPECT_NEAR(dot, 1.0f, 1e-5) << a.x << "," << a.y << "," << a.z << "," << a.w;
+}
+
+TEST_F(RuntimeTest, EulerAnglesBothWays) {
+    const float h = std::sqrt(0.5f);
+    struct Case {
+        glm::vec3 euler;
+        glm::quat q;  // (w, x, y, z)
+    };
+    const Case cases[] = {
+        {{90, 0, 0}, glm::quat(h, h, 0, 0)},
+        {{0, 90, 0}, glm::quat(h, 0, h, 0)},
+        {{0, 0, 90}, glm::quat(h, 0, 0, h)},
+        // z first, then x, then y, about fixed axes: q = qy * qx * qz.
+        {{30, 40, 50}, glm::angleAxis(glm::radians(40.0f), glm::vec3(0, 1, 0)) *
+                           glm::angleAxis(glm::radians(30.0f), glm::vec3(1, 0, 0)) *
+                           glm::angleAxis(glm::radians(50.0f), glm::vec3(0, 0, 1))},
+        // The play-in's end: a half turn about (0, 1, 1)/sqrt(2).
+        {{270, -270, 90}, glm::quat(0, 0, h, h)},
+    };
+    SceneObject* o = Scene::Current().CreateObject("o");
+    for (const Case& c : cases) {
+        o->SetLocalEulerAngles(c.euler);
+        ExpectQuat(o->localRotation, c.q);
+        // Back to angles, and those angles give the same rotation again.
+        const glm::vec3 back = o->localEulerAngles();
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_GE(back[i], 0.0f);
+            EXPECT_LT(back[i], 360.0f);
+        }
+        SceneObject* again = Scene::Current().CreateObject("again");
+        again->SetLocalEulerAngles(back);
+        ExpectQuat(again->localRotation, c.q);
+    }
+    o->SetLocalEulerAngles({30, 40, 50});
+    const glm::vec3 e = o->localEulerAngles();
+    EXPECT_NEAR(e.x, 30, 1e-3);
+    EXPECT_NEAR(e.y, 40, 1e-3);
+    EXPECT_NEAR(e.z, 50, 1e-3);
+}
+
+TEST_F(RuntimeTest, HierarchyRotateAroundAndForward) {
+    SceneObject* root = Scene::Current().CreateObject("root");
+    SceneObject* holder = Scene::Current().CreateObject("holder");
+    holder->SetPosition({1, 2, 0.5f});
+    holder->SetParent(root, true);  // keeps its world placement
+    root->SetLocalEulerAngles({0, 90, 0});
+    const glm::vec3 turned = holder->position();
+    EXPECT_NEAR(turned.x, 0.5f, 1e-5);
+    EXPECT_NEAR(turned.y, 2, 1e-5);
+    EXPECT_NEAR(turned.z, -1, 1e-5);
+
+    // A quarter turn about the y axis through (1, 0, 0).
+    SceneObject* o = Scene::Current().CreateObject("o");
+    o->SetPosition({2, 0, 0});
+    o->RotateAround({1, 0, 0}, {0, 1, 0}, 90);
+    EXPECT_NEAR(o->position().x, 1, 1e-5);
+    EXPECT_NEAR(o->position().z, -1, 1e-5);
+    ExpectQuat(o->rotation(), glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 1, 0)));
+
+    // Forward along +x with world up: +z of the object points at +x, +y stays up.
+    holder->SetForward({1, 0, 0});
+    const glm::vec3 f = holder->forward();
+    EXPECT_NEAR(f.x, 1, 1e-5);
+    EXPECT_NEAR(f.z, 0, 1e-5);
+    const glm::vec3 up = holder->rotation() * glm::vec3(0, 1, 0);
+    EXPECT_NEAR(up.y, 1, 1e-5);
+    // Facing a camera that looks along +z keeps the world identity, however the parent turns.
+    holder->SetForward({0, 0, 1});
+    ExpectQuat(holder->rotation(), glm::quat(1, 0, 0, 0));
+    // Destroying the parent takes the child out with it at once.
+    Scene::Current().Destroy(root);
+    EXPECT_TRUE(holder->destroyed());
+    Frames(1);
+    EXPECT_EQ(Scene::Current().Find("holder"), nullptr);
+}
+
+}  // namespace
