@@ -36,6 +36,8 @@ void Engine::Step(double delta) {
     scheduler.time += delta;
     ++scheduler.frameCount;
     inFrame = true;
+    pointerScript.QueueFrame(scheduler.frameCount);
+    Pointer::BeginFrame();
     Scene::Current().UpdateComponents();
     scheduler.ResumeDue();
     if (render) render();
@@ -61,4 +63,6 @@ void Engine::Reset() {
     screens.clear();
     currentScreen = requestedScreen = -1;
     render = nullptr;
+    pointerScript = PointerScript{};
+    Pointer::Reset();
 }

@@ -3,6 +3,8 @@
 #include <functional>
 #include <map>
 
+#include "platform/input/pointer.h"
+
 // The frame loop. One frame: input, Update of live components in creation order, tasks whose wait
 // is over, render, end-of-frame tasks, a requested screen load, freeing destroyed objects.
 class Engine {
@@ -25,6 +27,9 @@ public:
     double deltaTime() const;
     long long frameCount() const;
 
+    // Pointer events replayed frame by frame (the headless backend's input).
+    void SetPointerScript(PointerScript script) { pointerScript = std::move(script); }
+
     // Render hook a backend installs; headless runs without one.
     std::function<void()> render;
     // A fresh engine: every object and task gone, the clock at zero.
@@ -33,6 +38,7 @@ public:
 private:
     void ApplyScreenLoad();
     std::map<int, ScreenBuilder> screens;
+    PointerScript pointerScript;
     int currentScreen = -1;
     int requestedScreen = -1;
     bool inFrame = false;

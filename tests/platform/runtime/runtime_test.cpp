@@ -278,4 +278,33 @@ TEST_F(RuntimeTest, HierarchyRotateAroundAndForward) {
     EXPECT_EQ(Scene::Current().Find("holder"), nullptr);
 }
 
+class PointerWatcher : public Component {
+public:
+    void Update() override {
+        if (Pointer::pressedThisFrame()) trace.push_back("down@" + Recorder::FrameTag());
+        if (Pointer::releasedThisFrame()) trace.push_back("up@" + Recorder::FrameTag());
+        if (Pointer::held()) {
+            trace.push_back("held " + std::to_string(static_cast<int>(Pointer::position().x)) + "," +
+                            std::to_string(static_cast<int>(Pointer::position().y)) + "@" + Recorder::FrameTag());
+        }
+    }
+};
+
+TEST_F(RuntimeTest, AScriptedPointerDrivesInput) {
+    std::string error;
+    const auto script = PointerScript::Parse("# a drag\n2 down 10 20\n3 move 15 25\n\n4 move 30 40\n4 up 30 40\n", error);
+    ASSERT_TRUE(script) << error;
+    Engine::Instance().SetPointerScript(*script);
+    Scene::Current().CreateObject("watcher")->AddComponent<PointerWatcher>();
+    Frames(5);
+    EXPECT_EQ(trace, (std::vector<std::string>{"down@2", "held 10,20@2", "held 15,25@3", "up@4"}));
+    EXPECT_FALSE(Pointer::held());
+    EXPECT_EQ(Pointer::position(), glm::vec2(30, 40));
+
+    for (const char* bad : {"1 tap 1 2", "x down 1 2", "1 down 1", "1 down 1 2 3", "-1 up 0 0"}) {
+        EXPECT_FALSE(PointerScript::Parse(bad, error)) << bad;
+        EXPECT_NE(error.find("line 1"), std::string::npos);
+    }
+}
+
 }  // namespace
