@@ -1,6 +1,7 @@
 #include "platform/runtime/engine.h"
 
 #include "platform/core/log.h"
+#include "platform/net/http.h"
 #include "platform/runtime/scheduler.h"
 #include "platform/scene/scene.h"
 
@@ -39,6 +40,7 @@ void Engine::Step(double delta) {
     pointerScript.QueueFrame(scheduler.frameCount);
     Pointer::BeginFrame();
     Scene::Current().UpdateComponents();
+    Http::Poll();
     scheduler.ResumeDue();
     if (render) render();
     scheduler.ResumeEndOfFrame();
@@ -65,4 +67,5 @@ void Engine::Reset() {
     render = nullptr;
     pointerScript = PointerScript{};
     Pointer::Reset();
+    Http::AbortAll();
 }

@@ -96,7 +96,8 @@ void Scheduler::ResumeDue() {
         if (e.ended) continue;
         const Task::promise_type& p = e.handle.promise();
         if ((p.wait == WaitKind::NextFrame && p.frameStarted < frameCount) ||
-            (p.wait == WaitKind::Seconds && time + TIME_EPSILON >= p.resumeAt)) {
+            (p.wait == WaitKind::Seconds && time + TIME_EPSILON >= p.resumeAt) ||
+            (p.wait == WaitKind::Until && p.until(p.subject))) {
             due.push_back(e.handle);
         }
     }

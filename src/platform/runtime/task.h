@@ -8,7 +8,7 @@ class Scheduler;
 class Component;
 
 // What a suspended task waits for.
-enum class WaitKind { None, NextFrame, Seconds, EndOfFrame, Task };
+enum class WaitKind { None, NextFrame, Seconds, EndOfFrame, Task, Until };
 
 // A cooperative task: a C++20 coroutine that runs on the main thread between waits.
 //   Task AsyncLoad() { co_await Wait::Seconds(0.5); ... co_await AsyncOther(); }
@@ -22,6 +22,8 @@ public:
         long long frameStarted = 0;                // NextFrame: the frame it was asked in
         std::coroutine_handle<promise_type> child;  // Task: the task being awaited
         std::coroutine_handle<promise_type> parent;
+        bool (*until)(const void*) = nullptr;  // Until: resumes in the task phase once until(subject)
+        const void* subject = nullptr;
         bool finished = false;
 
         Task get_return_object() { return Task(std::coroutine_handle<promise_type>::from_promise(*this)); }
@@ -61,6 +63,20 @@ public:
 
 private:
     Handle handle;
+};
+
+// Suspends the task until `done(subject)` holds, checked once per frame in the task phase (an
+// HTTP request uses it).
+struct UntilAwaiter {
+    bool (*done)(const void*);
+    const void* subject;
+    bool await_ready() const noexcept { return done(subject); }
+    void await_suspend(Task::Handle h) noexcept {
+        h.promise().wait = WaitKind::Until;
+        h.promise().until = done;
+        h.promise().subject = subject;
+    }
+    void await_resume() const noexcept {}
 };
 
 // The four waits of a task.

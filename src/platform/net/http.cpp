@@ -1,0 +1,129 @@
+#include "platform/net/http.h"
+
+#include <curl/curl.h>
+#include <ifaddrs.h>
+#include <net/if.h>
+
+#include <algorithm>
+
+namespace {
+
+struct Transfers {
+    CURLM* multi = nullptr;
+    std::vector<std::shared_ptr<HttpRequest>> active;
+
+    Transfers() {
+        curl_global_init(CURL_GLOBAL_DEFAULT);
+        multi = curl_multi_init();
+    }
+    ~Transfers() {
+        active.clear();
+        curl_multi_cleanup(multi);
+    }
+};
+
+Transfers& TheTransfers() {
+    static Transfers transfers;
+    return transfers;
+}
+
+}  // namespace
+
+// Collects the body, refusing more than the request's limit (the transfer then fails).
+struct BodySink {
+    static size_t Write(char* data, size_t size, size_t count, void* user) {
+        auto* request = static_cast<HttpRequest*>(user);
+        return Append(*request, data, size * count);
+    }
+    static size_t Append(HttpRequest& request, const char* data, size_t bytes);
+};
+
+size_t BodySink::Append(HttpRequest& request, const char* data, size_t bytes) {
+    if (request.body.size() + bytes > request.options.maxBodyBytes) {
+        request.tooLarge = true;
+        return 0;  // makes curl stop with a write error
+    }
+    request.body.insert(request.body.end(), data, data + bytes);
+    return bytes;
+}
+
+HttpRequest::~HttpRequest() {
+    if (easy) {
+        curl_multi_remove_handle(TheTransfers().multi, easy);
+        curl_easy_cleanup(easy);
+    }
+}
+
+std::shared_ptr<HttpRequest> Http::Get(const std::string& url, HttpRequest::Options options) {
+    auto request = std::make_shared<HttpRequest>();
+    request->url = url;
+    request->options = options;
+    CURL* easy = curl_easy_init();
+    request->easy = easy;
+    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https,file");
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, options.connectTimeoutSeconds);
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT, options.totalTimeoutSeconds);
+    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &BodySink::Write);
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, request.get());
+    curl_easy_setopt(easy, CURLOPT_PRIVATE, request.get());
+    Transfers& transfers = TheTransfers();
+    curl_multi_add_handle(transfers.multi, easy);
+    transfers.active.push_back(request);
+    return request;
+}
+
+void Http::Poll() {
+    Transfers& transfers = TheTransfers();
+    if (transfers.active.empty()) return;
+    int running = 0;
+    curl_multi_perform(transfers.multi, &running);
+    int left = 0;
+    while (CURLMsg* message = curl_multi_info_read(transfers.multi, &left)) {
+        if (message->msg != CURLMSG_DONE) continue;
+        HttpRequest* request = nullptr;
+        curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, reinterpret_cast<char**>(&request));
+        if (!request) continue;
+        const CURLcode result = message->data.result;
+        curl_easy_getinfo(message->easy_handle, CURLINFO_RESPONSE_CODE, &request->statusCode);
+        if (request->tooLarge) {
+            request->isNetworkError = true;
+            request->error = "the body is larger than " + std::to_string(request->options.maxBodyBytes) + " bytes";
+            request->body.clear();
+        } else if (result != CURLE_OK) {
+            request->isNetworkError = true;
+            request->error = curl_easy_strerror(result);
+        } else if (request->statusCode >= 400) {
+            request->isHttpError = true;
+            request->error = "HTTP " + std::to_string(request->statusCode);
+        }
+        curl_multi_remove_handle(transfers.multi, request->easy);
+        curl_easy_cleanup(request->easy);
+        request->easy = nullptr;
+        request->done = true;
+    }
+    transfers.active.erase(std::remove_if(transfers.active.begin(), transfers.active.end(),
+                                          [](const std::shared_ptr<HttpRequest>& r) { return r->done; }),
+                           transfers.active.end());
+}
+
+size_t Http::Pending() { return TheTransfers().active.size(); }
+
+void Http::AbortAll() { TheTransfers().active.clear(); }
+
+bool Http::InternetReachable() {
+    ifaddrs* interfaces = nullptr;
+    if (getifaddrs(&interfaces) != 0) return false;
+    bool up = false;
+    for (ifaddrs* i = interfaces; i && !up; i = i->ifa_next) {
+        up = i->ifa_addr && (i->ifa_flags & IFF_UP) && (i->ifa_flags & IFF_RUNNING) && !(i->ifa_flags & IFF_LOOPBACK);
+    }
+    freeifaddrs(interfaces);
+    return up;
+}

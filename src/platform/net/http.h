@@ -1,0 +1,59 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/runtime/task.h"
+
+// One HTTP GET. Awaited by a task: `auto request = Http::Get(url); co_await *request;` and then
+// read its result. Transfers run on libcurl's multi interface, polled once a frame: nothing blocks.
+class HttpRequest {
+public:
+    struct Options {
+        long connectTimeoutSeconds = 15;
+        long totalTimeoutSeconds = 60;
+        size_t maxBodyBytes = 64u << 20;  // 64 MiB
+    };
+
+    std::string url;
+    bool done = false;
+    // A failure to talk to the server at all: refused, unresolved, timed out, reset, too large.
+    bool isNetworkError = false;
+    // The server answered with a status of 400 or more.
+    bool isHttpError = false;
+    long statusCode = 0;
+    std::string error;  // why, for either failure
+    std::vector<uint8_t> body;
+
+    std::string text() const { return std::string(body.begin(), body.end()); }
+
+    // `co_await *request` inside a task.
+    UntilAwaiter operator co_await() const {
+        return UntilAwaiter{[](const void* r) { return static_cast<const HttpRequest*>(r)->done; }, this};
+    }
+
+    ~HttpRequest();
+
+private:
+    friend class Http;
+    friend struct BodySink;
+    Options options;
+    void* easy = nullptr;  // CURL*
+    bool tooLarge = false;
+};
+
+class Http {
+public:
+    // Starts a GET (http, https or file addresses; TLS verification on).
+    static std::shared_ptr<HttpRequest> Get(const std::string& url, HttpRequest::Options options = {});
+    // Moves every transfer on; the frame loop calls it once a frame, before the task phase.
+    static void Poll();
+    // Requests still in flight.
+    static size_t Pending();
+    // False when no network interface other than loopback is up.
+    static bool InternetReachable();
+    // Ends every transfer (a fresh engine).
+    static void AbortAll();
+};

@@ -1,0 +1,175 @@
+#include <gtest/gtest.h>
+
+#include <httplib.h>
+
+#include <chrono>
+#include <thread>
+
+#include "platform/net/http.h"
+#include "platform/runtime/engine.h"
+#include "platform/scene/scene.h"
+#include "temp_folder.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// A real server on 127.0.0.1 with the faults the client must survive.
+class LocalServer {
+public:
+    LocalServer() {
+        server.Get("/ok", [](const httplib::Request&, httplib::Response& r) { r.set_content("hello", "text/plain"); });
+        server.Get("/missing", [](const httplib::Request&, httplib::Response& r) {
+            r.status = 404;
+            r.set_content("no such picture", "text/plain");
+        });
+        server.Get("/stall", [](const httplib::Request&, httplib::Response& r) {
+            std::this_thread::sleep_for(2500ms);
+            r.set_content("late", "text/plain");
+        });
+        server.Get("/big", [](const httplib::Request&, httplib::Response& r) {
+            r.set_content(std::string(2u << 20, 'b'), "application/octet-stream");
+        });
+        server.Get("/reset", [](const httplib::Request&, httplib::Response& r) {
+            // Promises 100,000 bytes, sends 1,000, then drops the connection.
+            r.set_content_provider(100000, "application/octet-stream",
+                                   [](size_t offset, size_t, httplib::DataSink& sink) {
+                                       if (offset > 0) return false;
+                                       const std::string part(1000, 'r');
+                                       sink.write(part.data(), part.size());
+                                       return true;
+                                   });
+        });
+        server.Get("/slow", [](const httplib::Request& q, httplib::Response& r) {
+            std::this_thread::sleep_for(200ms);
+            r.set_content("slow " + q.get_param_value("n"), "text/plain");
+        });
+        // One request per connection: a kept-alive connection would hold one of the server's threads.
+        server.set_keep_alive_max_count(1);
+        port = server.bind_to_any_port("127.0.0.1");
+        thread = std::thread([this] { server.listen_after_bind(); });
+        while (!server.is_running()) std::this_thread::sleep_for(1ms);
+    }
+    ~LocalServer() {
+        server.stop();
+        thread.join();
+    }
+    std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port) + path; }
+
+private:
+    httplib::Server server;
+    std::thread thread;
+    int port = 0;
+};
+
+class HttpTest : public ::testing::Test {
+protected:
+    static inline LocalServer* server = nullptr;
+    static void SetUpTestSuite() { server = new LocalServer(); }
+    static void TearDownTestSuite() {
+        delete server;
+        server = nullptr;
+    }
+    void SetUp() override { Engine::Instance().Reset(); }
+    void TearDown() override { Engine::Instance().Reset(); }
+
+    // Steps frames until every request is done (at most 15 s of wall time); returns the frame count.
+    static long long StepUntilDone(const std::vector<std::shared_ptr<HttpRequest>>& requests) {
+        const auto deadline = std::chrono::steady_clock::now() + 15s;
+        while (std::chrono::steady_clock::now() < deadline) {
+            Engine::Instance().Step(0.016);
+            if (std::all_of(requests.begin(), requests.end(), [](const auto& r) { return r->done; })) break;
+            std::this_thread::sleep_for(2ms);
+        }
+        return Engine::Instance().frameCount();
+    }
+};
+
+struct Outcome {
+    bool resumed = false;
+};
+
+Task Fetch(std::shared_ptr<HttpRequest> request, Outcome* outcome) {
+    co_await *request;
+    outcome->resumed = true;
+}
+
+class Fetcher : public Component {
+public:
+    std::shared_ptr<HttpRequest> request;
+    Outcome outcome;
+    explicit Fetcher(std::shared_ptr<HttpRequest> r) : request(std::move(r)) {}
+    void Start() override { StartCoroutine(Fetch(request, &outcome)); }
+};
+
+TEST_F(HttpTest, ATaskAwaitsItsRequest) {
+    auto request = Http::Get(server->Url("/ok"));
+    Fetcher* fetcher = Scene::Current().CreateObject("f")->AddComponent<Fetcher>(request);
+    StepUntilDone({request});
+    Engine::Instance().Step(0.016);
+    EXPECT_TRUE(fetcher->outcome.resumed);
+    EXPECT_FALSE(request->isNetworkError);
+    EXPECT_FALSE(request->isHttpError);
+    EXPECT_EQ(request->statusCode, 200);
+    EXPECT_EQ(request->text(), "hello");
+}
+
+TEST_F(HttpTest, FailuresAreToldApart) {
+    HttpRequest::Options quick;
+    quick.connectTimeoutSeconds = 3;
+    quick.totalTimeoutSeconds = 1;
+    HttpRequest::Options small;
+    small.maxBodyBytes = 1u << 20;
+    struct Case {
+        std::shared_ptr<HttpRequest> request;
+        bool network, http;
+        long status;
+    };
+    std::vector<Case> cases = {
+        {Http::Get(server->Url("/missing")), false, true, 404},
+        {Http::Get("http://127.0.0.1:9/"), true, false, 0},            // refused
+        {Http::Get("http://no-such-host.invalid/", quick), true, false, 0},  // does not resolve
+        {Http::Get(server->Url("/stall"), quick), true, false, 0},     // past the time-out
+        {Http::Get(server->Url("/big"), small), true, false, 200},     // over the size limit
+        {Http::Get(server->Url("/reset")), true, false, 200},          // reset mid-body
+    };
+    std::vector<std::shared_ptr<HttpRequest>> all;
+    for (const Case& c : cases) all.push_back(c.request);
+    StepUntilDone(all);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.request->url);
+        ASSERT_TRUE(c.request->done);
+        EXPECT_EQ(c.request->isNetworkError, c.network) << c.request->error;
+        EXPECT_EQ(c.request->isHttpError, c.http) << c.request->error;
+        if (c.status) EXPECT_EQ(c.request->statusCode, c.status);
+        EXPECT_FALSE(c.request->error.empty());
+    }
+    EXPECT_EQ(cases[0].request->text(), "no such picture");  // an error status still has its body
+    EXPECT_TRUE(cases[4].request->body.empty());
+}
+
+TEST_F(HttpTest, FiftyRequestsInFlightWhileFramesStep) {
+    std::vector<std::shared_ptr<HttpRequest>> requests;
+    for (int i = 0; i < 50; ++i) requests.push_back(Http::Get(server->Url("/slow?n=" + std::to_string(i))));
+    Engine::Instance().Step(0.016);
+    EXPECT_GT(Http::Pending(), 0u);  // the frame did not wait for them
+    const long long frames = StepUntilDone(requests);
+    EXPECT_GT(frames, 5);
+    for (int i = 0; i < 50; ++i) {
+        ASSERT_TRUE(requests[i]->done);
+        EXPECT_EQ(requests[i]->text(), "slow " + std::to_string(i)) << requests[i]->error;
+    }
+}
+
+TEST_F(HttpTest, FileAddresses) {
+    TempFolder folder;
+    const auto path = folder.Write("feed.json", "{\"dataList\":[]}");
+    auto request = Http::Get("file://" + path.string());
+    auto missing = Http::Get("file://" + (folder.path / "none.json").string());
+    StepUntilDone({request, missing});
+    EXPECT_EQ(request->text(), "{\"dataList\":[]}");
+    EXPECT_FALSE(request->isNetworkError);
+    EXPECT_TRUE(missing->isNetworkError);
+}
+
+}  // namespace
