@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,12 +26,24 @@ public:
     virtual void Update() {}
     virtual void OnDestroy() {}
     virtual void OnApplicationPause(bool /*paused*/) {}
+    // An animation event by name; true when this component has a method of that name.
+    bool OnAnimationEvent(const std::string& eventName) {
+        const auto found = animationEvents.find(eventName);
+        if (found == animationEvents.end()) return false;
+        found->second();
+        return true;
+    }
+    // Makes a method reachable from animation events under `eventName`.
+    void RegisterAnimationEvent(const std::string& eventName, std::function<void()> method) {
+        animationEvents[eventName] = std::move(method);
+    }
 
     void StartCoroutine(Task task);
 
 private:
     friend class Scene;
     bool started = false;
+    std::map<std::string, std::function<void()>> animationEvents;
 };
 
 // One object of the scene: a name, an active flag, a place in the hierarchy, a transform
@@ -45,6 +58,8 @@ public:
     glm::vec3 localPosition{0, 0, 0};
     glm::quat localRotation{1, 0, 0, 0};
     glm::vec3 localScale{1, 1, 1};
+    // Multiplies what the object's renderers draw (animated by opacity tweens).
+    float opacity = 1.0f;
 
     SceneObject* parent() const { return parentObject; }
     const std::vector<SceneObject*>& children() const { return childObjects; }
