@@ -90,7 +90,8 @@ glm::quat SceneObject::rotation() const {
 }
 
 void SceneObject::SetRotation(glm::quat world) {
-    localRotation = parentObject ? glm::normalize(glm::inverse(parentObject->rotation()) * world) : world;
+    // Rotations are unit quaternions: the conjugate is the inverse.
+    localRotation = parentObject ? glm::conjugate(parentObject->rotation()) * world : world;
 }
 
 glm::vec3 SceneObject::localEulerAngles() const { return ToEuler(localRotation); }
@@ -136,6 +137,7 @@ SceneObject* Scene::CreateObject(const std::string& name, SceneObject* parent) {
 
 void Scene::DestroyTree(SceneObject* object) {
     object->destroyedObject = true;
+    ++pendingDestroyed;
     for (const auto& component : object->components) Scheduler::Instance().EndTasksOf(component.get());
     for (SceneObject* child : object->childObjects) DestroyTree(child);
 }
@@ -175,6 +177,20 @@ void Scene::UpdateComponents() {
     }
 }
 
+SceneObject* Scene::Instantiate(const SceneObject& original, SceneObject* parent) {
+    SceneObject* copy = CreateObject(original.name, parent);
+    copy->activeSelf = original.activeSelf;
+    copy->localPosition = original.localPosition;
+    copy->localRotation = original.localRotation;
+    copy->localScale = original.localScale;
+    copy->opacity = original.opacity;
+    for (const auto& component : original.components) {
+        if (auto cloned = component->Clone()) copy->AddClonedComponent(std::move(cloned));
+    }
+    for (const SceneObject* child : original.childObjects) Instantiate(*child, copy);
+    return copy;
+}
+
 void Scene::PauseNotice(bool paused) {
     for (const auto& o : objects) {
         if (o->destroyedObject) continue;
@@ -183,6 +199,8 @@ void Scene::PauseNotice(bool paused) {
 }
 
 void Scene::FlushDestroyed() {
+    if (pendingDestroyed == 0) return;
+    pendingDestroyed = 0;
     std::vector<std::unique_ptr<SceneObject>> dead;
     for (auto& o : objects) {
         if (o->destroyedObject) dead.push_back(std::move(o));

@@ -20,12 +20,18 @@ public:
     SceneObject* gameObject = nullptr;
     bool enabled = true;
 
+    Component() = default;
+    // A copy takes the settings only: it belongs to no object, has not started, has no events.
+    Component(const Component& other) : enabled(other.enabled) {}
+    Component& operator=(const Component&) = delete;
     virtual ~Component();
     virtual void Awake() {}
     virtual void Start() {}
     virtual void Update() {}
     virtual void OnDestroy() {}
     virtual void OnApplicationPause(bool /*paused*/) {}
+    // A fresh copy of this component's settings for a copied object; none when it cannot copy.
+    virtual std::unique_ptr<Component> Clone() const { return nullptr; }
     // An animation event by name; true when this component has a method of that name.
     bool OnAnimationEvent(const std::string& eventName) {
         const auto found = animationEvents.find(eventName);
@@ -96,6 +102,13 @@ public:
         added->Awake();
         return added;
     }
+    Component* AddClonedComponent(std::unique_ptr<Component> component) {
+        Component* added = component.get();
+        added->gameObject = this;
+        components.push_back(std::move(component));
+        added->Awake();
+        return added;
+    }
     template <typename T>
     T* GetComponent() const {
         for (const auto& c : components) {
@@ -127,6 +140,9 @@ public:
     SceneObject* Instantiate(const Template& objectTemplate, SceneObject* parent = nullptr) {
         return objectTemplate(parent);
     }
+    // A copy of a stored subtree (names, flags, transforms and the components that can copy
+    // themselves), placed under `parent` with the original's local transform.
+    SceneObject* Instantiate(const SceneObject& original, SceneObject* parent = nullptr);
     void Destroy(SceneObject* object);
     SceneObject* Find(const std::string& name) const;
     size_t ObjectCount() const { return objects.size(); }
@@ -143,6 +159,7 @@ public:
 private:
     void DestroyTree(SceneObject* object);
     std::vector<std::unique_ptr<SceneObject>> objects;
+    size_t pendingDestroyed = 0;
 };
 
 // Base of app-wide singletons: the first instance marks its object app-wide; a later duplicate

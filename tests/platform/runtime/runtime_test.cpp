@@ -6,6 +6,7 @@
 
 #include "platform/runtime/engine.h"
 #include "platform/runtime/scheduler.h"
+#include "platform/scene/components.h"
 #include "platform/scene/scene.h"
 
 namespace {
@@ -305,6 +306,34 @@ TEST_F(RuntimeTest, AScriptedPointerDrivesInput) {
         EXPECT_FALSE(PointerScript::Parse(bad, error)) << bad;
         EXPECT_NE(error.find("line 1"), std::string::npos);
     }
+}
+
+TEST_F(RuntimeTest, StoredSubtreesAreCopiedAndTheFirstCameraIsMain) {
+    SceneObject* piece = Scene::Current().CreateObject("piece template");
+    piece->localPosition = {1, 2, 3};
+    piece->AddComponent<MeshRenderer>()->vertices = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    Scene::Current().CreateObject("decoration", piece)->AddComponent<SpriteRenderer>()->sortingOrder = 4;
+    piece->AddComponent<Recorder>("not copied");
+    SceneObject* holder = Scene::Current().CreateObject("holder");
+    holder->localPosition = {10, 0, 0};
+
+    SceneObject* copy = Scene::Current().Instantiate(*piece, holder);
+    EXPECT_EQ(copy->name, "piece template");
+    EXPECT_EQ(copy->parent(), holder);
+    EXPECT_EQ(copy->position(), glm::vec3(11, 2, 3));
+    ASSERT_NE(copy->GetComponent<MeshRenderer>(), nullptr);
+    EXPECT_EQ(copy->GetComponent<MeshRenderer>()->vertices.size(), 3u);
+    EXPECT_EQ(copy->GetComponent<Recorder>(), nullptr);  // it cannot copy itself
+    ASSERT_EQ(copy->children().size(), 1u);
+    EXPECT_EQ(copy->children()[0]->GetComponent<SpriteRenderer>()->sortingOrder, 4);
+
+    SceneObject* first = Scene::Current().CreateObject("camera");
+    Camera* camera = first->AddComponent<Camera>();
+    Scene::Current().CreateObject("second")->AddComponent<Camera>();
+    EXPECT_EQ(Camera::main, camera);
+    Scene::Current().Destroy(first);
+    Frames(1);
+    EXPECT_EQ(Camera::main, nullptr);
 }
 
 }  // namespace

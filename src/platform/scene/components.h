@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
+
+#include "platform/image/texture.h"
+#include "platform/scene/scene.h"
+
+// Components the renderer reads. They hold data only; the desktop backend draws them.
+
+// A mesh to draw with the object's transform: positions, one triangle list, 8-bit RGBA colours
+// and one texture-coordinate channel per vertex. Pieces of one cloud share `batch`, so the
+// renderer can draw them in one call.
+class MeshRenderer : public Component {
+public:
+    struct Rgba8 {
+        uint8_t r = 255, g = 255, b = 255, a = 255;
+    };
+    std::vector<glm::vec3> vertices;
+    std::vector<int> triangles;
+    std::vector<Rgba8> colors;
+    std::vector<glm::vec2> uv;
+    std::shared_ptr<Texture> texture;
+    int batch = -1;  // -1: drawn on its own
+    std::unique_ptr<Component> Clone() const override { return std::make_unique<MeshRenderer>(*this); }
+};
+
+// Where a sprite renderer shows relative to sprite masks.
+enum class MaskInteraction { None, VisibleInsideMask, VisibleOutsideMask };
+
+// A textured quad of the sprite's size (pixels / pixelsPerUnit), tinted.
+class SpriteRenderer : public Component {
+public:
+    std::shared_ptr<Sprite> sprite;
+    glm::vec4 color{1, 1, 1, 1};
+    MaskInteraction maskInteraction = MaskInteraction::None;
+    int sortingOrder = 0;
+    std::unique_ptr<Component> Clone() const override { return std::make_unique<SpriteRenderer>(*this); }
+};
+
+// The area (the sprite's opaque pixels) that masked sprite renderers are cut to.
+class SpriteMask : public Component {
+public:
+    std::shared_ptr<Sprite> sprite;
+    float alphaCutoff = 0.2f;
+    std::unique_ptr<Component> Clone() const override { return std::make_unique<SpriteMask>(*this); }
+};
+
+// A perspective camera looking along its +z. The first one made is the main camera.
+class Camera : public Component {
+public:
+    static inline Camera* main = nullptr;
+    float fieldOfView = 60.0f;  // vertical, degrees
+    float nearPlane = 0.3f;
+    float farPlane = 1000.0f;
+    glm::vec4 background{0, 0, 0, 1};
+
+    void Awake() override {
+        if (!main) main = this;
+    }
+    ~Camera() override {
+        if (main == this) main = nullptr;
+    }
+};
