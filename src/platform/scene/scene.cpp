@@ -152,6 +152,14 @@ void Scene::Destroy(SceneObject* object) {
     DestroyTree(object);
 }
 
+void Scene::Destroy(Component* component) {
+    if (!component || component->removed) return;
+    component->removed = true;
+    component->enabled = false;
+    Scheduler::Instance().EndTasksOf(component);
+    componentsToRemove.push_back(component);
+}
+
 SceneObject* Scene::Find(const std::string& name) const {
     for (const auto& o : objects) {
         if (!o->destroyedObject && o->name == name) return o.get();
@@ -199,6 +207,14 @@ void Scene::PauseNotice(bool paused) {
 }
 
 void Scene::FlushDestroyed() {
+    for (Component* component : componentsToRemove) {
+        SceneObject* owner = component->gameObject;
+        if (!owner || owner->destroyedObject) continue;  // goes with its object below
+        component->OnDestroy();
+        auto& list = owner->components;
+        list.erase(std::remove_if(list.begin(), list.end(), [&](const auto& c) { return c.get() == component; }), list.end());
+    }
+    componentsToRemove.clear();
     if (pendingDestroyed == 0) return;
     pendingDestroyed = 0;
     std::vector<std::unique_ptr<SceneObject>> dead;

@@ -49,6 +49,7 @@ public:
 private:
     friend class Scene;
     bool started = false;
+    bool removed = false;
     std::map<std::string, std::function<void()>> animationEvents;
 };
 
@@ -144,6 +145,8 @@ public:
     // themselves), placed under `parent` with the original's local transform.
     SceneObject* Instantiate(const SceneObject& original, SceneObject* parent = nullptr);
     void Destroy(SceneObject* object);
+    // Ends the component's tasks at once; the component is removed from its object after the frame.
+    void Destroy(Component* component);
     SceneObject* Find(const std::string& name) const;
     size_t ObjectCount() const { return objects.size(); }
 
@@ -160,6 +163,7 @@ private:
     void DestroyTree(SceneObject* object);
     std::vector<std::unique_ptr<SceneObject>> objects;
     size_t pendingDestroyed = 0;
+    std::vector<Component*> componentsToRemove;
 };
 
 // Base of app-wide singletons: the first instance marks its object app-wide; a later duplicate

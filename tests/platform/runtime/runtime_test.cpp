@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/backends/headless/headless_backend.h"
 #include "platform/runtime/engine.h"
 #include "platform/runtime/scheduler.h"
 #include "platform/scene/components.h"
@@ -137,12 +138,17 @@ TEST_F(RuntimeTest, TasksEndWithTheirOwner) {
     SceneObject* doomed = Scene::Current().CreateObject("doomed");
     doomed->AddComponent<Looper>("doomed");
     Scene::Current().CreateObject("self")->AddComponent<SelfDestroyer>();
+    SceneObject* lone = Scene::Current().CreateObject("lone");
+    Looper* loneLooper = lone->AddComponent<Looper>("lone");
     Frames(1);
+    Scene::Current().Destroy(loneLooper);  // just the component: its task ends, the object stays
     Scene::Current().Destroy(doomed);
     EXPECT_EQ(Scene::Current().Find("doomed"), nullptr);
     Frames(3);
+    EXPECT_NE(Scene::Current().Find("lone"), nullptr);
+    EXPECT_EQ(lone->GetComponent<Looper>(), nullptr);
     const std::vector<std::string> expected = {
-        "doomed released",  // at the Destroy call: its task ends at its wait
+        "lone released", "doomed released",  // at the Destroy calls: their tasks end at their wait
         "kept tick@2", "self still runs to its next wait@2", "self released",
         "kept tick@3", "kept tick@4"};
     EXPECT_EQ(trace, expected);
@@ -334,6 +340,22 @@ TEST_F(RuntimeTest, StoredSubtreesAreCopiedAndTheFirstCameraIsMain) {
     Scene::Current().Destroy(first);
     Frames(1);
     EXPECT_EQ(Camera::main, nullptr);
+}
+
+class PauseWatcher : public Component {
+public:
+    void OnApplicationPause(bool paused) override { trace.push_back(paused ? "paused" : "resumed"); }
+    void Update() override { trace.push_back("dt " + std::to_string(static_cast<int>(Engine::Instance().deltaTime() * 1000))); }
+};
+
+TEST_F(RuntimeTest, ScriptedFrameTimesAndThePauseNotice) {
+    Scene::Current().CreateObject("w")->AddComponent<PauseWatcher>();
+    HeadlessBackend::RunScripted({0.016, 0.1, 0.033});
+    Engine::Instance().Pause(true);
+    Engine::Instance().Pause(false);
+    EXPECT_EQ(trace, (std::vector<std::string>{"dt 16", "dt 100", "dt 33", "paused", "resumed"}));
+    EXPECT_NEAR(Engine::Instance().time(), 0.149, 1e-9);
+    EXPECT_EQ(Engine::Instance().frameCount(), 3);
 }
 
 }  // namespace
