@@ -152,6 +152,13 @@ public:
 
     // The update phase: Start (once) and Update of live components, in creation order.
     void UpdateComponents();
+    // Every live object that is active in the hierarchy, in creation order.
+    template <typename F>
+    void ForEachLive(F&& visit) {
+        for (const auto& o : objects) {
+            if (!o->destroyedObject && o->activeInHierarchy()) visit(*o);
+        }
+    }
     void PauseNotice(bool paused);
     // Frees what was destroyed this frame.
     void FlushDestroyed();

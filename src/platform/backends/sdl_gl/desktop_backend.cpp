@@ -1,0 +1,153 @@
+#include "platform/backends/sdl_gl/desktop_backend.h"
+
+#include <SDL.h>
+#define GL_GLEXT_PROTOTYPES
+#include <GL/gl.h>
+
+#include <chrono>
+
+#include "platform/backends/sdl_gl/gl_renderer.h"
+#include "platform/core/log.h"
+#include "platform/core/screen.h"
+#include "platform/image/png_encoder.h"
+#include "platform/input/pointer.h"
+#include "platform/runtime/engine.h"
+#include "platform/scene/scene.h"
+
+DesktopBackend::DesktopBackend() = default;
+DesktopBackend::~DesktopBackend() { Close(); }
+
+bool DesktopBackend::Open(const Options& o, std::string& error) {
+    options = o;
+    // Touches are followed as touches: no synthetic mouse events for them, and no synthetic touches.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        error = std::string("SDL cannot start: ") + SDL_GetError();
+        return false;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height,
+                              SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window) {
+        error = std::string("no window: ") + SDL_GetError();
+        return false;
+    }
+    context = SDL_GL_CreateContext(window);
+    if (!context) {
+        error = std::string("no OpenGL 3.3 context: ") + SDL_GetError();
+        return false;
+    }
+    SDL_GL_SetSwapInterval(o.vsync ? 1 : 0);
+    renderer = std::make_unique<GlRenderer>();
+    Engine::Instance().render = [this] {
+        int w = 0, h = 0;
+        SDL_GL_GetDrawableSize(window, &w, &h);
+        renderer->Render(Scene::Current(), w, h);
+    };
+    return true;
+}
+
+void DesktopBackend::PumpEvents(bool& quit) {
+    int w = 0, h = 0, windowW = 0, windowH = 0;
+    SDL_GL_GetDrawableSize(window, &w, &h);
+    SDL_GetWindowSize(window, &windowW, &windowH);
+    const float scaleX = windowW > 0 ? static_cast<float>(w) / windowW : 1.0f;
+    const float scaleY = windowH > 0 ? static_cast<float>(h) / windowH : 1.0f;
+    // Pointer positions are drawable pixels with the origin at the bottom left.
+    const auto fromWindow = [&](int x, int y) { return glm::vec2(x * scaleX, h - y * scaleY); };
+    const auto fromTouch = [&](float x, float y) { return glm::vec2(x * w, h - y * h); };
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+            case SDL_QUIT: quit = true; break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) Engine::Instance().Pause(true);
+                if (e.window.event == SDL_WINDOWEVENT_RESTORED) Engine::Instance().Pause(false);
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (e.button.button == SDL_BUTTON_LEFT) Pointer::Queue({Pointer::EventKind::Down, fromWindow(e.button.x, e.button.y)});
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.button == SDL_BUTTON_LEFT) Pointer::Queue({Pointer::EventKind::Up, fromWindow(e.button.x, e.button.y)});
+                break;
+            case SDL_MOUSEMOTION: Pointer::Queue({Pointer::EventKind::Move, fromWindow(e.motion.x, e.motion.y)}); break;
+            case SDL_FINGERDOWN:
+                if (activeFinger < 0) {
+                    activeFinger = static_cast<long long>(e.tfinger.fingerId);
+                    Pointer::Queue({Pointer::EventKind::Down, fromTouch(e.tfinger.x, e.tfinger.y)});
+                }
+                break;
+            case SDL_FINGERMOTION:
+                if (static_cast<long long>(e.tfinger.fingerId) == activeFinger) {
+                    Pointer::Queue({Pointer::EventKind::Move, fromTouch(e.tfinger.x, e.tfinger.y)});
+                }
+                break;
+            case SDL_FINGERUP:
+                if (static_cast<long long>(e.tfinger.fingerId) == activeFinger) {
+                    Pointer::Queue({Pointer::EventKind::Up, fromTouch(e.tfinger.x, e.tfinger.y)});
+                    activeFinger = -1;
+                }
+                break;
+            default: break;
+        }
+    }
+    Screen::width = w;
+    Screen::height = h;
+    float dpi = 0;
+    if (SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(window), &dpi, nullptr, nullptr) == 0 && dpi > 0) Screen::dpi = dpi;
+}
+
+int DesktopBackend::Run() {
+    using Clock = std::chrono::steady_clock;
+    auto last = Clock::now();
+    bool quit = false;
+    for (long long frame = 1; !quit && (options.maxFrames < 0 || frame <= options.maxFrames); ++frame) {
+        PumpEvents(quit);
+        const auto now = Clock::now();
+        const double real = std::chrono::duration<double>(now - last).count();
+        last = now;
+        Engine::Instance().Step(options.fixedDeltaTime > 0 ? options.fixedDeltaTime : real);
+        if (frame == options.screenshotFrame && !options.screenshotPath.empty()) {
+            const Texture pixels = ReadPixels();
+            std::string error;
+            if (!PngEncoder::WriteRgba(options.screenshotPath, pixels.width, pixels.height, pixels.pixels, error)) {
+                Log::Error("Screenshot not written: " + error);
+            }
+        }
+        SDL_GL_SwapWindow(window);
+    }
+    return 0;
+}
+
+Texture DesktopBackend::ReadPixels() const {
+    Texture t;
+    SDL_GL_GetDrawableSize(window, &t.width, &t.height);
+    t.pixels.resize(static_cast<size_t>(t.width) * t.height * 4);
+    std::vector<uint8_t> bottomUp(t.pixels.size());
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, t.width, t.height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
+    const size_t row = static_cast<size_t>(t.width) * 4;
+    for (int y = 0; y < t.height; ++y) {
+        std::copy_n(bottomUp.begin() + static_cast<long>((t.height - 1 - y) * row), row, t.pixels.begin() + static_cast<long>(y * row));
+    }
+    return t;
+}
+
+int DesktopBackend::DrawCalls() const { return renderer ? renderer->drawCalls : 0; }
+
+void DesktopBackend::Close() {
+    if (Engine::Instance().render) Engine::Instance().render = nullptr;
+    renderer.reset();
+    if (context) SDL_GL_DeleteContext(context);
+    if (window) SDL_DestroyWindow(window);
+    context = nullptr;
+    window = nullptr;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}

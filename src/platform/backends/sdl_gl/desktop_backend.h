@@ -1,0 +1,45 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/image/texture.h"
+
+class GlRenderer;
+struct SDL_Window;
+
+// The engine in a real window: SDL2 for the window, input and the GL context (desktop GL 3.3
+// core), frames paced by vsync with their real duration. The headless backend's pointer script
+// drives it too, and it can write a screenshot after a given frame.
+class DesktopBackend {
+public:
+    struct Options {
+        int width = 540;
+        int height = 960;
+        std::string title = "Shardlume";
+        bool vsync = true;
+        double fixedDeltaTime = 0;  // 0: the real frame time
+        long long maxFrames = -1;   // -1: until the window is closed
+        std::string screenshotPath;
+        long long screenshotFrame = -1;
+    };
+
+    DesktopBackend();
+    ~DesktopBackend();
+
+    bool Open(const Options& options, std::string& error);
+    // Runs frames until the window closes (or maxFrames); the exit status for main().
+    int Run();
+    // The pixels of the last rendered frame, rows top to bottom.
+    Texture ReadPixels() const;
+    int DrawCalls() const;
+    void Close();
+
+private:
+    void PumpEvents(bool& quit);
+    Options options;
+    SDL_Window* window = nullptr;
+    void* context = nullptr;
+    std::unique_ptr<GlRenderer> renderer;
+    long long activeFinger = -1;
+};

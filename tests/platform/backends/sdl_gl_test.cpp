@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include "platform/backends/sdl_gl/desktop_backend.h"
+#include "platform/core/file_system.h"
+#include "platform/image/image_decoder.h"
+#include "platform/runtime/engine.h"
+#include "platform/scene/components.h"
+
+namespace {
+
+std::shared_ptr<Sprite> Solid(uint8_t r, uint8_t g, uint8_t b) {
+    auto texture = std::make_shared<Texture>();
+    texture->width = texture->height = 8;
+    for (int i = 0; i < 64; ++i) texture->pixels.insert(texture->pixels.end(), {r, g, b, 255});
+    texture->wrapMode = TextureWrapMode::Clamp;
+    texture->filterMode = FilterMode::Point;
+    auto sprite = Sprite::Create(texture);
+    sprite->pixelsPerUnit = 8;  // one unit a side
+    return sprite;
+}
+
+MeshRenderer* Triangle(SceneObject* o, glm::vec3 a, glm::vec3 b, glm::vec3 c, MeshRenderer::Rgba8 colour) {
+    auto* mesh = o->AddComponent<MeshRenderer>();
+    mesh->vertices = {a, b, c};
+    mesh->triangles = {0, 1, 2};
+    mesh->colors = {colour, colour, colour};
+    mesh->uv = {{0, 0}, {0, 0}, {0, 0}};
+    return mesh;
+}
+
+class SdlGlTest : public ::testing::Test {
+protected:
+    void SetUp() override { Engine::Instance().Reset(); }
+    void TearDown() override { Engine::Instance().Reset(); }
+};
+
+// 200 x 200 pixels, camera 10 units in front of the picture plane with a 60-degree view:
+// one unit is 17.32 pixels, the world origin is the image centre.
+glm::ivec2 PixelOf(float x, float y) {
+    const float perUnit = 200.0f / (2 * 10 * std::tan(glm::radians(30.0f)));
+    return {static_cast<int>(100 + x * perUnit), static_cast<int>(100 - y * perUnit)};
+}
+
+TEST_F(SdlGlTest, RendersMeshesCloudsSpritesAndMasks) {
+    DesktopBackend backend;
+    DesktopBackend::Options options;
+    options.width = options.height = 200;
+    options.vsync = false;
+    options.fixedDeltaTime = 1.0 / 60;
+    options.maxFrames = 2;
+    options.screenshotFrame = 2;
+    options.screenshotPath = ::testing::TempDir() + "shardlume-sdl-gl-test.png";
+    std::string error;
+    ASSERT_TRUE(backend.Open(options, error)) << error;
+
+    Scene& scene = Scene::Current();
+    SceneObject* camera = scene.CreateObject("camera");
+    camera->localPosition = {0, 0, -10};
+    camera->AddComponent<Camera>();
+    Triangle(scene.CreateObject("red"), {-4, -1, 0}, {-1, -1, 0}, {-4, 2, 0}, {255, 0, 0, 255});
+    // A cloud of three pieces, each at its holder's place.
+    SceneObject* root = scene.CreateObject("root");
+    for (int i = 0; i < 3; ++i) {
+        SceneObject* holder = scene.CreateObject("holder", root);
+        holder->localPosition = {-3.0f + i, -3.5f, 0};
+        Triangle(scene.CreateObject("piece", holder), {-0.4f, -0.4f, 0}, {0.4f, -0.4f, 0}, {-0.4f, 0.4f, 0},
+                 {255, 255, 0, 255})->batch = 7;
+    }
+    SceneObject* green = scene.CreateObject("green");
+    green->localPosition = {2.5f, 2.5f, 0};
+    green->localScale = {1.5f, 1.5f, 1};
+    green->AddComponent<SpriteRenderer>()->sprite = Solid(0, 255, 0);
+    SceneObject* blue = scene.CreateObject("blue");
+    blue->localPosition = {2.5f, -2.5f, 0};
+    blue->localScale = {1.5f, 1.5f, 1};
+    auto* masked = blue->AddComponent<SpriteRenderer>();
+    masked->sprite = Solid(0, 0, 255);
+    masked->maskInteraction = MaskInteraction::VisibleInsideMask;
+    SceneObject* mask = scene.CreateObject("mask");
+    mask->localPosition = {2.125f, -2.5f, 0};
+    mask->localScale = {0.75f, 1.5f, 1};
+    mask->AddComponent<SpriteMask>()->sprite = Solid(255, 255, 255);
+
+    backend.Run();
+    const Texture image = backend.ReadPixels();
+    ASSERT_EQ(image.width, 200);
+    const auto at = [&](float x, float y) {
+        const glm::ivec2 p = PixelOf(x, y);
+        const uint8_t* c = image.Pixel(p.x, p.y);
+        return std::vector<int>{c[0], c[1], c[2]};
+    };
+    EXPECT_EQ(at(-3.5f, -0.5f), (std::vector<int>{255, 0, 0}));
+    EXPECT_EQ(at(-1.2f, 1.5f), (std::vector<int>{0, 0, 0}));  // beside the triangle's long side
+    EXPECT_EQ(at(-3.2f, -3.7f), (std::vector<int>{255, 255, 0}));
+    EXPECT_EQ(at(-1.2f, -3.7f), (std::vector<int>{255, 255, 0}));
+    EXPECT_EQ(at(2.5f, 2.5f), (std::vector<int>{0, 255, 0}));
+    EXPECT_EQ(at(2.1f, -2.5f), (std::vector<int>{0, 0, 255}));  // inside the mask
+    EXPECT_EQ(at(2.9f, -2.5f), (std::vector<int>{0, 0, 0}));    // outside it
+    // One mesh, one cloud, one mask, two sprites: five calls, whatever the number of pieces.
+    EXPECT_EQ(backend.DrawCalls(), 5);
+    // The screenshot of frame 2 holds the same picture.
+    Texture shot;
+    ASSERT_TRUE(ImageDecoder::Decode(FileSystem::ReadAllBytes(options.screenshotPath), shot, error)) << error;
+    EXPECT_EQ(shot.pixels, image.pixels);
+    backend.Close();
+}
+
+}  // namespace
