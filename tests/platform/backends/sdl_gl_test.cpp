@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include "platform/backends/sdl_gl/desktop_backend.h"
+#include "platform/input/pointer.h"
 #include "platform/core/file_system.h"
 #include "platform/image/image_decoder.h"
 #include "platform/runtime/engine.h"
@@ -103,6 +106,87 @@ TEST_F(SdlGlTest, RendersMeshesCloudsSpritesAndMasks) {
     ASSERT_TRUE(ImageDecoder::Decode(FileSystem::ReadAllBytes(options.screenshotPath), shot, error)) << error;
     EXPECT_EQ(shot.pixels, image.pixels);
     backend.Close();
+}
+
+TEST_F(SdlGlTest, MouseAndTouchDriveThePrimaryPointer) {
+    DesktopBackend backend;
+    DesktopBackend::Options options;
+    options.width = 100;
+    options.height = 200;
+    options.vsync = false;
+    options.fixedDeltaTime = 1.0 / 60;
+    options.maxFrames = 1;
+    std::string error;
+    ASSERT_TRUE(backend.Open(options, error)) << error;
+    const auto push = [](Uint32 type, int x, int y) {
+        SDL_Event e{};
+        e.type = type;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = x;
+        e.button.y = y;
+        if (type == SDL_MOUSEMOTION) {
+            e.motion.x = x;
+            e.motion.y = y;
+        }
+        SDL_PushEvent(&e);
+    };
+    // Let the window settle, then drop what the window system reported on its own.
+    backend.Run();
+    SDL_PumpEvents();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    Pointer::Reset();
+    push(SDL_MOUSEBUTTONDOWN, 10, 150);
+    backend.Run();
+    EXPECT_TRUE(Pointer::pressedThisFrame());
+    EXPECT_EQ(Pointer::position(), glm::vec2(10, 50));  // origin at the bottom left
+    push(SDL_MOUSEMOTION, 20, 140);
+    backend.Run();
+    EXPECT_TRUE(Pointer::held());
+    EXPECT_FALSE(Pointer::pressedThisFrame());
+    EXPECT_EQ(Pointer::position(), glm::vec2(20, 60));
+    push(SDL_MOUSEBUTTONUP, 20, 140);
+    backend.Run();
+    EXPECT_FALSE(Pointer::held());
+
+    // A second finger is ignored while the first is down.
+    const auto finger = [](Uint32 type, SDL_FingerID id, float x, float y) {
+        SDL_Event e{};
+        e.type = type;
+        e.tfinger.fingerId = id;
+        e.tfinger.x = x;
+        e.tfinger.y = y;
+        SDL_PushEvent(&e);
+    };
+    finger(SDL_FINGERDOWN, 1, 0.5f, 0.5f);
+    finger(SDL_FINGERDOWN, 2, 0.9f, 0.9f);
+    backend.Run();
+    EXPECT_TRUE(Pointer::pressedThisFrame());
+    EXPECT_EQ(Pointer::position(), glm::vec2(50, 100));
+    finger(SDL_FINGERUP, 2, 0.9f, 0.9f);
+    backend.Run();
+    EXPECT_TRUE(Pointer::held());
+    finger(SDL_FINGERUP, 1, 0.5f, 0.25f);
+    backend.Run();
+    EXPECT_FALSE(Pointer::held());
+    EXPECT_EQ(Pointer::position(), glm::vec2(50, 150));
+    backend.Close();
+}
+
+TEST(DesktopArgumentsTest, SharedFlags) {
+    const char* argv[] = {"shardlume", "--screenshot", "out.png", "--frames", "30", "--script", "drag.txt",
+                          "--size", "300x400", "--puzzle", "cat.svg"};
+    DesktopBackend::Options options;
+    std::vector<std::string> rest;
+    std::string error;
+    ASSERT_TRUE(DesktopBackend::ParseArguments(11, const_cast<char**>(argv), options, rest, error)) << error;
+    EXPECT_EQ(options.screenshotPath, "out.png");
+    EXPECT_EQ(options.screenshotFrame, 30);
+    EXPECT_EQ(options.maxFrames, 30);
+    EXPECT_EQ(options.pointerScriptPath, "drag.txt");
+    EXPECT_EQ(options.width, 300);
+    EXPECT_EQ(rest, (std::vector<std::string>{"--puzzle", "cat.svg"}));
+    const char* bad[] = {"shardlume", "--frames", "zero"};
+    EXPECT_FALSE(DesktopBackend::ParseArguments(3, const_cast<char**>(bad), options, rest, error));
 }
 
 }  // namespace

@@ -5,14 +5,55 @@
 #include <GL/gl.h>
 
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 
 #include "platform/backends/sdl_gl/gl_renderer.h"
+#include "platform/core/file_system.h"
 #include "platform/core/log.h"
 #include "platform/core/screen.h"
 #include "platform/image/png_encoder.h"
 #include "platform/input/pointer.h"
 #include "platform/runtime/engine.h"
 #include "platform/scene/scene.h"
+
+bool DesktopBackend::ParseArguments(int argc, char** argv, Options& o, std::vector<std::string>& rest,
+                                    std::string& error) {
+    const auto number = [&](const std::string& text, long long& out) {
+        char* end = nullptr;
+        out = std::strtoll(text.c_str(), &end, 10);
+        return !text.empty() && *end == '\0';
+    };
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        const bool hasValue = i + 1 < argc;
+        long long n = 0;
+        if (a == "--screenshot" && hasValue) {
+            o.screenshotPath = argv[++i];
+        } else if (a == "--screenshot-frame" && hasValue) {
+            if (!number(argv[++i], n) || n < 1) return error = "--screenshot-frame wants a frame number", false;
+            o.screenshotFrame = n;
+        } else if (a == "--script" && hasValue) {
+            o.pointerScriptPath = argv[++i];
+        } else if (a == "--frames" && hasValue) {
+            if (!number(argv[++i], n) || n < 1) return error = "--frames wants a positive count", false;
+            o.maxFrames = n;
+        } else if (a == "--fixed-step" && hasValue) {
+            char* end = nullptr;
+            o.fixedDeltaTime = std::strtod(argv[++i], &end);
+            if (*end != '\0' || o.fixedDeltaTime <= 0) return error = "--fixed-step wants seconds", false;
+        } else if (a == "--size" && hasValue) {
+            int w = 0, h = 0;
+            if (std::sscanf(argv[++i], "%dx%d", &w, &h) != 2 || w < 1 || h < 1) return error = "--size wants WxH", false;
+            o.width = w;
+            o.height = h;
+        } else {
+            rest.push_back(a);
+        }
+    }
+    if (!o.screenshotPath.empty() && o.screenshotFrame < 0) o.screenshotFrame = o.maxFrames > 0 ? o.maxFrames : 60;
+    return true;
+}
 
 DesktopBackend::DesktopBackend() = default;
 DesktopBackend::~DesktopBackend() { Close(); }
@@ -44,6 +85,21 @@ bool DesktopBackend::Open(const Options& o, std::string& error) {
         return false;
     }
     SDL_GL_SetSwapInterval(o.vsync ? 1 : 0);
+    if (!o.pointerScriptPath.empty()) {
+        std::string text;
+        try {
+            text = FileSystem::ReadAllText(o.pointerScriptPath);
+        } catch (const FileError& e) {
+            error = e.what();
+            return false;
+        }
+        const std::optional<PointerScript> script = PointerScript::Parse(text, error);
+        if (!script) {
+            error = o.pointerScriptPath + ": " + error;
+            return false;
+        }
+        Engine::Instance().SetPointerScript(*script);
+    }
     renderer = std::make_unique<GlRenderer>();
     Engine::Instance().render = [this] {
         int w = 0, h = 0;

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/image/texture.h"
 
@@ -22,7 +23,14 @@ public:
         long long maxFrames = -1;   // -1: until the window is closed
         std::string screenshotPath;
         long long screenshotFrame = -1;
+        std::string pointerScriptPath;
     };
+
+    // Reads the shared flags: --screenshot FILE.png [--screenshot-frame N] (default: the last frame,
+    // or frame 60), --script FILE (pointer events), --frames N, --size WxH, --fixed-step SECONDS.
+    // Unknown arguments are left for the caller in `rest`. False (with the reason) on a bad value.
+    static bool ParseArguments(int argc, char** argv, Options& options, std::vector<std::string>& rest,
+                               std::string& error);
 
     DesktopBackend();
     ~DesktopBackend();
