@@ -115,6 +115,7 @@ TEST_F(GlobalDataTest, CacheStamps) {
 TEST_F(GlobalDataTest, FilesSurviveAKillMidWrite) {
     std::mt19937 random(99);
     size_t written = 0;
+    int checked = 0;
     for (int round = 0; round < 300; ++round) {
         const pid_t child = fork();
         ASSERT_GE(child, 0);
@@ -142,6 +143,7 @@ TEST_F(GlobalDataTest, FilesSurviveAKillMidWrite) {
             const auto ids = FromJson<GameFinishedDataList>(FileSystem::ReadAllText(Data("game_finished"))).dataList;
             for (size_t i = 0; i < ids.size(); ++i) ASSERT_EQ(ids[i], static_cast<int32_t>(i)) << "round " << round;
             written = ids.size();
+            ++checked;
         }
         SettingsStore::Reload();
         if (FileSystem::Exists(Data(SettingsStore::FILE_NAME))) {
@@ -150,7 +152,10 @@ TEST_F(GlobalDataTest, FilesSurviveAKillMidWrite) {
             ASSERT_EQ(SettingsStore::GetString("padding").size(), static_cast<size_t>(counter % 4096));
         }
     }
-    EXPECT_GT(written, 20u) << "the child hardly wrote anything: the test proved nothing";
+    // Writes are slow (each one is flushed to disk), more so on a busy machine: what matters is that
+    // many kills landed while files existed and were being rewritten.
+    EXPECT_GT(written, 3u) << "the child hardly wrote anything: the test proved nothing";
+    EXPECT_GT(checked, 150) << "too few rounds found a file to check";
     // Interrupted writes may leave a temporary file behind, but never a damaged real one.
     for (const std::string& name : DataFiles()) {
         EXPECT_TRUE(name == "game_finished" || name == SettingsStore::FILE_NAME || name.rfind(".", 0) == 0) << name;
