@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "catalogue/records.h"
+#include "catalogue/settings_keys.h"
+
+// What passes from one screen to the next: process-wide, never saved, fresh at every launch.
+class GlobalGameState {
+public:
+    enum class GameMode : int32_t { Tutorial = 0, Normal = 1 };
+
+    static inline int32_t selectedCategoryIndex = -1;
+    static inline int32_t selectedMenuIndex = -1;  // -1: the menu has not started in this process
+    static inline int32_t selectedGameItemIndex = -1;
+    static inline int32_t selectedMyArtIndex = 0;
+    static inline bool requestReplay = false;
+    static inline bool requestShowFullScreenAd = false;
+    static inline bool newGameFinished = false;
+    static inline bool testMode = false;
+    static inline bool requestHelp = false;
+    static inline bool requestSkip = false;
+    static inline bool playGameDataFromTopPage = false;
+    static inline GameMode gameMode = GameMode::Normal;
+    static inline std::string dateOpenGame;  // "yyyyMMdd"
+    static inline std::optional<GameData> pickedItem;
+
+    // Back to the start values of the menu's fields; the others stay as they are.
+    static void Reset() {
+        selectedCategoryIndex = -1;
+        selectedMenuIndex = -1;
+        selectedGameItemIndex = -1;
+        requestReplay = false;
+        requestShowFullScreenAd = false;
+        dateOpenGame.clear();
+        pickedItem.reset();
+    }
+
+    // Every field back to its start value, as in a new process (tests).
+    static void ResetForTests() {
+        Reset();
+        selectedMyArtIndex = 0;
+        newGameFinished = testMode = requestHelp = requestSkip = playGameDataFromTopPage = false;
+        gameMode = GameMode::Normal;
+    }
+};
+
+// The texts and keys several screens show or use, exactly as written.
+struct GlobalConstant {
+    static constexpr const char* ErrorRewardAdNotAvailable = "Oops.. ad not available\nPlease try again later!";
+    static constexpr const char* ERROR_NETWORK = "Oops... Network error!\nPlease check your internet connection and retry";
+    static constexpr const char* ERROR_LOAD_AD_CONFIG =
+        "Oops... LOAD AD ERROR\nPlease check your internet connection and retry";
+    static constexpr const char* ERROR_LOAD_GAME_DATA =
+        "Oops... LOAD GAME DATA ERROR\nPlease check your internet connection and retry";
+    static constexpr const char* REQUEST_DRAW_THUMB = SettingsKeys::REQUEST_DRAW_THUMB;
+    static constexpr const char* REQUEST_DRAW_GAME_VERSION = SettingsKeys::REQUEST_DRAW_GAME_VERSION;
+    static constexpr const char* TIME_FORMAT = CACHE_TIME_FORMAT;
+    static constexpr const char* ERROR_BONUS_HAS_CLAIMED = "Oops... This bonus has claimed!!!";
+    static constexpr const char* ERROR_CLAIMED_BONUS_SUCCESS =
+        "Congratulation! You've got new bonus!\r\nPlease check bonus tab...";
+    static constexpr const char* DEFAULT_THUMB = "default_thumb";
+    static constexpr const char* ROTATE_HORIZONTAL = "SWIPE HORIZONTALLY TO FIND OUT THE ART";
+    static constexpr const char* ROTATE_VERTICAL = "SWIPE VERTICALLY TO FIND OUT THE ART";
+    static constexpr const char* ROTATE_DIAGONALLY = "SWIPE DIAGONALLY TO FIND OUT THE ART";
+    static constexpr const char* TUT_COMPLETED_KEY = SettingsKeys::TUT_COMPLETED_KEY;
+};
