@@ -98,6 +98,7 @@ glm::vec3 SceneObject::localEulerAngles() const { return ToEuler(localRotation);
 void SceneObject::SetLocalEulerAngles(glm::vec3 degrees) { localRotation = FromEuler(degrees); }
 glm::vec3 SceneObject::eulerAngles() const { return ToEuler(rotation()); }
 void SceneObject::SetEulerAngles(glm::vec3 degrees) { SetRotation(FromEuler(degrees)); }
+glm::quat SceneObject::EulerRotation(glm::vec3 degrees) { return FromEuler(degrees); }
 
 void SceneObject::SetForward(glm::vec3 forward, glm::vec3 up) {
     const glm::vec3 z = glm::normalize(forward);

@@ -85,6 +85,8 @@ public:
     glm::vec3 localEulerAngles() const;
     void SetLocalEulerAngles(glm::vec3 degrees);
     glm::vec3 eulerAngles() const;
+    // The rotation of Euler angles (degrees; z, then x, then y, about fixed axes).
+    static glm::quat EulerRotation(glm::vec3 degrees);
     void SetEulerAngles(glm::vec3 degrees);
     glm::vec3 forward() const { return rotation() * glm::vec3(0, 0, 1); }
     // Points +z along `forward`, keeping +y as close to `up` as it can.

@@ -1,0 +1,195 @@
+#include "puzzle/rotation_center.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "platform/core/random.h"
+#include "platform/core/screen.h"
+#include "platform/input/pointer.h"
+#include "platform/runtime/engine.h"
+#include "puzzle/game_state.h"
+#include "vector_import/mesh/runtime_import.h"
+
+namespace {
+
+float Lerp(float a, float b, float t) { return a + (b - a) * std::clamp(t, 0.0f, 1.0f); }
+
+bool Tutorial() { return GlobalGameState::gameMode == GlobalGameState::GameMode::Tutorial; }
+
+// The pieces of a cloud are drawn together.
+constexpr int CLOUD_BATCH = 1;
+
+}  // namespace
+
+glm::quat RotationCenter::Euler(glm::vec3 degrees) { return SceneObject::EulerRotation(degrees); }
+
+float RotationCenter::AngleToIdentity(glm::quat q) {
+    if (q.w > 0.999999f) return 0;
+    return 2.0f * std::acos(std::min(std::fabs(q.w), 1.0f)) * 180.0f / 3.14159265358979f;
+}
+
+float RotationCenter::GetDeltaAngle() const {
+    const glm::quat q = gameObject->rotation();
+    return std::fabs(q.x) + std::fabs(q.y) + std::fabs(q.z);
+}
+
+void RotationCenter::MaskWithPicture() {
+    if (!imageSR) return;
+    if (auto* mask = imageSR->gameObject->GetComponent<SpriteMask>()) mask->sprite = imageSR->sprite;
+}
+
+void RotationCenter::SplitImage(const std::string& svgData) {
+    MaskWithPicture();
+    StartCoroutine(AsyncBuild(svgData, -1));
+}
+
+void RotationCenter::SplitTutorialImage(const std::string& svgData, int tutIndex) {
+    MaskWithPicture();
+    StartCoroutine(AsyncBuild(svgData, tutIndex < 0 ? 3 : tutIndex));
+}
+
+bool RotationCenter::BuildPieces(const std::string& svgData) {
+    std::shared_ptr<Meshform::Mesh> combined;
+    std::optional<std::vector<MeshObject>> list;
+    RuntimeImport::CreateMesh(svgData, combined, list);
+    if (!list) return false;
+    _meshCount = static_cast<int>(list->size());
+    Scene& scene = Scene::Current();
+    for (const MeshObject& record : *list) {
+        SceneObject* holder = scene.CreateObject("holder");
+        holder->SetParent(gameObject, true);
+        holder->AddComponent<LookAtCamera>();
+        holder->SetPosition(glm::vec3(record.Bound.center.x, record.Bound.center.y, Random::Range(-1.0f, 1.0f)));
+        SceneObject* piece = pieceTemplate ? pieceTemplate(holder) : scene.CreateObject("piece", holder);
+        piece->SetPosition(glm::vec3(0));
+        piece->SetRotation(glm::quat(1, 0, 0, 0));
+        MeshRenderer* renderer = piece->GetComponent<MeshRenderer>();
+        if (!renderer) renderer = piece->AddComponent<MeshRenderer>();
+        const Meshform::Mesh& mesh = *record.TriangleMesh;
+        renderer->vertices = mesh.vertices;
+        renderer->triangles = mesh.triangles;
+        renderer->uv = mesh.uv;
+        renderer->colors.clear();
+        for (const Meshform::Color32& c : mesh.colors) renderer->colors.push_back({c.r, c.g, c.b, c.a});
+        renderer->batch = CLOUD_BATCH;
+    }
+    list->clear();
+    if (imageSR) imageSR->gameObject->activeSelf = false;
+    return true;
+}
+
+Task RotationCenter::AsyncBuild(std::string svgData, int tutIndex) {
+    co_await Wait::EndOfFrame();
+    if (!BuildPieces(svgData)) co_return;  // an unreadable picture never becomes live
+    if (tutIndex < 0) {
+        // Drawn in the order a, b, c (one statement each: argument order is not sequenced).
+        const float a = Random::Range(-360, 360);
+        const float b = Random::Range(-360, 360);
+        const float c = Random::Range(-360, 360);
+        gameObject->SetLocalEulerAngles(glm::vec3(a, b, c));
+        co_await Wait::FrameTime();
+        co_await preplayRotate(glm::vec3(270, -270, 90), 1.0f);
+    } else {
+        static const glm::vec3 TUTORIAL_TURNS[] = {{0, 115, 0}, {-90, 0, 0}, {40, -75, -25}};
+        if (tutIndex <= 2) gameObject->SetLocalEulerAngles(TUTORIAL_TURNS[tutIndex]);
+    }
+    canRotate = true;
+    co_await Wait::FrameTime();
+    started = true;
+    co_await Wait::NextFrame();
+}
+
+Task RotationCenter::preplayRotate(glm::vec3 angles, float duration) {
+    const glm::quat start = gameObject->localRotation;
+    const glm::quat end = Euler(angles) * start;
+    float t = 0;
+    while (t < duration) {
+        // Normalised linear interpolation, along the shorter way.
+        const glm::quat target = glm::dot(start, end) < 0 ? -end : end;
+        gameObject->localRotation = glm::normalize(glm::quat((1 - t / duration) * start.w + t / duration * target.w,
+                                                             (1 - t / duration) * start.x + t / duration * target.x,
+                                                             (1 - t / duration) * start.y + t / duration * target.y,
+                                                             (1 - t / duration) * start.z + t / duration * target.z));
+        co_await Wait::NextFrame();
+        t += static_cast<float>(Engine::Instance().deltaTime());
+    }
+    gameObject->localRotation = end;
+}
+
+void RotationCenter::ShowControlButtons(float delay) {
+    StartCoroutine([](RotationCenter* self, float seconds) -> Task {
+        co_await Wait::Seconds(seconds);
+        if (self->imageSR) self->imageSR->gameObject->activeSelf = true;
+        if (self->imageAnimator) self->imageAnimator->Play("Bump");
+    }(this, delay));
+}
+
+void RotationCenter::DestroyParts() {
+    const std::vector<SceneObject*> children = gameObject->children();
+    for (size_t i = 1; i < children.size(); ++i) {
+        children[i]->SetParent(nullptr, true);
+        Scene::Current().Destroy(children[i]);
+    }
+    started = false;
+    gameObject->SetRotation(glm::quat(1, 0, 0, 0));
+}
+
+glm::vec3 RotationCenter::CorrectedPointer() const {
+    const glm::vec2 p = Pointer::position();
+    return glm::vec3(p.x - Screen::width / 2.0f, p.y - Screen::height / 2.0f, 0);
+}
+
+void RotationCenter::Update() {
+    if (!started) return;
+    if (canRotate) {
+        Control();
+    } else {
+        Finish();
+    }
+}
+
+void RotationCenter::Control() {
+    const bool tutorial = Tutorial();
+    if (AngleToIdentity(gameObject->rotation()) < (tutorial ? 15.0f : 10.0f)) canRotate = false;
+    if (Pointer::pressedThisFrame()) {
+        pressedPos = actualPos = CorrectedPointer();
+        targetRotX = targetRotY = 0;
+        if (tutorial && hideRotateGuide) hideRotateGuide();
+        return;
+    }
+    const glm::vec3 self = gameObject->position();
+    if (!Pointer::held()) {
+        targetRotX = Lerp(targetRotX, 0, inertia);
+        targetRotY = Lerp(targetRotY, 0, inertia);
+        gameObject->RotateAround(self, glm::vec3(1, 0, 0), targetRotY);
+        gameObject->RotateAround(self, glm::vec3(0, 1, 0), targetRotX);
+        return;
+    }
+    const glm::quat q = gameObject->rotation();
+    const float margin = tutorial ? DELTA_ANGLE_TUTORIAL : DELTA_ANGLE_NORMAL;
+    if (std::fabs(q.x) < margin && std::fabs(q.y) < margin && std::fabs(q.z) < margin) canRotate = false;
+    const glm::vec3 p = CorrectedPointer();
+    actualPos = p;
+    const float dx = p.x - pressedPos.x, dy = p.y - pressedPos.y;
+    const float w = static_cast<float>(Screen::width), h = static_cast<float>(Screen::height);
+    const float dt = static_cast<float>(Engine::Instance().deltaTime());
+    targetRotX = Lerp(targetRotX, -rotationSpeed * dx / w, smooth) * dt;
+    targetRotY = Lerp(targetRotY, rotationSpeed * dy / h, smooth) * dt;
+    gameObject->RotateAround(glm::vec3(0), glm::vec3(1, 0, 0), targetRotY);
+    gameObject->RotateAround(glm::vec3(0), glm::vec3(0, 1, 0), targetRotX);
+    pressedPos = CorrectedPointer();
+}
+
+void RotationCenter::Finish() {
+    gameObject->SetRotation(glm::slerp(gameObject->rotation(), glm::quat(1, 0, 0, 0), finishSmooth));
+    if (AngleToIdentity(gameObject->rotation()) >= 1.0f) return;
+    DestroyParts();
+    if (imageSR) imageSR->gameObject->activeSelf = true;
+    if (imageAnimator) imageAnimator->Play("Bump");
+    started = false;
+    gameObject->SetRotation(glm::quat(1, 0, 0, 0));
+    targetRotX = targetRotY = 0;
+    PuzzleEndListener* listener = Tutorial() ? tutController : gameController;
+    if (listener) listener->GameEnd();
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <glm/gtc/quaternion.hpp>
+#include <glm/vec3.hpp>
+#include <string>
+
+#include "platform/anim/animator.h"
+#include "platform/scene/components.h"
+#include "platform/scene/scene.h"
+
+// Told when a puzzle is over (the game screen's and the tutorial's controllers).
+class PuzzleEndListener {
+public:
+    virtual ~PuzzleEndListener() = default;
+    virtual void GameEnd() = 0;
+};
+
+// Turns a piece holder so that its +z points along the main camera's: the pieces never tilt.
+class LookAtCamera : public Component {
+public:
+    SceneObject* mainCamera = nullptr;
+    void Start() override {
+        if (Camera::main) mainCamera = Camera::main->gameObject;
+    }
+    void Update() override {
+        if (mainCamera) gameObject->SetForward(mainCamera->forward(), glm::vec3(0, 1, 0));
+    }
+};
+
+// The root of a picture's cloud of pieces: builds and scatters it, lets the player turn it, and
+// finishes the puzzle when the picture has formed.
+class RotationCenter : public Component {
+public:
+    static inline float DELTA_ANGLE_NORMAL = 0.09f;
+    static inline float DELTA_ANGLE_TUTORIAL = 0.15f;
+    // The running screen's controllers; none means nobody is told.
+    static inline PuzzleEndListener* gameController = nullptr;
+    static inline PuzzleEndListener* tutController = nullptr;
+    // Called on every press in the tutorial (it hides the swipe guide).
+    static inline std::function<void()> hideRotateGuide;
+
+    // Editor values. The turn per frame is about rotationSpeed * (pixels moved / screen size) * smooth
+    // * dt degrees: a full-width swipe in half a second turns the cloud roughly half a turn.
+    float rotationSpeed = 30000.0f;
+    float smooth = 0.35f;
+    float finishSmooth = 0.12f;
+    float inertia = 0.15f;
+    glm::vec3 pressedPos{0, 0, 0};
+    glm::vec3 actualPos{0, 0, 0};
+    float targetRotX = 0;
+    float targetRotY = 0;
+    bool canRotate = false;
+    bool started = false;
+    Scene::Template pieceTemplate;  // one object drawing one mesh with per-vertex colours
+    SpriteRenderer* imageSR = nullptr;
+    Animator* imageAnimator = nullptr;
+    int _meshCount = 0;
+
+    void SplitImage(const std::string& svgData);
+    void SplitTutorialImage(const std::string& svgData, int tutIndex);
+    void ShowControlButtons(float delay);
+    int meshCount() const { return _meshCount; }
+    void DestroyParts();
+    float GetDeltaAngle() const;
+    void SkipPuzzle() { canRotate = false; }
+    Task preplayRotate(glm::vec3 angles, float duration);
+
+    void Update() override;
+
+    // Degrees between a rotation and the identity (0 for w > 0.999999; w near -1 counts as home).
+    static float AngleToIdentity(glm::quat q);
+    static glm::quat Euler(glm::vec3 degrees);
+
+private:
+    Task AsyncBuild(std::string svgData, int tutIndex);
+    bool BuildPieces(const std::string& svgData);
+    void Control();
+    void Finish();
+    glm::vec3 CorrectedPointer() const;
+    void MaskWithPicture();
+};
