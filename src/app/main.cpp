@@ -1,30 +1,62 @@
-// shardlume: the game in a window. The screens arrive with the game's own issues; until then the
-// window shows an empty scene, and the shared flags (--screenshot, --script, --frames, --size)
-// already work.
+// shardlume: the game in a window. For now the puzzle screen: `--puzzle FILE.svg` plays one picture,
+// without it the demo pictures of assets/pictures/ follow one another.
 #include <SDL.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 
+#include "app/puzzle_screen.h"
 #include "platform/backends/sdl_gl/desktop_backend.h"
 #include "platform/backends/sdl_gl/sdl_audio.h"
+#include "platform/core/file_system.h"
 #include "platform/core/log.h"
+#include "platform/core/random.h"
 #include "platform/runtime/engine.h"
-#include "platform/scene/components.h"
+
+namespace {
+
+int Usage(const std::string& problem) {
+    std::fprintf(stderr,
+                 "shardlume: %s\nusage: shardlume [--puzzle FILE.svg] [--tutorial-index K] [--seed N] [--frames N]\n"
+                 "       [--screenshot FILE.png [--screenshot-frame N]] [--script FILE] [--size WxH] [--fixed-step S]\n",
+                 problem.c_str());
+    return 2;
+}
+
+std::vector<std::string> DemoPictures() {
+    std::vector<std::string> found;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(FileSystem::AssetsFolder() + "/pictures", error)) {
+        if (entry.path().extension() == ".svg") found.push_back(entry.path().string());
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     DesktopBackend::Options options;
     std::vector<std::string> rest;
     std::string error;
-    if (!DesktopBackend::ParseArguments(argc, argv, options, rest, error)) {
-        std::fprintf(stderr, "shardlume: %s\n", error.c_str());
-        return 2;
+    if (!DesktopBackend::ParseArguments(argc, argv, options, rest, error)) return Usage(error);
+    for (size_t i = 0; i < rest.size(); ++i) {
+        const std::string& a = rest[i];
+        const bool hasValue = i + 1 < rest.size();
+        if (a == "--puzzle" && hasValue) {
+            PuzzleScreen::pictures = {rest[++i]};
+        } else if (a == "--tutorial-index" && hasValue) {
+            PuzzleScreen::tutorialIndex = std::atoi(rest[++i].c_str());
+        } else if (a == "--seed" && hasValue) {
+            Random::Seed(static_cast<unsigned>(std::strtoul(rest[++i].c_str(), nullptr, 10)));
+        } else {
+            return Usage("unknown argument " + a);
+        }
     }
-    if (!rest.empty()) {
-        std::fprintf(stderr, "shardlume: unknown argument %s\nusage: shardlume [--frames N] [--screenshot FILE.png "
-                             "[--screenshot-frame N]] [--script FILE] [--size WxH] [--fixed-step SECONDS]\n",
-                     rest[0].c_str());
-        return 2;
-    }
+    if (PuzzleScreen::pictures.empty()) PuzzleScreen::pictures = DemoPictures();
+    if (PuzzleScreen::pictures.empty()) return Usage("no picture: give --puzzle FILE.svg or run from the repository");
+
     DesktopBackend backend;
     if (!backend.Open(options, error)) {
         std::fprintf(stderr, "shardlume: %s\n", error.c_str());
@@ -35,11 +67,7 @@ int main(int argc, char** argv) {
     } else {
         Log::Warning("Playing without sound: " + error);
     }
-    Engine::Instance().RegisterScreen(0, [] {
-        SceneObject* camera = Scene::Current().CreateObject("Main Camera");
-        camera->localPosition = {0, 0, -10};
-        camera->AddComponent<Camera>()->background = {0.08f, 0.09f, 0.12f, 1};
-    });
+    Engine::Instance().RegisterScreen(0, PuzzleScreen::Build);
     Engine::Instance().LoadScreen(0);
     const int status = backend.Run();
     Engine::Instance().Reset();

@@ -16,17 +16,21 @@ public:
     static float Range(float min, float max) { return Source().Range(min, max); }
     // Installs a source (null: back to the default generator).
     static void Set(std::unique_ptr<RandomSource> source) { Current() = source ? std::move(source) : Default(); }
+    // The default generator, started from a fixed seed (repeatable runs).
+    static void Seed(unsigned seed) { Current() = std::make_unique<Generator>(seed); }
 
 private:
     class Generator : public RandomSource {
     public:
+        Generator() : engine(std::random_device{}()) {}
+        explicit Generator(unsigned seed) : engine(seed) {}
         float Range(float min, float max) override {
             // nextafter makes the upper end reachable.
             return std::uniform_real_distribution<float>(min, std::nextafter(max, max + 1.0f))(engine);
         }
 
     private:
-        std::mt19937 engine{std::random_device{}()};
+        std::mt19937 engine;
     };
     static std::unique_ptr<RandomSource> Default() { return std::make_unique<Generator>(); }
     static std::unique_ptr<RandomSource>& Current() {

@@ -1,6 +1,7 @@
 #include "platform/runtime/engine.h"
 
 #include "platform/core/log.h"
+#include "platform/input/keyboard.h"
 #include "platform/net/http.h"
 #include "platform/runtime/scheduler.h"
 #include "platform/scene/scene.h"
@@ -39,6 +40,7 @@ void Engine::Step(double delta) {
     inFrame = true;
     pointerScript.QueueFrame(scheduler.frameCount);
     Pointer::BeginFrame();
+    Keyboard::BeginFrame();
     Scene::Current().UpdateComponents();
     Http::Poll();
     scheduler.ResumeDue();
@@ -67,5 +69,6 @@ void Engine::Reset() {
     render = nullptr;
     pointerScript = PointerScript{};
     Pointer::Reset();
+    Keyboard::Reset();
     Http::AbortAll();
 }

@@ -13,6 +13,7 @@
 #include "platform/core/log.h"
 #include "platform/core/screen.h"
 #include "platform/image/png_encoder.h"
+#include "platform/input/keyboard.h"
 #include "platform/input/pointer.h"
 #include "platform/runtime/engine.h"
 #include "platform/scene/scene.h"
@@ -131,6 +132,9 @@ void DesktopBackend::PumpEvents(bool& quit) {
                 break;
             case SDL_MOUSEBUTTONUP:
                 if (e.button.button == SDL_BUTTON_LEFT) Pointer::Queue({Pointer::EventKind::Up, fromWindow(e.button.x, e.button.y)});
+                break;
+            case SDL_KEYDOWN:
+                if (!e.key.repeat) Keyboard::Queue();
                 break;
             case SDL_MOUSEMOTION: Pointer::Queue({Pointer::EventKind::Move, fromWindow(e.motion.x, e.motion.y)}); break;
             case SDL_FINGERDOWN:

@@ -1,0 +1,106 @@
+#include "app/puzzle_screen.h"
+
+#include <cmath>
+
+#include "platform/anim/animator.h"
+#include "platform/core/file_system.h"
+#include "platform/core/log.h"
+#include "platform/core/screen.h"
+#include "platform/input/keyboard.h"
+#include "platform/input/pointer.h"
+#include "platform/runtime/engine.h"
+#include "platform/scene/components.h"
+#include "puzzle/rotation_center.h"
+#include "vector_import/mesh/flat_renderer.h"
+#include "vector_import/mesh/runtime_import.h"
+
+namespace {
+
+constexpr int PUZZLE_SCREEN = 0;
+
+// The reveal: the flat picture pops in.
+const char* PICTURE_ANIMATOR = R"({"states": [
+  {"name": "Idle"},
+  {"name": "Bump", "clip": {"duration": 0.35, "tweens": [{"property": "scale", "from": [0.85, 0.85, 1], "to": [1, 1, 1]}]}}
+], "defaultState": "Idle"})";
+
+// Waits for the solved picture, then a tap or a key for the next one.
+class DemoController : public Component, public PuzzleEndListener {
+public:
+    bool solved = false;
+    void Awake() override { RotationCenter::gameController = RotationCenter::tutController = this; }
+    ~DemoController() override {
+        if (RotationCenter::gameController == this) RotationCenter::gameController = nullptr;
+        if (RotationCenter::tutController == this) RotationCenter::tutController = nullptr;
+    }
+    void GameEnd() override { solved = true; }
+    void Update() override {
+        if (!solved || (!Pointer::pressedThisFrame() && !Keyboard::anyKeyPressedThisFrame())) return;
+        PuzzleScreen::current = (PuzzleScreen::current + 1) % PuzzleScreen::pictures.size();
+        Engine::Instance().LoadScreen(PUZZLE_SCREEN);
+    }
+};
+
+}  // namespace
+
+void PuzzleScreen::Build() {
+    Scene& scene = Scene::Current();
+    scene.CreateObject("controller")->AddComponent<DemoController>();
+    if (pictures.empty()) return;
+    const std::string& path = pictures[current % pictures.size()];
+    std::string svg;
+    try {
+        svg = FileSystem::ReadAllText(path);
+    } catch (const FileError& e) {
+        Log::Error(e.what());
+    }
+
+    // The flat picture: the pieces drawn flat, so that it matches them exactly.
+    std::shared_ptr<Meshform::Mesh> bounds;
+    std::optional<std::vector<MeshObject>> pieces;
+    RuntimeImport::CreateMesh(svg, bounds, pieces);
+    const glm::vec3 size = bounds ? bounds->bounds.size() : glm::vec3(1, 1, 0);
+
+    // The camera looks along +z at the picture plane, far enough back for the picture to fill most of
+    // the screen.
+    const float aspect = static_cast<float>(Screen::width) / static_cast<float>(std::max(Screen::height, 1));
+    const float halfView = std::tan(glm::radians(30.0f));
+    const float distance = std::max(size.y * 1.25f / (2 * halfView), size.x * 1.25f / (2 * halfView * aspect));
+    SceneObject* camera = scene.CreateObject("Main Camera");
+    camera->localPosition = {0, 0, -std::max(distance, 0.5f)};
+    camera->AddComponent<Camera>()->background = {0.08f, 0.09f, 0.12f, 1};
+
+    SceneObject* root = scene.CreateObject("RotationCenter");
+    SceneObject* picture = scene.CreateObject("picture", root);
+    auto* image = picture->AddComponent<SpriteRenderer>();
+    picture->AddComponent<SpriteMask>();
+    auto* animator = picture->AddComponent<Animator>(
+        std::make_shared<const AnimatorController>(AnimatorController::FromJson(PICTURE_ANIMATOR)));
+    if (pieces && bounds) {
+        const Meshform::RgbaImage flat = Meshform::RenderPiecesFlat(*pieces, bounds->bounds, 512);
+        auto texture = std::make_shared<Texture>();
+        texture->width = flat.width;
+        texture->height = flat.height;
+        texture->pixels = flat.pixels;
+        texture->wrapMode = TextureWrapMode::Clamp;
+        texture->filterMode = FilterMode::Point;
+        auto sprite = Sprite::Create(texture);
+        sprite->pixelsPerUnit = static_cast<float>(flat.width) / std::max(size.x, 1e-6f);
+        image->sprite = sprite;
+        picture->localPosition = bounds->bounds.center;
+    }
+
+    auto* center = root->AddComponent<RotationCenter>();
+    center->imageSR = image;
+    center->imageAnimator = animator;
+    center->pieceTemplate = [](SceneObject* parent) {
+        SceneObject* piece = Scene::Current().CreateObject("piece", parent);
+        piece->AddComponent<MeshRenderer>();
+        return piece;
+    };
+    if (tutorialIndex >= 0) {
+        center->SplitTutorialImage(svg, tutorialIndex);
+    } else {
+        center->SplitImage(svg);
+    }
+}

@@ -1,0 +1,56 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/core/file_system.h"
+#include "platform/image/image_decoder.h"
+#include "run_tool.h"
+#include "temp_folder.h"
+
+namespace {
+
+// Runs the game under Xvfb on a demo picture in tutorial 0's start (a horizontal swipe solves it),
+// with a scripted swipe, and returns the screenshot after `frames` frames.
+Texture Play(const TempFolder& folder, int frames) {
+    std::string script = "5 down 100 480\n";
+    for (int i = 1; i <= 80; ++i) script += std::to_string(5 + i) + " move " + std::to_string(100 + 5 * i) + " 480\n";
+    script += "86 up 500 480\n";
+    const auto scriptPath = folder.Write("swipe.txt", script);
+    const std::string shot = (folder.path / ("frame-" + std::to_string(frames) + ".png")).string();
+    const RunResult run = RunTool("xvfb-run", std::string("-a -s '-screen 0 1024x1024x24' ") + Quote(SHARDLUME_PATH) +
+                                                  " --puzzle " + Quote(std::string(SHARDLUME_ASSETS) + "/pictures/sunset.svg") +
+                                                  " --tutorial-index 0 --seed 1 --fixed-step 0.02 --script " +
+                                                  Quote(scriptPath.string()) + " --frames " + std::to_string(frames) +
+                                                  " --screenshot " + Quote(shot));
+    EXPECT_EQ(run.status, 0) << run.output;
+    Texture image;
+    std::string error;
+    EXPECT_TRUE(ImageDecoder::Decode(FileSystem::ReadAllBytes(shot), image, error)) << error;
+    return image;
+}
+
+// Share of sampled pixels in the picture's area that show the background.
+double BackgroundShare(const Texture& image) {
+    int background = 0, samples = 0;
+    for (int y = 230; y < 730; y += 10) {
+        for (int x = 80; x < 460; x += 10) {
+            const uint8_t* p = image.Pixel(x, y);
+            background += p[0] < 24 && p[1] < 27 && p[2] < 35 && p[0] > 16;
+            ++samples;
+        }
+    }
+    return static_cast<double>(background) / samples;
+}
+
+TEST(PlayTest, AScriptedSwipeSolvesADemoPicture) {
+    TempFolder folder;
+    const Texture scattered = Play(folder, 20);
+    const Texture solved = Play(folder, 200);
+    ASSERT_EQ(solved.width, 540);
+    ASSERT_EQ(solved.height, 960);
+    // Turned 115 degrees, the cloud leaves gaps; solved, the flat picture covers its area.
+    EXPECT_GT(BackgroundShare(scattered), 0.1);
+    EXPECT_EQ(BackgroundShare(solved), 0.0);
+}
+
+}  // namespace
