@@ -11,12 +11,14 @@ namespace {
 
 // Runs the game under Xvfb on a demo picture in tutorial 0's start (a horizontal swipe solves it),
 // with a scripted swipe, and returns the screenshot after `frames` frames.
-Texture Play(const TempFolder& folder, int frames) {
+Texture Play(const TempFolder& folder, int frames, bool tapAfterSolving = false) {
     std::string script = "5 down 100 480\n";
     for (int i = 1; i <= 80; ++i) script += std::to_string(5 + i) + " move " + std::to_string(100 + 5 * i) + " 480\n";
     script += "86 up 500 480\n";
+    if (tapAfterSolving) script += "210 down 270 480\n212 up 270 480\n";
     const auto scriptPath = folder.Write("swipe.txt", script);
-    const std::string shot = (folder.path / ("frame-" + std::to_string(frames) + ".png")).string();
+    const std::string shot =
+        (folder.path / ("frame-" + std::to_string(frames) + (tapAfterSolving ? "-tap" : "") + ".png")).string();
     const RunResult run = RunTool("xvfb-run", std::string("-a -s '-screen 0 1024x1024x24' ") + Quote(SHARDLUME_PATH) +
                                                   " --puzzle " + Quote(std::string(SHARDLUME_ASSETS) + "/pictures/sunset.svg") +
                                                   " --tutorial-index 0 --seed 1 --fixed-step 0.02 --script " +
@@ -51,6 +53,9 @@ TEST(PlayTest, AScriptedSwipeSolvesADemoPicture) {
     // Turned 115 degrees, the cloud leaves gaps; solved, the flat picture covers its area.
     EXPECT_GT(BackgroundShare(scattered), 0.1);
     EXPECT_EQ(BackgroundShare(solved), 0.0);
+    // A tap after the reveal opens the next picture (here the same one), scattered again.
+    const Texture next = Play(folder, 240, true);
+    EXPECT_GT(BackgroundShare(next), 0.1);
 }
 
 }  // namespace

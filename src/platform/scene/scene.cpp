@@ -115,6 +115,8 @@ void SceneObject::RotateAround(glm::vec3 point, glm::vec3 axis, float degrees) {
     SetRotation(glm::normalize(turn * rotation()));
 }
 
+glm::mat4 SceneObject::localToWorldMatrix() const { return WorldMatrix(*this); }
+
 glm::vec3 SceneObject::TransformPoint(glm::vec3 local) const {
     return glm::vec3(WorldMatrix(*this) * glm::vec4(local, 1.0f));
 }

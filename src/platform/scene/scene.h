@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <glm/gtc/quaternion.hpp>
+#include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>
 
 #include "platform/runtime/task.h"
@@ -94,6 +95,8 @@ public:
     // Turns the object (place and rotation) by `degrees` about `axis` through the world point.
     void RotateAround(glm::vec3 point, glm::vec3 axis, float degrees);
     glm::vec3 TransformPoint(glm::vec3 local) const;
+    // Local to world: the parents' transforms after this object's own.
+    glm::mat4 localToWorldMatrix() const;
     glm::vec3 InverseTransformPoint(glm::vec3 world) const;
 
     template <typename T, typename... Args>

@@ -90,11 +90,7 @@ void DescribeVertex() {
     glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, piece)));
 }
 
-glm::mat4 WorldMatrix(const SceneObject& o) {
-    const glm::mat4 local = glm::translate(glm::mat4(1), o.localPosition) * glm::mat4_cast(o.localRotation) *
-                            glm::scale(glm::mat4(1), o.localScale);
-    return o.parent() ? WorldMatrix(*o.parent()) * local : local;
-}
+glm::mat4 WorldMatrix(const SceneObject& o) { return o.localToWorldMatrix(); }
 
 void AppendMesh(const MeshRenderer& mesh, float piece, std::vector<Vertex>& out) {
     for (int index : mesh.triangles) {
