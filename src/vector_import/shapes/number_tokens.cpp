@@ -57,23 +57,6 @@ void TokenizeNumbers(std::string_view text, const NumberTokenRules& rules, std::
     Emit(text.substr(start), rules, tokens);
 }
 
-std::optional<std::vector<float>> ReadNumbers(std::string_view text, const NumberTokenRules& rules, std::string& bad) {
-    // Reused between calls: a picture has tens of thousands of point lists.
-    static thread_local std::vector<std::string_view> tokens;
-    TokenizeNumbers(text, rules, tokens);
-    std::vector<float> numbers;
-    numbers.reserve(tokens.size());
-    for (std::string_view token : tokens) {
-        const std::optional<float> number = ImportUtilities::ParseNumber(token);
-        if (!number) {
-            bad = std::string(token);
-            return std::nullopt;
-        }
-        numbers.push_back(*number);
-    }
-    return numbers;
-}
-
 std::string Abbreviate(std::string_view value) {
     constexpr size_t LIMIT = 80;
     if (value.size() <= LIMIT) return std::string(value);

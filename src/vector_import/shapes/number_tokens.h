@@ -18,9 +18,6 @@ struct NumberTokenRules {
 // One pass over the text.
 void TokenizeNumbers(std::string_view text, const NumberTokenRules& rules, std::vector<std::string_view>& tokens);
 
-// The tokens read as numbers; on the first token that is not one, nothing (and that token in `bad`).
-std::optional<std::vector<float>> ReadNumbers(std::string_view text, const NumberTokenRules& rules, std::string& bad);
-
 // A value short enough to quote in a message.
 std::string Abbreviate(std::string_view value);
 

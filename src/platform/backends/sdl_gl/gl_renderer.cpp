@@ -90,8 +90,6 @@ void DescribeVertex() {
     glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, piece)));
 }
 
-glm::mat4 WorldMatrix(const SceneObject& o) { return o.localToWorldMatrix(); }
-
 void AppendMesh(const MeshRenderer& mesh, float piece, std::vector<Vertex>& out) {
     for (int index : mesh.triangles) {
         if (index < 0 || static_cast<size_t>(index) >= mesh.vertices.size()) continue;
@@ -120,6 +118,14 @@ GlRenderer::GlRenderer() {
     glLinkProgram(program);
     glDeleteShader(vs);
     glDeleteShader(fs);
+    uniforms.viewProjection = glGetUniformLocation(program, "viewProjection");
+    uniforms.model = glGetUniformLocation(program, "model");
+    uniforms.cloud = glGetUniformLocation(program, "cloud");
+    uniforms.tint = glGetUniformLocation(program, "tint");
+    uniforms.alphaCutoff = glGetUniformLocation(program, "alphaCutoff");
+    glUseProgram(program);
+    glUniform1i(glGetUniformLocation(program, "image"), 0);
+    glUniform1i(glGetUniformLocation(program, "transforms"), 1);
 
     const Vertex quadVertices[6] = {{-0.5f, -0.5f, 0, 255, 255, 255, 255, 0, 1, 0}, {0.5f, -0.5f, 0, 255, 255, 255, 255, 1, 1, 0},
                                     {0.5f, 0.5f, 0, 255, 255, 255, 255, 1, 0, 0},   {-0.5f, -0.5f, 0, 255, 255, 255, 255, 0, 1, 0},
@@ -159,8 +165,7 @@ GlRenderer::~GlRenderer() {
     glDeleteProgram(program);
 }
 
-unsigned GlRenderer::TextureFor(const std::shared_ptr<Texture>& texture) {
-    // Forget the uploads of textures that are gone.
+void GlRenderer::ForgetDeadTextures() {
     for (auto it = textures.begin(); it != textures.end();) {
         if (it->second.first.expired()) {
             glDeleteTextures(1, &it->second.second);
@@ -169,6 +174,9 @@ unsigned GlRenderer::TextureFor(const std::shared_ptr<Texture>& texture) {
             ++it;
         }
     }
+}
+
+unsigned GlRenderer::TextureFor(const std::shared_ptr<Texture>& texture) {
     if (!texture || texture->width <= 0 || texture->height <= 0) return whiteTexture;
     auto found = textures.find(texture.get());
     if (found != textures.end()) return found->second.second;
@@ -190,6 +198,7 @@ unsigned GlRenderer::TextureFor(const std::shared_ptr<Texture>& texture) {
 
 void GlRenderer::Render(Scene& scene, int width, int height) {
     drawCalls = 0;
+    ForgetDeadTextures();
     glViewport(0, 0, width, height);
     const Camera* camera = Camera::main;
     const glm::vec4 background = camera ? camera->background : glm::vec4(0, 0, 0, 1);
@@ -200,20 +209,15 @@ void GlRenderer::Render(Scene& scene, int width, int height) {
 
     // The camera looks along its +z (a left-handed view): flip z into OpenGL's right-handed clip space.
     const SceneObject& eye = *camera->gameObject;
-    const glm::mat4 view = glm::scale(glm::mat4(1), glm::vec3(1, 1, -1)) * glm::inverse(WorldMatrix(eye));
+    const glm::mat4 view = glm::scale(glm::mat4(1), glm::vec3(1, 1, -1)) * glm::inverse(eye.localToWorldMatrix());
     const glm::mat4 projection = glm::perspective(glm::radians(camera->fieldOfView),
                                                   static_cast<float>(width) / static_cast<float>(std::max(height, 1)),
                                                   camera->nearPlane, camera->farPlane);
     const glm::mat4 viewProjection = projection * view;
 
     glUseProgram(program);
-    glUniformMatrix4fv(glGetUniformLocation(program, "viewProjection"), 1, GL_FALSE, glm::value_ptr(viewProjection));
-    glUniform1i(glGetUniformLocation(program, "image"), 0);
-    glUniform1i(glGetUniformLocation(program, "transforms"), 1);
-    const GLint model = glGetUniformLocation(program, "model");
-    const GLint cloud = glGetUniformLocation(program, "cloud");
-    const GLint tint = glGetUniformLocation(program, "tint");
-    const GLint cutoff = glGetUniformLocation(program, "alphaCutoff");
+    glUniformMatrix4fv(uniforms.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+    const GLint model = uniforms.model, cloud = uniforms.cloud, tint = uniforms.tint, cutoff = uniforms.alphaCutoff;
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 
@@ -236,7 +240,7 @@ void GlRenderer::Render(Scene& scene, int width, int height) {
                 batch->pieces.push_back(mesh);
                 batch->vertexCount = -1;  // the cloud changed: rebuild its vertex buffer
             }
-            const glm::mat4 m = WorldMatrix(object);
+            const glm::mat4 m = object.localToWorldMatrix();
             if (batch->matrices.size() < static_cast<size_t>(index + 1) * 16) batch->matrices.resize((index + 1) * 16);
             std::copy(glm::value_ptr(m), glm::value_ptr(m) + 16, batch->matrices.begin() + index * 16);
             return;
@@ -248,7 +252,7 @@ void GlRenderer::Render(Scene& scene, int width, int height) {
         glBindBuffer(GL_ARRAY_BUFFER, singleVbo);
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex)), vertices.data(), GL_STREAM_DRAW);
         glUniform1i(cloud, 0);
-        glUniformMatrix4fv(model, 1, GL_FALSE, glm::value_ptr(WorldMatrix(object)));
+        glUniformMatrix4fv(model, 1, GL_FALSE, glm::value_ptr(object.localToWorldMatrix()));
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, TextureFor(mesh->texture));
         glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices.size()));
@@ -300,7 +304,7 @@ void GlRenderer::Render(Scene& scene, int width, int height) {
         if (!sprite) return;
         const glm::vec3 size(sprite->rect.width / sprite->pixelsPerUnit, sprite->rect.height / sprite->pixelsPerUnit, 1);
         const glm::vec3 pivotShift((0.5f - sprite->pivotX) * size.x, (0.5f - sprite->pivotY) * size.y, 0);
-        const glm::mat4 m = WorldMatrix(object) * glm::translate(glm::mat4(1), pivotShift) * glm::scale(glm::mat4(1), size);
+        const glm::mat4 m = object.localToWorldMatrix() * glm::translate(glm::mat4(1), pivotShift) * glm::scale(glm::mat4(1), size);
         glUniformMatrix4fv(model, 1, GL_FALSE, glm::value_ptr(m));
         glUniform4f(tint, color.r, color.g, color.b, color.a * object.opacity);
         glActiveTexture(GL_TEXTURE0);

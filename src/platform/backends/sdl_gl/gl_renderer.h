@@ -26,8 +26,13 @@ private:
     struct Batch;
     struct GpuTexture;
     unsigned TextureFor(const std::shared_ptr<Texture>& texture);
+    // Frees the uploads of textures that are gone (once a frame).
+    void ForgetDeadTextures();
 
     unsigned program = 0;
+    struct {
+        int viewProjection = -1, model = -1, cloud = -1, tint = -1, alphaCutoff = -1;
+    } uniforms;
     unsigned quad = 0, quadVao = 0, singleVao = 0, singleVbo = 0;
     unsigned whiteTexture = 0;
     std::unordered_map<int, std::unique_ptr<Batch>> batches;
