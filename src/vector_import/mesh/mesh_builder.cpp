@@ -58,7 +58,7 @@ bool MeshformImporter::BuildMeshesFromDocument(SVGDocument& source, std::shared_
     std::vector<glm::vec3>& v = buffers.meshVertices;
     const size_t n = v.size();
     if (n > MAX_MESH_VERTICES) {
-        Log::Error("Triangulation produced a mesh with more than 65534 vertices. This is a limit imposed by Fenmar. "
+        Log::Error("Triangulation produced a mesh with more than 65534 vertices. This is a limit imposed by Shardlume. "
                    "Cannot continue. " + name);
         meshes.reset();
         return false;

@@ -144,7 +144,7 @@ void MeshformImporter::ShowUnsupportedFeatureIfNeeded() {
     constexpr size_t SHOWN_LINES = 7;
     std::string text = "Unsupported SVG features detected while importing the SVG document at:\n" + name +
                        "\n\nRead the documentation and check your graphics production software's SVG exporter "
-                       "settings. Unless fixed, the graphic may not appear in Fenmar as intended.\n\n"
+                       "settings. Unless fixed, the graphic may not appear in Shardlume as intended.\n\n"
                        "Unsupported features are:\n\n";
     const int maximum = GlobalSettings::Get().maxUnsupportedFeatureWarningCount;
     if (maximum == 0) {

@@ -105,7 +105,7 @@ TEST_F(MeshBuilderTest, VertexLimit) {
     EXPECT_FALSE(over.pieces);
     EXPECT_TRUE(log.Contains(Log::Severity::Error,
                              "Triangulation produced a mesh with more than 65534 vertices. This is a limit imposed by "
-                             "Fenmar. Cannot continue. picture.svg"));
+                             "Shardlume. Cannot continue. picture.svg"));
     EXPECT_TRUE(log.Contains(Log::Severity::Error, "Failed to build a mesh from the document at picture.svg"));
 }
 

@@ -11,7 +11,7 @@ namespace {
 
 const std::string HEADER_END =
     "\n\nRead the documentation and check your graphics production software's SVG exporter settings. Unless fixed, "
-    "the graphic may not appear in Fenmar as intended.\n\nUnsupported features are:\n\n";
+    "the graphic may not appear in Shardlume as intended.\n\nUnsupported features are:\n\n";
 
 std::string ReportOf(const std::string& svg, LogLevel level = LogLevel::ERRORS_AND_WARNINGS, int maxWarnings = 5) {
     ScopedImportLogLevel settings(level, maxWarnings);
