@@ -13,9 +13,37 @@
 
 namespace {
 
-float Lerp(float a, float b, float t) { return a + (b - a) * std::clamp(t, 0.0f, 1.0f); }
-
 bool Tutorial() { return GlobalGameState::gameMode == GlobalGameState::GameMode::Tutorial; }
+
+// The turn amounts are tuned per frame at this rate; other rates replay the same filter in as many
+// of these frames as the real one lasted, so that a swipe turns the cloud by the distance swiped.
+constexpr double REFERENCE_FRAME = 1.0 / 60.0;
+// After a stall (a slow frame, the app coming back) the cloud moves as if this much time had passed.
+constexpr double LONGEST_FRAME = 0.1;
+
+double ReferenceFrames(double dt) { return std::clamp(dt, 1e-4, LONGEST_FRAME) / REFERENCE_FRAME; }
+
+// Coasting: the turn amount shrinks by (1 - inertia) and is applied, once per reference frame.
+// Returns the turn for `frames` of them and leaves the amount where the last one left it.
+float CoastStep(float& amount, float inertia, double frames) {
+    const double keep = 1.0 - std::clamp(static_cast<double>(inertia), 0.0, 1.0);
+    const double kept = std::pow(keep, frames);
+    const double turned = keep >= 1.0 ? amount * frames : amount * keep * (1.0 - kept) / (1.0 - keep);
+    amount = static_cast<float>(amount * kept);
+    return static_cast<float>(turned);
+}
+
+// Dragging: amount <- Lerp(amount, target, smooth) * frame, once per reference frame, with the
+// frame's target spread evenly over them. Returns the turn for `frames` of them.
+float DragStep(float& amount, float target, float smooth, double frames) {
+    const double s = std::clamp(static_cast<double>(smooth), 0.0, 1.0);
+    const double memory = REFERENCE_FRAME * (1.0 - s);
+    const double steady = REFERENCE_FRAME * s * (target / frames) / (1.0 - memory);
+    const double kept = std::pow(memory, frames);
+    const double turned = (amount - steady) * memory * (1.0 - kept) / (1.0 - memory) + steady * frames;
+    amount = static_cast<float>(steady + (amount - steady) * kept);
+    return static_cast<float>(turned);
+}
 
 // The pieces of a cloud are drawn together.
 constexpr int CLOUD_BATCH = 1;
@@ -158,12 +186,13 @@ void RotationCenter::Control() {
         if (tutorial && hideRotateGuide) hideRotateGuide();
         return;
     }
+    const double frames = ReferenceFrames(Engine::Instance().deltaTime());
     const glm::vec3 self = gameObject->position();
     if (!Pointer::held()) {
-        targetRotX = Lerp(targetRotX, 0, inertia);
-        targetRotY = Lerp(targetRotY, 0, inertia);
-        gameObject->RotateAround(self, glm::vec3(1, 0, 0), targetRotY);
-        gameObject->RotateAround(self, glm::vec3(0, 1, 0), targetRotX);
+        const float turnY = CoastStep(targetRotY, inertia, frames);
+        const float turnX = CoastStep(targetRotX, inertia, frames);
+        gameObject->RotateAround(self, glm::vec3(1, 0, 0), turnY);
+        gameObject->RotateAround(self, glm::vec3(0, 1, 0), turnX);
         return;
     }
     const glm::quat q = gameObject->rotation();
@@ -173,11 +202,10 @@ void RotationCenter::Control() {
     actualPos = p;
     const float dx = p.x - pressedPos.x, dy = p.y - pressedPos.y;
     const float w = static_cast<float>(Screen::width), h = static_cast<float>(Screen::height);
-    const float dt = static_cast<float>(Engine::Instance().deltaTime());
-    targetRotX = Lerp(targetRotX, -rotationSpeed * dx / w, smooth) * dt;
-    targetRotY = Lerp(targetRotY, rotationSpeed * dy / h, smooth) * dt;
-    gameObject->RotateAround(glm::vec3(0), glm::vec3(1, 0, 0), targetRotY);
-    gameObject->RotateAround(glm::vec3(0), glm::vec3(0, 1, 0), targetRotX);
+    const float turnX = DragStep(targetRotX, -rotationSpeed * dx / w, smooth, frames);
+    const float turnY = DragStep(targetRotY, rotationSpeed * dy / h, smooth, frames);
+    gameObject->RotateAround(glm::vec3(0), glm::vec3(1, 0, 0), turnY);
+    gameObject->RotateAround(glm::vec3(0), glm::vec3(0, 1, 0), turnX);
     pressedPos = CorrectedPointer();
 }
 

@@ -39,8 +39,8 @@ public:
     // Called on every press in the tutorial (it hides the swipe guide).
     static inline std::function<void()> hideRotateGuide;
 
-    // Editor values. The turn per frame is about rotationSpeed * (pixels moved / screen size) * smooth
-    // * dt degrees: a full-width swipe in half a second turns the cloud roughly half a turn.
+    // Editor values, tuned per 1/60 s frame whatever the real frame rate. A swipe turns the cloud by
+    // about rotationSpeed * smooth / 60 degrees per screen width: a full-width swipe, half a turn.
     float rotationSpeed = 30000.0f;
     float smooth = 0.35f;
     float finishSmooth = 0.12f;

@@ -166,25 +166,64 @@ TEST_F(RotationCenterTest, PressDragAndCoast) {
     GlobalGameState::gameMode = GlobalGameState::GameMode::Tutorial;
     center->SplitTutorialImage(PICTURE, 0);
     UntilLive();
+    constexpr double HZ60 = 1.0 / 60;
     const glm::quat before = Rotation();
     Pointer::Queue({Pointer::EventKind::Down, {270, 480}});
-    Frames(1);
+    Engine::Instance().Step(HZ60);
     EXPECT_EQ(Rotation(), before) << "a press alone never turns";
     EXPECT_EQ(center->targetRotX, 0.0f);
 
+    // At 60 frames a second a drag frame is Lerp(amount, target, smooth) * dt.
     Pointer::Queue({Pointer::EventKind::Move, {370, 480}});
-    Frames(1);
-    const float expectedX = (0 + (-center->rotationSpeed * 100 / 540.0f - 0) * center->smooth) * static_cast<float>(DT);
+    Engine::Instance().Step(HZ60);
+    const float expectedX = (0 + (-center->rotationSpeed * 100 / 540.0f - 0) * center->smooth) * static_cast<float>(HZ60);
     EXPECT_NEAR(center->targetRotX, expectedX, 1e-5 * std::fabs(expectedX));
     EXPECT_NE(Rotation(), before);
+    // Held still: the amount shrinks by (1 - smooth) and is multiplied by dt again.
+    Engine::Instance().Step(HZ60);
+    const float held = expectedX * (1 - center->smooth) * static_cast<float>(HZ60);
+    EXPECT_NEAR(center->targetRotX, held, 1e-4 * std::fabs(held));
 
     // Released: the turn amount shrinks by (1 - inertia) a frame, with no frame time in it.
-    Pointer::Queue({Pointer::EventKind::Up, {370, 480}});
-    Frames(1);
+    Pointer::Queue({Pointer::EventKind::Move, {470, 480}});
+    Engine::Instance().Step(HZ60);
+    const float last = center->targetRotX;
+    Pointer::Queue({Pointer::EventKind::Up, {470, 480}});
+    Engine::Instance().Step(HZ60);
     const float first = center->targetRotX;
-    EXPECT_NEAR(first, expectedX * (1 - center->inertia), 1e-5 * std::fabs(expectedX));
-    Frames(1);
+    EXPECT_NEAR(first, last * (1 - center->inertia), 1e-5 * std::fabs(last));
+    Engine::Instance().Step(HZ60);
     EXPECT_NEAR(center->targetRotX, first * (1 - center->inertia), 1e-5 * std::fabs(first));
+}
+
+// The same swipe (distance and duration), then the same time coasting, turns the cloud by the same
+// angle whatever the frame rate; a stalled frame does not fling it.
+TEST_F(RotationCenterTest, ASwipeTurnsByItsDistanceAtEveryFrameRate) {
+    GlobalGameState::gameMode = GlobalGameState::GameMode::Tutorial;
+    const auto turned = [&](double hz, double stall) {
+        center->DestroyParts();
+        center->SplitTutorialImage(PICTURE, 0);  // 115 degrees about the vertical axis
+        UntilLive();
+        const float start = RotationCenter::AngleToIdentity(Rotation());
+        Engine& engine = Engine::Instance();
+        Pointer::Queue({Pointer::EventKind::Down, {100, 480}});
+        engine.Step(1 / hz);
+        const int frames = static_cast<int>(std::lround(0.5 * hz));  // 200 pixels in half a second
+        for (int i = 1; i <= frames; ++i) {
+            Pointer::Queue({Pointer::EventKind::Move, {100 + 200.0f * i / frames, 480}});
+            engine.Step(1 / hz);
+        }
+        Pointer::Queue({Pointer::EventKind::Up, {300, 480}});
+        engine.Step(stall > 0 ? stall : 1 / hz);
+        for (int i = 0; i < static_cast<int>(2 * hz); ++i) engine.Step(1 / hz);
+        EXPECT_TRUE(center->canRotate) << "the test swipe must not solve the picture";
+        return start - RotationCenter::AngleToIdentity(Rotation());
+    };
+    const float at60 = turned(60, 0);
+    EXPECT_GT(at60, 30.0f);
+    for (double hz : {30.0, 50.0, 90.0, 120.0, 144.0}) EXPECT_NEAR(turned(hz, 0), at60, 0.01f * at60) << hz << " Hz";
+    // A two-second frame right at the release coasts no further than a tenth of a second would.
+    EXPECT_LT(turned(60, 2.0), at60 * 1.01f);
 }
 
 TEST_F(RotationCenterTest, TheAngleTestFiresWhileCoastingButTheComponentTestDoesNot) {
