@@ -9,35 +9,80 @@ namespace {
 
 constexpr const char* BYTE_ORDER_MARK = "\xEF\xBB\xBF";
 
-// The record in `name`, or an empty one when the file is missing or unreadable (then kept aside).
+// What became of reading one store file.
+enum class Read { Loaded, Missing, SetAside, Failed };
+
+// Reads the record in `name`. Content that does not parse is set aside as NAME.corrupt (the record
+// starts empty); a file the system cannot read (permissions, a failing disk) is left where it is,
+// since the player's progress may well be intact in it.
 template <typename Record>
-Record LoadOrEmpty(const char* name) {
+Read Load(const char* name, Record& record) {
     const std::string path = FileSystem::DataPath(name);
-    if (!FileSystem::Exists(path)) return Record{};
+    if (!FileSystem::Exists(path)) return Read::Missing;
+    std::string text;
     try {
-        return FromJson<Record>(FileSystem::ReadAllText(path));
+        text = FileSystem::ReadAllText(path);
+    } catch (const FileError& e) {
+        Log::Error(std::string("Local store file ") + name + " cannot be read (" + e.what() +
+                   "); it is kept as it is and not written over");
+        return Read::Failed;
+    }
+    try {
+        record = FromJson<Record>(text);
+        return Read::Loaded;
     } catch (const std::exception& e) {
         const bool kept = FileSystem::MoveAside(path, ".corrupt");
         Log::Error(std::string("Local store file ") + name + " is unreadable (" + e.what() + "); starting it empty" +
                    (kept ? ", the old file is kept as " + std::string(name) + ".corrupt" : ""));
-        return Record{};
+        return Read::SetAside;
     }
 }
 
-void Write(const char* name, const std::string& text) { FileSystem::WriteAllText(FileSystem::DataPath(name), text); }
-
 }  // namespace
+
+template <typename Record>
+void GlobalData::LoadInto(const char* name, std::optional<Record>& record) {
+    Record loaded;
+    if (Load(name, loaded) == Read::Failed) {
+        heldFiles.insert(name);
+        if (!record) record = Record{};
+        return;
+    }
+    heldFiles.erase(name);
+    record = std::move(loaded);
+}
+
+void GlobalData::Write(const char* name, const std::string& text) {
+    if (heldFiles.count(name)) {
+        Log::Error(std::string("Local store file ") + name + " was not readable: the change stays in memory");
+        return;
+    }
+    try {
+        FileSystem::WriteAllText(FileSystem::DataPath(name), text);
+    } catch (const FileError& e) {
+        Log::Error(std::string("Local store file ") + name + " cannot be written: " + e.what());
+    }
+}
 
 void GlobalData::InitGlobalData() {
     LoadFinished();
-    localBonusDataList = LoadOrEmpty<GameDataList>(BONUS_FILE);
-    cacheDataList = LoadOrEmpty<DataCacheDataList>(DATA_CACHE);
+    LoadInto(BONUS_FILE, localBonusDataList);
+    LoadInto(DATA_CACHE, cacheDataList);
 }
 
-void GlobalData::LoadFinished() { gameFinishedDataList = LoadOrEmpty<GameFinishedDataList>(GAME_FINISHED); }
+void GlobalData::LoadFinished() {
+    // Pictures finished while the file could not be read join what it holds once it can be.
+    std::vector<int32_t> unsaved;
+    if (gameFinishedDataList && heldFiles.count(GAME_FINISHED)) unsaved = gameFinishedDataList->dataList;
+    LoadInto(GAME_FINISHED, gameFinishedDataList);
+    std::vector<int32_t>& ids = gameFinishedDataList->dataList;
+    for (int32_t id : unsaved) {
+        if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
+    }
+}
 
 void GlobalData::CacheNewGame(const GameData& gameData) {
-    if (!gameFinishedDataList) LoadFinished();
+    if (!gameFinishedDataList || heldFiles.count(GAME_FINISHED)) LoadFinished();
     std::vector<int32_t>& ids = gameFinishedDataList->dataList;
     if (std::find(ids.begin(), ids.end(), gameData.itemID) != ids.end()) return;
     ids.push_back(gameData.itemID);
@@ -45,7 +90,7 @@ void GlobalData::CacheNewGame(const GameData& gameData) {
 }
 
 void GlobalData::RemoveFromFinished(const GameData& gameData) {
-    if (!gameFinishedDataList) LoadFinished();
+    if (!gameFinishedDataList || heldFiles.count(GAME_FINISHED)) LoadFinished();
     std::vector<int32_t>& ids = gameFinishedDataList->dataList;
     const auto found = std::find(ids.begin(), ids.end(), gameData.itemID);
     if (found == ids.end()) return;
@@ -53,7 +98,7 @@ void GlobalData::RemoveFromFinished(const GameData& gameData) {
     if (!ids.empty()) {
         Write(GAME_FINISHED, ToJson(*gameFinishedDataList));
     } else {
-        FileSystem::Delete(FileSystem::DataPath(GAME_FINISHED));
+        if (!heldFiles.count(GAME_FINISHED)) FileSystem::Delete(FileSystem::DataPath(GAME_FINISHED));
     }
 }
 
@@ -104,4 +149,5 @@ void GlobalData::ResetForTests() {
     dailyDataList.reset();
     localBonusDataList.reset();
     adDisplayConfig.reset();
+    heldFiles.clear();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -25,8 +26,10 @@ public:
     static inline std::optional<GameDataList> localBonusDataList;
     static inline std::optional<AdDisplayConfig> adDisplayConfig;
 
-    // Loads the finished list, the bonus list and the cache stamps; creates no file. A file that
-    // exists but cannot be read is set aside as NAME.corrupt and its record starts empty.
+    // Loads the finished list, the bonus list and the cache stamps; creates no file. A file whose
+    // content is damaged is set aside as NAME.corrupt and its record starts empty. A file the system
+    // cannot read is kept and reported, and is not written over in this run (changes stay in memory;
+    // the finished list tries the file again before each change and keeps both).
     static void InitGlobalData();
     // Both load the finished list first when nothing has loaded it yet, so a file already on disk
     // (from an earlier run) is never overwritten with less.
@@ -43,4 +46,8 @@ public:
 
 private:
     static void LoadFinished();
+    template <typename Record>
+    static void LoadInto(const char* name, std::optional<Record>& record);
+    static void Write(const char* name, const std::string& text);
+    static inline std::set<std::string> heldFiles;
 };

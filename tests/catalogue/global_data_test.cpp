@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <random>
 
 #include "store_fixtures.h"
@@ -72,6 +73,49 @@ TEST_F(GlobalDataTest, DamagedFilesStartEmptyAndAreKeptAside) {
     EXPECT_EQ(DataFiles(), (std::vector<std::string>{"bonus.json.corrupt", "data_cache.json.corrupt",
                                                       "game_finished.corrupt"}));
     EXPECT_EQ(FileSystem::ReadAllText(Data("game_finished.corrupt")), "{\"dataList\": [1, 2");
+}
+
+// A file the system refuses to read (here: no permission, for a user who is not root) is not
+// damaged content: it stays where it is, nothing is written over it, and the pictures finished in
+// the meantime join it once it reads again.
+TEST_F(GlobalDataTest, AFileThatCannotBeReadIsKeptAndNotWrittenOver) {
+    constexpr uid_t NOBODY = 65534;
+    const std::string finished = Data("game_finished"), bonus = Data("bonus.json");
+    FileSystem::WriteAllText(finished, R"({"dataList":[1,2]})");
+    FileSystem::WriteAllText(bonus, "\xEF\xBB\xBF{\"dataList\":[]}");
+    std::filesystem::permissions(FileSystem::DataFolder(), std::filesystem::perms::all);
+    const bool root = geteuid() == 0;
+    for (const std::string& file : {finished, bonus}) {
+        if (root) {
+            ASSERT_EQ(chown(file.c_str(), NOBODY, NOBODY), 0);
+        }
+        std::filesystem::permissions(file, std::filesystem::perms::none);
+    }
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Root reads anything: the check runs as an ordinary user.
+        if (root && (setgid(NOBODY) != 0 || setuid(NOBODY) != 0)) _exit(10);
+        GlobalData::ResetForTests();
+        GlobalData::InitGlobalData();
+        if (FileSystem::Exists(finished + ".corrupt") || !FileSystem::Exists(finished)) _exit(11);
+        GlobalData::CacheNewGame(Picture(3));
+        GlobalData::localBonusDataList->dataList.push_back(Picture(9));
+        GlobalData::SaveLocalBonus();
+        if (!GlobalData::IsGameFinished(3)) _exit(12);
+        // The disk comes back: the next change reads the file again and keeps both.
+        std::filesystem::permissions(finished, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+        GlobalData::CacheNewGame(Picture(4));
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0) << "10: could not drop root, 11: the file was moved, 12: progress not kept";
+    std::filesystem::permissions(bonus, std::filesystem::perms::owner_all);
+    EXPECT_EQ(FileSystem::ReadAllText(finished), R"({"dataList":[1,2,3,4]})");
+    EXPECT_EQ(FileSystem::ReadAllText(bonus), "\xEF\xBB\xBF{\"dataList\":[]}") << "written over while unreadable";
+    EXPECT_EQ(DataFiles(), (std::vector<std::string>{"bonus.json", "game_finished"}));
 }
 
 TEST_F(GlobalDataTest, BonusListIsWrittenWithAByteOrderMarkAndReadEitherWay) {
