@@ -62,11 +62,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "shardlume: %s\n", error.c_str());
         return 1;
     }
-    if (auto audio = SdlAudio::Open(error)) {
-        Audio::SetBackend(std::move(audio));
-    } else {
-        Log::Warning("Playing without sound: " + error);
-    }
+    Audio::SetBackend(std::make_unique<DeferredAudio>());
     Engine::Instance().RegisterScreen(0, PuzzleScreen::Build);
     Engine::Instance().LoadScreen(0);
     const int status = backend.Run();

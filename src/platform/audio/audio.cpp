@@ -26,7 +26,7 @@ void Audio::PlayOneShot(const std::shared_ptr<AudioClip>& clip, float volumeScal
 }
 
 void Audio::PlayMusic(const std::shared_ptr<AudioClip>& clip, bool loop, float volume) {
-    if (clip) Backend().PlayMusic(*clip, loop, volume);
+    if (clip) Backend().PlayMusic(clip, loop, volume);
 }
 
 void Audio::StopMusic() { Backend().StopMusic(); }

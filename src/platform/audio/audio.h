@@ -21,7 +21,8 @@ class AudioBackend {
 public:
     virtual ~AudioBackend() = default;
     virtual void PlayOneShot(AudioClip& clip, float volumeScale) = 0;
-    virtual void PlayMusic(AudioClip& clip, bool loop, float volume) = 0;
+    // The backend keeps the clip for as long as the music plays (it may stream from its bytes).
+    virtual void PlayMusic(const std::shared_ptr<AudioClip>& clip, bool loop, float volume) = 0;
     virtual void StopMusic() = 0;
     virtual bool MusicPlaying() const = 0;
 };
@@ -38,8 +39,8 @@ public:
     bool musicPlaying = false;
 
     void PlayOneShot(AudioClip& clip, float volumeScale) override { played.push_back({clip.name, volumeScale, false}); }
-    void PlayMusic(AudioClip& clip, bool, float volume) override {
-        played.push_back({clip.name, volume, true});
+    void PlayMusic(const std::shared_ptr<AudioClip>& clip, bool, float volume) override {
+        played.push_back({clip->name, volume, true});
         musicPlaying = true;
     }
     void StopMusic() override { musicPlaying = false; }

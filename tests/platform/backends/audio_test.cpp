@@ -8,6 +8,8 @@
 #include "platform/core/file_system.h"
 #include "temp_folder.h"
 
+#include <SDL.h>
+
 namespace {
 
 // Half a second of a 440 Hz tone: 16-bit mono PCM in a RIFF/WAVE file.
@@ -80,6 +82,61 @@ TEST_F(AudioTest, EffectsOverlapAndMusicLoopsThroughSdlMixer) {
     noise.bytes = {1, 2, 3};
     sdl->PlayOneShot(noise, 1.0f);
     EXPECT_EQ(sdl->ChannelsPlaying(), 2);
+}
+
+// The mixer streams music from the clip's bytes on its own thread: letting go of the clip while it
+// plays must not free them.
+TEST_F(AudioTest, MusicKeepsItsClipWhileItPlays) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    std::string error;
+    std::unique_ptr<SdlAudio> device = SdlAudio::Open(error);
+    ASSERT_TRUE(device) << error;
+    Audio::SetBackend(std::move(device));
+    auto clip = AudioClip::Load("click.wav");
+    const std::weak_ptr<AudioClip> watched = clip;
+    Audio::PlayMusic(clip, true, 1.0f);
+    clip.reset();
+    EXPECT_FALSE(watched.expired());
+    SDL_Delay(300);  // the mixer thread reads the track meanwhile
+    EXPECT_TRUE(Audio::MusicPlaying());
+    Audio::PlayMusic(AudioClip::Load("click.wav"), false, 1.0f);  // another track lets the first go
+    EXPECT_TRUE(watched.expired());
+}
+
+// The device opens on a thread: music asked for before it is there starts once it is; with no
+// device at all, everything is quietly dropped.
+TEST_F(AudioTest, DeferredOpeningStartsTheMusicAskedForMeanwhile) {
+    const auto clip = AudioClip::Load("click.wav");
+    const auto settle = [](const DeferredAudio& audio) {
+        for (int i = 0; i < 500 && audio.Opening(); ++i) SDL_Delay(10);
+        return !audio.Opening();
+    };
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    {
+        DeferredAudio audio;
+        audio.PlayMusic(clip, true, 0.5f);
+        EXPECT_TRUE(audio.MusicPlaying());
+        ASSERT_TRUE(settle(audio));
+        ASSERT_NE(audio.Device(), nullptr);
+        EXPECT_TRUE(audio.Device()->MusicPlaying());
+        audio.PlayOneShot(*clip, 1.0f);
+        EXPECT_EQ(audio.Device()->ChannelsPlaying(), 1);
+        audio.StopMusic();
+        EXPECT_FALSE(audio.MusicPlaying());
+    }
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    {
+        DeferredAudio audio;
+        audio.PlayMusic(clip, true, 0.5f);
+        ASSERT_TRUE(settle(audio));
+        EXPECT_EQ(audio.Device(), nullptr);
+        EXPECT_FALSE(audio.MusicPlaying());
+        audio.PlayOneShot(*clip, 1.0f);
+    }
+    {
+        DeferredAudio closedAtOnce;  // shut down while still opening
+    }
+    unsetenv("SDL_AUDIODRIVER");
 }
 
 }  // namespace

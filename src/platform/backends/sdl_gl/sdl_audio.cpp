@@ -4,6 +4,7 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <chrono>
 
 #include "platform/core/log.h"
 
@@ -59,15 +60,17 @@ void SdlAudio::PlayOneShot(AudioClip& clip, float volumeScale) {
     if (channel >= 0) Mix_Volume(channel, Volume(volumeScale));
 }
 
-void SdlAudio::PlayMusic(AudioClip& clip, bool loop, float volume) {
+void SdlAudio::PlayMusic(const std::shared_ptr<AudioClip>& clip, bool loop, float volume) {
     Mix_HaltMusic();
-    SDL_RWops* stream = SDL_RWFromConstMem(clip.bytes.data(), static_cast<int>(clip.bytes.size()));
+    music.reset();
+    SDL_RWops* stream = SDL_RWFromConstMem(clip->bytes.data(), static_cast<int>(clip->bytes.size()));
     Mix_Music* track = stream ? Mix_LoadMUS_RW(stream, 1) : nullptr;
     if (!track) {
-        Log::Warning("Music " + clip.path + " cannot be decoded: " + Mix_GetError());
+        Log::Warning("Music " + clip->path + " cannot be decoded: " + Mix_GetError());
         return;
     }
-    music = std::shared_ptr<void>(track, [](void* m) { Mix_FreeMusic(static_cast<Mix_Music*>(m)); });
+    // The deleter holds the clip: its bytes outlive the track, whoever else lets go of the clip.
+    music = std::shared_ptr<void>(track, [clip](void* m) { Mix_FreeMusic(static_cast<Mix_Music*>(m)); });
     Mix_VolumeMusic(Volume(volume));
     Mix_PlayMusic(track, loop ? -1 : 1);
 }
@@ -75,3 +78,52 @@ void SdlAudio::PlayMusic(AudioClip& clip, bool loop, float volume) {
 void SdlAudio::StopMusic() { Mix_HaltMusic(); }
 bool SdlAudio::MusicPlaying() const { return Mix_PlayingMusic() != 0; }
 int SdlAudio::ChannelsPlaying() const { return Mix_Playing(-1); }
+
+DeferredAudio::DeferredAudio()
+    : opening(std::async(std::launch::async, [] {
+          Opened opened;
+          opened.device = SdlAudio::Open(opened.error);
+          return opened;
+      })) {}
+
+DeferredAudio::~DeferredAudio() {
+    if (opening.valid()) opening.wait();
+}
+
+bool DeferredAudio::Ready() const {
+    if (opening.valid()) {
+        if (opening.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return false;
+        Opened opened = opening.get();
+        device = std::move(opened.device);
+        if (!device) Log::Warning("Playing without sound: " + opened.error);
+        if (device && pending) device->PlayMusic(pending->clip, pending->loop, pending->volume);
+        pending.reset();
+    }
+    return device != nullptr;
+}
+
+void DeferredAudio::PlayOneShot(AudioClip& clip, float volumeScale) {
+    if (Ready()) device->PlayOneShot(clip, volumeScale);
+}
+
+void DeferredAudio::PlayMusic(const std::shared_ptr<AudioClip>& clip, bool loop, float volume) {
+    if (Ready()) {
+        device->PlayMusic(clip, loop, volume);
+    } else if (opening.valid()) {
+        pending = Music{clip, loop, volume};
+    }
+}
+
+void DeferredAudio::StopMusic() {
+    pending.reset();
+    if (Ready()) device->StopMusic();
+}
+
+bool DeferredAudio::MusicPlaying() const { return Ready() ? device->MusicPlaying() : pending.has_value(); }
+
+SdlAudio* DeferredAudio::Device() const { return Ready() ? device.get() : nullptr; }
+
+bool DeferredAudio::Opening() const {
+    Ready();
+    return opening.valid();
+}
