@@ -41,6 +41,29 @@ public:
     }
 };
 
+// Keeps the picture framed: the camera backs off far enough for the picture to fill most of the
+// screen, and again whenever the screen changes shape (a resized window, a turned phone).
+class FramePicture : public Component {
+public:
+    glm::vec3 pictureSize{1, 1, 0};
+
+    void Frame() {
+        framedWidth = Screen::width;
+        framedHeight = Screen::height;
+        const float aspect = static_cast<float>(Screen::width) / static_cast<float>(std::max(Screen::height, 1));
+        const float halfView = std::tan(glm::radians(30.0f));
+        const float distance =
+            std::max(pictureSize.y * 1.25f / (2 * halfView), pictureSize.x * 1.25f / (2 * halfView * aspect));
+        gameObject->localPosition = {0, 0, -std::max(distance, 0.5f)};
+    }
+    void Update() override {
+        if (Screen::width != framedWidth || Screen::height != framedHeight) Frame();
+    }
+
+private:
+    int framedWidth = 0, framedHeight = 0;
+};
+
 }  // namespace
 
 void PuzzleScreen::Build() {
@@ -61,14 +84,12 @@ void PuzzleScreen::Build() {
     RuntimeImport::CreateMesh(svg, bounds, pieces);
     const glm::vec3 size = bounds ? bounds->bounds.size() : glm::vec3(1, 1, 0);
 
-    // The camera looks along +z at the picture plane, far enough back for the picture to fill most of
-    // the screen.
-    const float aspect = static_cast<float>(Screen::width) / static_cast<float>(std::max(Screen::height, 1));
-    const float halfView = std::tan(glm::radians(30.0f));
-    const float distance = std::max(size.y * 1.25f / (2 * halfView), size.x * 1.25f / (2 * halfView * aspect));
+    // The camera looks along +z at the picture plane (its field of view is 60 degrees).
     SceneObject* camera = scene.CreateObject("Main Camera");
-    camera->localPosition = {0, 0, -std::max(distance, 0.5f)};
     camera->AddComponent<Camera>()->background = {0.08f, 0.09f, 0.12f, 1};
+    auto* framing = camera->AddComponent<FramePicture>();
+    framing->pictureSize = size;
+    framing->Frame();
 
     SceneObject* root = scene.CreateObject("RotationCenter");
     SceneObject* picture = scene.CreateObject("picture", root);

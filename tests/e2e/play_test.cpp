@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 
 #include "platform/core/file_system.h"
@@ -56,6 +58,35 @@ TEST(PlayTest, AScriptedSwipeSolvesADemoPicture) {
     // A tap after the reveal opens the next picture (here the same one), scattered again.
     const Texture next = Play(folder, 240, true);
     EXPECT_GT(BackgroundShare(next), 0.1);
+}
+
+// The first frame is framed for the window the game really has (here a wide one), not for a
+// default size: from the very first frame, the picture's height fills the window's but for the margin.
+TEST(PlayTest, TheFirstScreenIsFramedForItsWindow) {
+    TempFolder folder;
+    const std::string shot = (folder.path / "wide.png").string();
+    const RunResult run = RunTool("xvfb-run", std::string("-a -s '-screen 0 1024x1024x24' ") + Quote(SHARDLUME_PATH) +
+                                                  " --puzzle " + Quote(std::string(SHARDLUME_ASSETS) + "/pictures/sunset.svg") +
+                                                  " --tutorial-index 3 --fixed-step 0.02 --size 400x240 --frames 2 --screenshot-frame 1" +
+                                                  " --screenshot " + Quote(shot));
+    ASSERT_EQ(run.status, 0) << run.output;
+    Texture image;
+    std::string error;
+    ASSERT_TRUE(ImageDecoder::Decode(FileSystem::ReadAllBytes(shot), image, error)) << error;
+    ASSERT_EQ(image.width, 400);
+    ASSERT_EQ(image.height, 240);
+    int top = image.height, bottom = -1;
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            const uint8_t* p = image.Pixel(x, y);
+            if (std::abs(p[0] - 20) + std::abs(p[1] - 23) + std::abs(p[2] - 31) > 12) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+    // 240 / 1.25 = 192 rows; framed for a portrait screen it would be about 140.
+    EXPECT_NEAR(bottom - top + 1, 192, 6);
 }
 
 }  // namespace

@@ -86,6 +86,8 @@ bool DesktopBackend::Open(const Options& o, std::string& error) {
         return false;
     }
     SDL_GL_SetSwapInterval(o.vsync ? 1 : 0);
+    // The first screen is built before any event arrives: give it the real size now.
+    SDL_GL_GetDrawableSize(window, &Screen::width, &Screen::height);
     if (!o.pointerScriptPath.empty()) {
         std::string text;
         try {
