@@ -43,14 +43,15 @@ TEST(GlobalGameStateTest, StartValuesAndReset) {
 
 using GlobalConstantTest = FreshStoreTest;
 
-TEST_F(GlobalConstantTest, TextsAndKeys) {
-    EXPECT_EQ(std::string(GlobalConstant::ERROR_CLAIMED_BONUS_SUCCESS),
-              "Congratulation! You've got new bonus!\r\nPlease check bonus tab...");
-    EXPECT_EQ(std::string(GlobalConstant::TIME_FORMAT), "yyyy/MM/dd HH:mm:ss");
-    EXPECT_EQ(std::string(GlobalConstant::REQUEST_DRAW_GAME_VERSION), "request_draw_version");
-    EXPECT_EQ(std::string(GlobalConstant::ROTATE_DIAGONALLY), "SWIPE DIAGONALLY TO FIND OUT THE ART");
-    // Reading the tutorial key from an empty settings store gives 0.
-    EXPECT_EQ(SettingsStore::GetInt(GlobalConstant::TUT_COMPLETED_KEY), 0);
+// The settings keys name separate entries, and what the game stores under them outlives the process.
+TEST_F(GlobalConstantTest, SettingsKeysAreDistinctAndSurviveARestart) {
+    const char* keys[] = {GlobalConstant::TUT_COMPLETED_KEY, GlobalConstant::REQUEST_DRAW_THUMB,
+                          GlobalConstant::REQUEST_DRAW_GAME_VERSION};
+    EXPECT_EQ(SettingsStore::GetInt(GlobalConstant::TUT_COMPLETED_KEY), 0);  // a first launch
+    for (int i = 0; i < 3; ++i) SettingsStore::SetInt(keys[i], 10 + i);
+    SettingsStore::Save();
+    SettingsStore::Reload();
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(SettingsStore::GetInt(keys[i]), 10 + i) << keys[i];
 }
 
 }  // namespace
