@@ -180,7 +180,7 @@ void RotationCenter::Update() {
 void RotationCenter::Control() {
     const bool tutorial = Tutorial();
     if (AngleToIdentity(gameObject->rotation()) < (tutorial ? 15.0f : 10.0f)) canRotate = false;
-    if (Pointer::pressedThisFrame()) {
+    if (Pointer::pressedOutsideUi()) {
         pressedPos = actualPos = CorrectedPointer();
         targetRotX = targetRotY = 0;
         if (tutorial && hideRotateGuide) hideRotateGuide();
@@ -188,7 +188,7 @@ void RotationCenter::Control() {
     }
     const double frames = ReferenceFrames(Engine::Instance().deltaTime());
     const glm::vec3 self = gameObject->position();
-    if (!Pointer::held()) {
+    if (!Pointer::heldOutsideUi()) {
         const float turnY = CoastStep(targetRotY, inertia, frames);
         const float turnX = CoastStep(targetRotX, inertia, frames);
         gameObject->RotateAround(self, glm::vec3(1, 0, 0), turnY);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <glm/vec2.hpp>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,6 +21,19 @@ public:
     static bool pressedThisFrame() { return State().pressed; }
     static bool releasedThisFrame() { return State().released; }
     static bool held() { return State().held; }
+    // This frame's events in order (the UI replays them: a tap may go down and up in one frame).
+    static const std::vector<Event>& eventsThisFrame() { return State().frame; }
+
+    // The UI took the current press (it went down on an element that takes touches): until the
+    // next press, what lies behind the UI (the puzzle's rotation control) should ignore it.
+    static void TakeByUi() { State().taken = true; }
+    static bool takenByUi() { return State().taken; }
+    static bool pressedOutsideUi() { return State().pressed && !State().taken; }
+    static bool heldOutsideUi() { return State().held && !State().taken; }
+
+    // Mouse wheel steps this frame (x right, y away from the user).
+    static glm::vec2 wheelThisFrame() { return State().wheel; }
+    static void QueueWheel(glm::vec2 steps) { State().queuedWheel += steps; }
 
     // A backend reports an event; it takes effect at the next frame start.
     static void Queue(Event event) { State().queued.push_back(event); }
@@ -30,8 +44,9 @@ public:
 private:
     struct Data {
         glm::vec2 position{0, 0};
-        bool pressed = false, released = false, held = false;
-        std::vector<Event> queued;
+        bool pressed = false, released = false, held = false, taken = false;
+        std::vector<Event> queued, frame;
+        glm::vec2 wheel{0, 0}, queuedWheel{0, 0};
     };
     static Data& State() {
         static Data data;
@@ -39,15 +54,23 @@ private:
     }
 };
 
-// A script of pointer events for the headless backend (and the desktop one), one per line:
+// A script of input events for the headless backend (and the desktop one), one per line:
 //   FRAME down|move|up X Y        e.g. "3 down 100 200"
+//   FRAME tap NAME                a press and release at the centre of the visible UI element whose
+//                                 name path ends with NAME
+//   FRAME key KEY                 a key by its name ("Escape", "Return", "A")
 // Blank lines and lines starting with '#' are skipped.
 class PointerScript {
 public:
+    enum class StepKind { Pointer, Tap, Key };
     struct Step {
         long long frame;
         Pointer::Event event;
+        StepKind kind = StepKind::Pointer;
+        std::string name;  // of the element to tap, or of the key
     };
+    // Finds where to tap an element by name (installed by the UI); none when nothing visible matches.
+    static inline std::function<std::optional<glm::vec2>(const std::string& name)> findTapTarget;
     std::vector<Step> steps;
 
     // Nothing (and the reason) for a line that does not read.

@@ -41,6 +41,7 @@ void Engine::Step(double delta) {
     pointerScript.QueueFrame(scheduler.frameCount);
     Pointer::BeginFrame();
     Keyboard::BeginFrame();
+    if (routeInput) routeInput();
     Scene::Current().UpdateComponents();
     Http::Poll();
     scheduler.ResumeDue();
@@ -67,6 +68,7 @@ void Engine::Reset() {
     screens.clear();
     currentScreen = requestedScreen = -1;
     render = nullptr;
+    routeInput = nullptr;
     pointerScript = PointerScript{};
     Pointer::Reset();
     Keyboard::Reset();

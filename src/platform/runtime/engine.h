@@ -30,6 +30,9 @@ public:
     // Pointer events replayed frame by frame (the headless backend's input).
     void SetPointerScript(PointerScript script) { pointerScript = std::move(script); }
 
+    // The UI's input step, right after the pointer and keys are read and before any Update (set
+    // by the first canvas), so that the UI can take a press before the scene sees it.
+    std::function<void()> routeInput;
     // Render hook a backend installs; headless runs without one.
     std::function<void()> render;
     // A fresh engine: every object and task gone, the clock at zero.

@@ -1,0 +1,55 @@
+#include "platform/ui/text.h"
+
+#include "platform/core/screen.h"
+#include "platform/ui/atlas.h"
+#include "platform/ui/canvas.h"
+
+void Text::Refresh() {
+    const RectTransform* rt = RectTransform::Of(gameObject);
+    const bool laid = rt && rt->layout().canvas;
+    const glm::vec2 box = laid ? rt->rect().size : rt ? rt->sizeDelta : glm::vec2(0);
+    // Before the first layout the scale is the phone canvas's.
+    const float scale = laid ? rt->layout().unitsToPixels : Screen::width / Canvas::PHONE_WIDTH;
+    const unsigned atlas = UiAtlas::Instance().generation();
+    if (laidOut.box == box && laidOut.scale == scale && laidOut.atlas == atlas && laidOut.style == style && laidOut.text == text) return;
+    laidOut.text = text;
+    laidOut.style = style;
+    laidOut.box = box;
+    laidOut.scale = scale;
+    laidOut.atlas = atlas;
+    FontLibrary::Instance().Layout(text, style, box, scale, cache);
+}
+
+float Text::PreferredWidth() {
+    Refresh();
+    return cache.preferredWidth;
+}
+float Text::PreferredHeight() {
+    Refresh();
+    return cache.preferredHeight;
+}
+int Text::LineCount() {
+    Refresh();
+    return cache.lines;
+}
+bool Text::Truncated() {
+    Refresh();
+    return cache.truncated;
+}
+
+void Text::Populate(UiDrawList& list, const RectTransform& rt) {
+    Refresh();
+    if (cache.quads.empty()) return;
+    const glm::mat3& m = rt.layout().toScreen;
+    const glm::vec2 origin = rt.rect().min;
+    const uint32_t c = FinalColor(rt);
+    const PixelBox& clip = rt.layout().clip;
+    for (size_t i = 0; i < cache.quads.size(); ++i) {
+        const GlyphQuad& q = cache.quads[i];
+        list.SetState(cache.pages[i], false, clip);
+        const glm::vec2 lo = origin + q.min, hi = origin + q.max;
+        const glm::vec2 p[4] = {Apply(m, lo), Apply(m, {hi.x, lo.y}), Apply(m, hi), Apply(m, {lo.x, hi.y})};
+        const glm::vec2 uv[4] = {{q.uvMin.x, q.uvMax.y}, q.uvMax, {q.uvMax.x, q.uvMin.y}, q.uvMin};
+        list.Quad(p, uv, c);
+    }
+}

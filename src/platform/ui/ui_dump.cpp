@@ -1,0 +1,63 @@
+#include "platform/ui/ui_dump.h"
+
+#include <nlohmann/json.hpp>
+
+#include "platform/core/file_system.h"
+#include "platform/core/screen.h"
+#include "platform/ui/text.h"
+#include "platform/ui/ui_system.h"
+
+namespace {
+
+bool OnScreen(const RectTransform& rt) {
+    const PixelBox screen{{0, 0}, {static_cast<float>(Screen::width), static_cast<float>(Screen::height)}};
+    return !rt.VisibleBox().Intersect(screen).Empty();
+}
+
+bool EndsWithName(const std::string& path, const std::string& name) {
+    if (!path.ends_with(name)) return false;
+    return path.size() == name.size() || path[path.size() - name.size() - 1] == '/';
+}
+
+}  // namespace
+
+std::string UiDump::ToJson() {
+    UiSystem::Instance().Layout();
+    nlohmann::json elements = nlohmann::json::array();
+    for (RectTransform* rt : UiSystem::Instance().DrawOrder()) {
+        if (!rt || !OnScreen(*rt)) continue;
+        const RectTransform::Layout& L = rt->layout();
+        const PixelBox b = rt->VisibleBox();
+        nlohmann::json e = {{"path", rt->NamePath()},
+                            {"rect", {b.min.x, b.min.y, b.max.x - b.min.x, b.max.y - b.min.y}},
+                            {"opacity", L.opacity},
+                            {"interactive", L.interactive},
+                            {"blocksTouches", L.blocksTouches},
+                            {"touch", rt->acceptsTouches}};
+        if (const Text* text = rt->gameObject->GetComponent<Text>(); text && text->enabled) e["text"] = text->text;
+        elements.push_back(std::move(e));
+    }
+    return nlohmann::json{{"screen", {Screen::width, Screen::height}}, {"elements", elements}}.dump(1);
+}
+
+bool UiDump::Write(const std::string& path, std::string& error) {
+    try {
+        FileSystem::WriteAllText(path, ToJson());
+    } catch (const std::exception& e) {
+        error = e.what();
+        return false;
+    }
+    return true;
+}
+
+std::optional<glm::vec2> UiDump::TapTarget(const std::string& name) {
+    UiSystem::Instance().Layout();
+    const auto& order = UiSystem::Instance().DrawOrder();
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        const RectTransform* rt = *it;
+        if (!rt || rt->layout().opacity <= 0 || !OnScreen(*rt) || !EndsWithName(rt->NamePath(), name)) continue;
+        const PixelBox b = rt->VisibleBox();
+        return (b.min + b.max) * 0.5f;
+    }
+    return std::nullopt;
+}
