@@ -28,7 +28,7 @@ public:
     struct Page {
         std::shared_ptr<Texture> texture;
         int shelfX = 0, shelfY = 0, shelfHeight = 0;
-        unsigned long long revision = 0;  // grows when pixels change
+        unsigned long long revision = 0;    // grows when pixels change
         int dirtyTop = 0, dirtyBottom = 0;  // rows changed since the last upload (bottom exclusive)
     };
 

@@ -12,7 +12,7 @@ class RectTransform;
 struct PointerEvent {
     glm::vec2 position{0, 0};
     glm::vec2 pressPosition{0, 0};
-    glm::vec2 delta{0, 0};  // since the last event of this gesture
+    glm::vec2 delta{0, 0};             // since the last event of this gesture
     RectTransform* pressed = nullptr;  // the element the press hit
     // From OnBeginDrag: this handler does not want the drag; the next one above gets it.
     void PassDrag() { passed = true; }
@@ -54,23 +54,30 @@ public:
     std::function<void(PointerEvent&)> onDown, onUp, onClick, onBeginDrag, onDrag, onEndDrag;
 
     void OnPointerDown(PointerEvent& e) override {
-        if (onDown) onDown(e);
+        if (onDown)
+            onDown(e);
     }
     void OnPointerUp(PointerEvent& e) override {
-        if (onUp) onUp(e);
+        if (onUp)
+            onUp(e);
     }
     void OnPointerClick(PointerEvent& e) override {
-        if (onClick) onClick(e);
+        if (onClick)
+            onClick(e);
     }
     void OnBeginDrag(PointerEvent& e) override {
-        if (!onDrag && !onBeginDrag) return e.PassDrag();
-        if (onBeginDrag) onBeginDrag(e);
+        if (!onDrag && !onBeginDrag)
+            return e.PassDrag();
+        if (onBeginDrag)
+            onBeginDrag(e);
     }
     void OnDrag(PointerEvent& e) override {
-        if (onDrag) onDrag(e);
+        if (onDrag)
+            onDrag(e);
     }
     void OnEndDrag(PointerEvent& e) override {
-        if (onEndDrag) onEndDrag(e);
+        if (onEndDrag)
+            onEndDrag(e);
     }
 };
 

@@ -55,14 +55,15 @@ public:
     static std::string DefaultFontPath();
 
     // Lays `utf8` out in `box` (UI units) with glyphs of `unitsToPixels` x style.size pixels.
-    void Layout(const std::string& utf8, const TextStyle& style, glm::vec2 box, float unitsToPixels, TextLayout& out);
+    void Layout(const std::string& utf8, const TextStyle& style, glm::vec2 box, float unitsToPixels,
+                TextLayout& out);
     // Drops every face and glyph (after the atlas was reset).
     void Reset();
     size_t GlyphsCached() const;
 
 private:
     struct Glyph {
-        bool drawn = false;  // has pixels (a space has none)
+        bool drawn = false;       // has pixels (a space has none)
         glm::ivec2 offset{0, 0};  // of the image's top left from the pen, y down from the line top
         glm::ivec2 size{0, 0};
         AtlasRegion region;

@@ -32,9 +32,10 @@ glm::vec2 OnBoundary(glm::vec2 half, float angle) {
     return {c * t, s * t};
 }
 
-void Radial(UiDrawList& list, const glm::mat3& m, const UiRect& r, const UvBox& uv, float amount, float startDeg,
-            bool clockwise, uint32_t color) {
-    if (amount <= 0) return;
+void Radial(UiDrawList& list, const glm::mat3& m, const UiRect& r, const UvBox& uv, float amount,
+            float startDeg, bool clockwise, uint32_t color) {
+    if (amount <= 0)
+        return;
     const float sweep = std::min(amount, 1.0f) * glm::two_pi<float>() * (clockwise ? -1.0f : 1.0f);
     const float start = glm::radians(startDeg);
     const glm::vec2 half = r.size * 0.5f, centre = r.center();
@@ -42,17 +43,24 @@ void Radial(UiDrawList& list, const glm::mat3& m, const UiRect& r, const UvBox& 
     float cuts[8];
     int n = 0;
     cuts[n++] = 0;
-    const float cornerAngles[4] = {std::atan2(half.y, half.x), std::atan2(half.y, -half.x), std::atan2(-half.y, -half.x),
-                                   std::atan2(-half.y, half.x)};
+    const float cornerAngles[4] = {std::atan2(half.y, half.x), std::atan2(half.y, -half.x),
+                                   std::atan2(-half.y, -half.x), std::atan2(-half.y, half.x)};
     for (float corner : cornerAngles) {
         float along = (corner - start) * (clockwise ? -1.0f : 1.0f);
         along = std::fmod(along, glm::two_pi<float>());
-        if (along < 0) along += glm::two_pi<float>();
-        if (along > 1e-5f && along < std::abs(sweep) - 1e-5f) cuts[n++] = along;
+        if (along < 0)
+            along += glm::two_pi<float>();
+        if (along > 1e-5f && along < std::abs(sweep) - 1e-5f)
+            cuts[n++] = along;
     }
-    std::sort(cuts + 1, cuts + n);
+    for (int i = 2; i < n; ++i) {
+        for (int k = i; k > 1 && cuts[k] < cuts[k - 1]; --k)
+            std::swap(cuts[k], cuts[k - 1]);
+    }
     cuts[n++] = std::abs(sweep);
-    const auto uvOf = [&](glm::vec2 local) { return uv.At((local - r.min) / glm::max(r.size, glm::vec2(1e-6f))); };
+    const auto uvOf = [&](glm::vec2 local) {
+        return uv.At((local - r.min) / glm::max(r.size, glm::vec2(1e-6f)));
+    };
     for (int i = 0; i + 1 < n; ++i) {
         const float a = start + cuts[i] * (clockwise ? -1.0f : 1.0f);
         const float b = start + cuts[i + 1] * (clockwise ? -1.0f : 1.0f);
@@ -90,7 +98,7 @@ void Image::Populate(UiDrawList& list, const RectTransform& rt) {
     if (preserveAspect && spritePixels.x > 0 && spritePixels.y > 0 && r.size.x > 0 && r.size.y > 0) {
         const float aspect = spritePixels.x / spritePixels.y;
         const glm::vec2 fitted = r.size.x / r.size.y > aspect ? glm::vec2(r.size.y * aspect, r.size.y)
-                                                                : glm::vec2(r.size.x, r.size.x / aspect);
+                                                              : glm::vec2(r.size.x, r.size.x / aspect);
         r.min += (r.size - fitted) * 0.5f;
         r.size = fitted;
     }
@@ -100,16 +108,21 @@ void Image::Populate(UiDrawList& list, const RectTransform& rt) {
         const float fitX = b.x + b.z > r.size.x && b.x + b.z > 0 ? r.size.x / (b.x + b.z) : 1.0f;
         const float fitY = b.y + b.w > r.size.y && b.y + b.w > 0 ? r.size.y / (b.y + b.w) : 1.0f;
         const glm::vec2 texSize(texture->width, texture->height);
-        const glm::vec4 uvBorder = border * pixelsPerUnit / glm::vec4(texSize.x, texSize.y, texSize.x, texSize.y);
+        const glm::vec4 uvBorder =
+            border * pixelsPerUnit / glm::vec4(texSize.x, texSize.y, texSize.x, texSize.y);
         b *= glm::vec4(fitX, fitY, fitX, fitY);
         const float xs[4] = {r.min.x, r.min.x + b.x, r.max().x - b.z, r.max().x};
         const float ys[4] = {r.min.y, r.min.y + b.y, r.max().y - b.w, r.max().y};
-        const float us[4] = {uv.lowerLeft.x, uv.lowerLeft.x + uvBorder.x, uv.upperRight.x - uvBorder.z, uv.upperRight.x};
-        const float vs[4] = {uv.lowerLeft.y, uv.lowerLeft.y - uvBorder.y, uv.upperRight.y + uvBorder.w, uv.upperRight.y};
+        const float us[4] = {uv.lowerLeft.x, uv.lowerLeft.x + uvBorder.x, uv.upperRight.x - uvBorder.z,
+                             uv.upperRight.x};
+        const float vs[4] = {uv.lowerLeft.y, uv.lowerLeft.y - uvBorder.y, uv.upperRight.y + uvBorder.w,
+                             uv.upperRight.y};
         for (int j = 0; j < 3; ++j) {
             for (int i = 0; i < 3; ++i) {
-                if (xs[i + 1] <= xs[i] || ys[j + 1] <= ys[j]) continue;
-                Quad(list, m, {xs[i], ys[j]}, {xs[i + 1], ys[j + 1]}, {us[i], vs[j]}, {us[i + 1], vs[j + 1]}, c);
+                if (xs[i + 1] <= xs[i] || ys[j + 1] <= ys[j])
+                    continue;
+                Quad(list, m, {xs[i], ys[j]}, {xs[i + 1], ys[j + 1]}, {us[i], vs[j]}, {us[i + 1], vs[j + 1]},
+                     c);
             }
         }
         return;
@@ -120,7 +133,8 @@ void Image::Populate(UiDrawList& list, const RectTransform& rt) {
             Radial(list, m, r, uv, t, fillStartDegrees, fillClockwise, c);
             return;
         }
-        if (t <= 0) return;
+        if (t <= 0)
+            return;
         const glm::vec2 keep = fillMethod == FillMethod::Horizontal ? glm::vec2(t, 1) : glm::vec2(1, t);
         Quad(list, m, r.min, r.min + r.size * keep, uv.lowerLeft, uv.At(keep), c);
         return;
@@ -129,9 +143,10 @@ void Image::Populate(UiDrawList& list, const RectTransform& rt) {
 }
 
 void RawImage::Populate(UiDrawList& list, const RectTransform& rt) {
-    if (!texture || texture->width <= 0 || texture->height <= 0) return;
+    if (!texture || texture->width <= 0 || texture->height <= 0)
+        return;
     list.SetState(texture.get(), !UiAtlas::Instance().IsPage(texture.get()), rt.layout().clip);
     const UiRect& r = rt.rect();
-    Quad(list, rt.layout().toScreen, r.min, r.max(), {uvRect.min.x, uvRect.max().y}, {uvRect.max().x, uvRect.min.y},
-         FinalColor(rt));
+    Quad(list, rt.layout().toScreen, r.min, r.max(), {uvRect.min.x, uvRect.max().y},
+         {uvRect.max().x, uvRect.min.y}, FinalColor(rt));
 }

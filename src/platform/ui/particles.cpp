@@ -14,7 +14,9 @@ void ParticleBurst::Play() {
     for (int i = 0; i < count; ++i) {
         const float angle = glm::radians(directionDegrees + Random::Range(-0.5f, 0.5f) * spreadDegrees);
         const float v = Random::Range(speed.x, speed.y);
-        particles.push_back(Particle{{0, 0}, glm::vec2(std::cos(angle), std::sin(angle)) * v, 0,
+        particles.push_back(Particle{{0, 0},
+                                     glm::vec2(std::cos(angle), std::sin(angle)) * v,
+                                     0,
                                      std::max(1e-3f, Random::Range(lifetime.x, lifetime.y))});
     }
 }
@@ -25,14 +27,18 @@ void ParticleBurst::Step(float dt) {
         p.position += p.velocity * dt;
         p.age += dt;
     }
-    particles.erase(std::remove_if(particles.begin(), particles.end(), [](const Particle& p) { return p.age >= p.life; }),
-                    particles.end());
+    particles.erase(
+        std::remove_if(particles.begin(), particles.end(), [](const Particle& p) { return p.age >= p.life; }),
+        particles.end());
 }
 
-void ParticleBurst::Update() { Step(static_cast<float>(Engine::Instance().deltaTime())); }
+void ParticleBurst::Update() {
+    Step(static_cast<float>(Engine::Instance().deltaTime()));
+}
 
 void ParticleBurst::Populate(UiDrawList& list, const RectTransform& rt) {
-    if (particles.empty()) return;
+    if (particles.empty())
+        return;
     UiAtlas& atlas = UiAtlas::Instance();
     const Texture* texture = atlas.White().page;
     glm::vec2 uvLo = atlas.WhiteUv(), uvHi = uvLo;

@@ -21,7 +21,7 @@ public:
     float spreadDegrees = 360;
     glm::vec2 gravity{0, -1500};
     glm::vec2 lifetime{0.6f, 1.0f};
-    glm::vec2 size{28, 6};  // at birth, at death
+    glm::vec2 size{28, 6};           // at birth, at death
     glm::vec4 colorEnd{1, 1, 1, 1};  // multiplies `color` at death
     bool fade = true;
 

@@ -12,7 +12,9 @@ struct UiRect {
 
     glm::vec2 max() const { return min + size; }
     glm::vec2 center() const { return min + size * 0.5f; }
-    bool Contains(glm::vec2 p) const { return p.x >= min.x && p.y >= min.y && p.x < min.x + size.x && p.y < min.y + size.y; }
+    bool Contains(glm::vec2 p) const {
+        return p.x >= min.x && p.y >= min.y && p.x < min.x + size.x && p.y < min.y + size.y;
+    }
     friend bool operator==(const UiRect&, const UiRect&) = default;
 };
 
@@ -24,10 +26,13 @@ struct PixelBox {
 
     bool Empty() const { return max.x <= min.x || max.y <= min.y; }
     bool Contains(glm::vec2 p) const { return p.x >= min.x && p.y >= min.y && p.x < max.x && p.y < max.y; }
-    bool Overlaps(const PixelBox& o) const { return min.x < o.max.x && o.min.x < max.x && min.y < o.max.y && o.min.y < max.y; }
+    bool Overlaps(const PixelBox& o) const {
+        return min.x < o.max.x && o.min.x < max.x && min.y < o.max.y && o.min.y < max.y;
+    }
     PixelBox Intersect(const PixelBox& o) const {
         PixelBox r{glm::max(min, o.min), glm::min(max, o.max)};
-        if (r.Empty()) r.max = r.min;
+        if (r.Empty())
+            r.max = r.min;
         return r;
     }
     static PixelBox Everything() { return {{-1e9f, -1e9f}, {1e9f, 1e9f}}; }
@@ -44,8 +49,8 @@ struct RectPlacement {
 // The one layout rule. Anchors are fractions of the parent's rectangle (min and max apart make the
 // element stretch with it), the size is the anchors' span plus `sizeDelta`, and the pivot sits
 // `anchoredPosition` away from the point between the anchors that the pivot names.
-inline RectPlacement PlaceRect(const UiRect& parent, glm::vec2 anchorMin, glm::vec2 anchorMax, glm::vec2 pivot,
-                               glm::vec2 anchoredPosition, glm::vec2 sizeDelta) {
+inline RectPlacement PlaceRect(const UiRect& parent, glm::vec2 anchorMin, glm::vec2 anchorMax,
+                               glm::vec2 pivot, glm::vec2 anchoredPosition, glm::vec2 sizeDelta) {
     const glm::vec2 lo = parent.min + anchorMin * parent.size;
     const glm::vec2 hi = parent.min + anchorMax * parent.size;
     const glm::vec2 size = hi - lo + sizeDelta;

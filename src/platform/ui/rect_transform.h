@@ -44,15 +44,15 @@ public:
 
     // What the last layout pass found.
     struct Layout {
-        UiRect rect;                 // local units, relative to the pivot
-        glm::mat3 toScreen{1.0f};    // local units -> screen pixels (origin bottom left)
-        PixelBox screenBox;          // the rectangle's box on screen
+        UiRect rect;                             // local units, relative to the pivot
+        glm::mat3 toScreen{1.0f};                // local units -> screen pixels (origin bottom left)
+        PixelBox screenBox;                      // the rectangle's box on screen
         PixelBox clip = PixelBox::Everything();  // the masks above (and on) this element, intersected
-        float opacity = 1;           // own opacity times every ancestor's
-        bool blocksTouches = true;   // every UI group above lets touches stop here
-        bool interactive = true;     // every UI group above lets controls react
-        bool visible = false;        // active and reached by the last pass
-        float unitsToPixels = 1;     // the canvas scale
+        float opacity = 1;                       // own opacity times every ancestor's
+        bool blocksTouches = true;               // every UI group above lets touches stop here
+        bool interactive = true;                 // every UI group above lets controls react
+        bool visible = false;                    // active and reached by the last pass
+        float unitsToPixels = 1;                 // the canvas scale
         Canvas* canvas = nullptr;
     };
     const Layout& layout() const { return laid; }

@@ -22,7 +22,7 @@ public:
     bool horizontal = true;
     bool vertical = true;
     Movement movement = Movement::Elastic;
-    float elasticity = 0.1f;          // seconds to pull back from past an end
+    float elasticity = 0.1f;  // seconds to pull back from past an end
     bool inertia = true;
     float decelerationRate = 0.135f;  // share of the velocity left after a second
     float wheelStep = 80;             // units per wheel step

@@ -11,7 +11,9 @@ void Text::Refresh() {
     // Before the first layout the scale is the phone canvas's.
     const float scale = laid ? rt->layout().unitsToPixels : Screen::width / Canvas::PHONE_WIDTH;
     const unsigned atlas = UiAtlas::Instance().generation();
-    if (laidOut.box == box && laidOut.scale == scale && laidOut.atlas == atlas && laidOut.style == style && laidOut.text == text) return;
+    if (laidOut.box == box && laidOut.scale == scale && laidOut.atlas == atlas && laidOut.style == style &&
+        laidOut.text == text)
+        return;
     laidOut.text = text;
     laidOut.style = style;
     laidOut.box = box;
@@ -39,7 +41,8 @@ bool Text::Truncated() {
 
 void Text::Populate(UiDrawList& list, const RectTransform& rt) {
     Refresh();
-    if (cache.quads.empty()) return;
+    if (cache.quads.empty())
+        return;
     const glm::mat3& m = rt.layout().toScreen;
     const glm::vec2 origin = rt.rect().min;
     const uint32_t c = FinalColor(rt);

@@ -32,10 +32,15 @@ bool UiSprites::LoadManifest(const std::string& path, std::string& error) {
         Entry e;
         try {
             for (const auto& [key, field] : value.items()) {
-                if (key == "svg") e.svg = (folder / field.get<std::string>()).string();
-                else if (key == "size") e.width = field.get<float>();
-                else if (key == "border") e.border = {field.at(0).get<float>(), field.at(1).get<float>(), field.at(2).get<float>(), field.at(3).get<float>()};
-                else throw std::invalid_argument("unknown field \"" + key + "\"");
+                if (key == "svg")
+                    e.svg = (folder / field.get<std::string>()).string();
+                else if (key == "size")
+                    e.width = field.get<float>();
+                else if (key == "border")
+                    e.border = {field.at(0).get<float>(), field.at(1).get<float>(), field.at(2).get<float>(),
+                                field.at(3).get<float>()};
+                else
+                    throw std::invalid_argument("unknown field \"" + key + "\"");
             }
         } catch (const std::exception& x) {
             error = path + ": sprite " + name + ": " + x.what();
@@ -61,16 +66,19 @@ std::shared_ptr<Sprite> UiSprites::Get(const std::string& name, float pixelsPerU
         atlasGeneration = UiAtlas::Instance().generation();
     }
     const Entry* entry = Find(name);
-    if (!entry || failed.count(name)) return nullptr;
+    if (!entry || failed.count(name))
+        return nullptr;
     const int width = std::max(1, static_cast<int>(std::lround(entry->width * pixelsPerUnit)));
     const auto key = std::make_pair(name, width);
-    if (auto found = made.find(key); found != made.end()) return found->second;
+    if (auto found = made.find(key); found != made.end())
+        return found->second;
     const auto fail = [&](const std::string& why) {
         Log::Error("UI sprite " + name + " (" + entry->svg + "): " + why);
         failed.insert(name);
         return nullptr;
     };
-    if (!rasterizer) return fail("no SVG rasteriser installed");
+    if (!rasterizer)
+        return fail("no SVG rasteriser installed");
     std::string svg;
     try {
         svg = FileSystem::ReadAllText(entry->svg);
@@ -79,11 +87,13 @@ std::shared_ptr<Sprite> UiSprites::Get(const std::string& name, float pixelsPerU
     }
     int height = 0;
     std::vector<uint8_t> pixels;
-    if (!rasterizer(svg, width, height, pixels) || height <= 0 || pixels.size() != static_cast<size_t>(width) * height * 4) {
+    if (!rasterizer(svg, width, height, pixels) || height <= 0 ||
+        pixels.size() != static_cast<size_t>(width) * height * 4) {
         return fail("the drawing does not rasterise");
     }
     const auto region = UiAtlas::Instance().Add(width, height, pixels.data());
-    if (!region) return fail("too large for the atlas");
+    if (!region)
+        return fail("too large for the atlas");
     auto sprite = std::make_shared<Sprite>();
     sprite->texture = UiAtlas::Instance().PageOf(region->page)->texture;
     sprite->rect = Rect{static_cast<float>(region->position.x), static_cast<float>(region->position.y),
@@ -98,7 +108,8 @@ std::shared_ptr<Sprite> UiSprites::Placeholder() {
         DropSprites();
         atlasGeneration = UiAtlas::Instance().generation();
     }
-    if (placeholder) return placeholder;
+    if (placeholder)
+        return placeholder;
     constexpr int SIZE = 16;
     std::vector<uint8_t> px(SIZE * SIZE * 4);
     for (int y = 0; y < SIZE; ++y) {
@@ -115,7 +126,8 @@ std::shared_ptr<Sprite> UiSprites::Placeholder() {
     placeholder = std::make_shared<Sprite>();
     if (region) {
         placeholder->texture = UiAtlas::Instance().PageOf(region->page)->texture;
-        placeholder->rect = Rect{static_cast<float>(region->position.x), static_cast<float>(region->position.y), SIZE, SIZE};
+        placeholder->rect =
+            Rect{static_cast<float>(region->position.x), static_cast<float>(region->position.y), SIZE, SIZE};
     }
     placeholder->pixelsPerUnit = 1;
     return placeholder;

@@ -27,7 +27,8 @@ public:
     };
     // SVG text in, premultiplied RGBA8 pixels (rows top to bottom) of `width` pixels out; false
     // when the drawing cannot be read. Installed by the app (our SVG import lives above this layer).
-    using Rasterizer = std::function<bool(const std::string& svg, int width, int& height, std::vector<uint8_t>& pixels)>;
+    using Rasterizer =
+        std::function<bool(const std::string& svg, int width, int& height, std::vector<uint8_t>& pixels)>;
     static inline Rasterizer rasterizer;
 
     static UiSprites& Instance();
