@@ -7,19 +7,24 @@
 #include <filesystem>
 
 #include "app/puzzle_screen.h"
+#include "app/svg_sprites.h"
+#include "app/ui_gallery.h"
+#include "imaging/util.h"
 #include "platform/backends/sdl_gl/desktop_backend.h"
 #include "platform/backends/sdl_gl/sdl_audio.h"
 #include "platform/core/file_system.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
 #include "platform/runtime/engine.h"
+#include "platform/ui/canvas.h"
 
 namespace {
 
 int Usage(const std::string& problem) {
     std::fprintf(stderr,
-                 "shardlume: %s\nusage: shardlume [--puzzle FILE.svg] [--tutorial-index K] [--seed N] [--frames N]\n"
-                 "       [--screenshot FILE.png [--screenshot-frame N]] [--script FILE] [--size WxH] [--fixed-step S]\n",
+                 "shardlume: %s\nusage: shardlume [--puzzle FILE.svg | --ui-gallery] [--tutorial-index K] [--seed N] [--frames N]\n"
+                 "       [--screenshot FILE.png [--screenshot-frame N]] [--script FILE] [--size WxH] [--fixed-step S]\n"
+                 "       [--dump-ui FILE.json]\n",
                  problem.c_str());
     return 2;
 }
@@ -41,6 +46,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> rest;
     std::string error;
     if (!DesktopBackend::ParseArguments(argc, argv, options, rest, error)) return Usage(error);
+    bool gallery = false;
     for (size_t i = 0; i < rest.size(); ++i) {
         const std::string& a = rest[i];
         const bool hasValue = i + 1 < rest.size();
@@ -48,14 +54,16 @@ int main(int argc, char** argv) {
             PuzzleScreen::pictures = {rest[++i]};
         } else if (a == "--tutorial-index" && hasValue) {
             PuzzleScreen::tutorialIndex = std::atoi(rest[++i].c_str());
+        } else if (a == "--ui-gallery") {
+            gallery = true;
         } else if (a == "--seed" && hasValue) {
             Random::Seed(static_cast<unsigned>(std::strtoul(rest[++i].c_str(), nullptr, 10)));
         } else {
             return Usage("unknown argument " + a);
         }
     }
-    if (PuzzleScreen::pictures.empty()) PuzzleScreen::pictures = DemoPictures();
-    if (PuzzleScreen::pictures.empty()) return Usage("no picture: give --puzzle FILE.svg or run from the repository");
+    if (PuzzleScreen::pictures.empty() && !gallery) PuzzleScreen::pictures = DemoPictures();
+    if (PuzzleScreen::pictures.empty() && !gallery) return Usage("no picture: give --puzzle FILE.svg or run from the repository");
 
     DesktopBackend backend;
     if (!backend.Open(options, error)) {
@@ -63,8 +71,29 @@ int main(int argc, char** argv) {
         return 1;
     }
     Audio::SetBackend(std::make_unique<DeferredAudio>());
-    Engine::Instance().RegisterScreen(0, PuzzleScreen::Build);
+    Canvas::tablet = Util::IsTablet();
+    // The puzzle screen has no UI yet: there a missing sprite manifest is only worth a line.
+    if (!SvgSprites::Install(error)) {
+        if (gallery) {
+            std::fprintf(stderr, "shardlume: %s\n", error.c_str());
+            return 1;
+        }
+        Log::Warning(error);
+    }
+    // A layout that does not read stops the game with the file and the element it is about.
+    std::string layoutError;
+    if (gallery) {
+        Engine::Instance().RegisterScreen(0, [&layoutError] { UiGallery::Build(layoutError); });
+    } else {
+        Engine::Instance().RegisterScreen(0, PuzzleScreen::Build);
+    }
     Engine::Instance().LoadScreen(0);
+    if (!layoutError.empty()) {
+        std::fprintf(stderr, "shardlume: %s\n", layoutError.c_str());
+        Engine::Instance().Reset();
+        backend.Close();
+        return 1;
+    }
     const int status = backend.Run();
     Engine::Instance().Reset();
     Audio::SetBackend(nullptr);

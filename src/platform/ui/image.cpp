@@ -79,7 +79,9 @@ void Image::Populate(UiDrawList& list, const RectTransform& rt) {
     UvBox uv;
     glm::vec2 spritePixels{1, 1};
     float pixelsPerUnit = 1;
-    if (sprite && sprite->texture && sprite->texture->width > 0 && sprite->texture->height > 0) {
+    const bool hasSprite =
+        sprite && sprite->texture && sprite->texture->width > 0 && sprite->texture->height > 0;
+    if (hasSprite) {
         texture = sprite->texture.get();
         const glm::vec2 size(texture->width, texture->height);
         const Rect& s = sprite->rect;
@@ -102,7 +104,7 @@ void Image::Populate(UiDrawList& list, const RectTransform& rt) {
         r.min += (r.size - fitted) * 0.5f;
         r.size = fitted;
     }
-    if (type == Type::Sliced && texture != atlas.White().page) {
+    if (type == Type::Sliced && hasSprite) {
         // Borders shrink together when the rectangle is smaller than both of them.
         glm::vec4 b = border;
         const float fitX = b.x + b.z > r.size.x && b.x + b.z > 0 ? r.size.x / (b.x + b.z) : 1.0f;

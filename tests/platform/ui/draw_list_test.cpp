@@ -72,10 +72,12 @@ TEST_F(DrawListTest, ClippedAwayAndFadedOutElementsDrawNothingAndOpacityIsInheri
 
 TEST_F(DrawListTest, SlicedAndRadialImages) {
     SceneObject* canvas = MakeCanvas();
-    auto sheet = std::make_shared<Texture>();
-    sheet->width = sheet->height = 64;
-    sheet->pixels.assign(64 * 64 * 4, 255);
-    auto sprite = Sprite::Create(sheet);
+    // A 64-pixel sprite in the atlas, as the SVG sprites are.
+    const std::vector<uint8_t> white(64 * 64 * 4, 255);
+    const AtlasRegion region = *UiAtlas::Instance().Add(64, 64, white.data());
+    auto sprite = std::make_shared<Sprite>();
+    sprite->texture = UiAtlas::Instance().PageOf(region.page)->texture;
+    sprite->rect = Rect{static_cast<float>(region.position.x), static_cast<float>(region.position.y), 64, 64};
     sprite->pixelsPerUnit = 1;
     Image* panel = MakeImage("Panel", canvas, {0, 0}, {400, 200});
     panel->sprite = sprite;
@@ -91,7 +93,7 @@ TEST_F(DrawListTest, SlicedAndRadialImages) {
     // The panel's corners keep 16 units, whatever its size.
     const glm::vec2 lowerLeft = draw.vertices[0].position, inner = draw.vertices[2].position;
     EXPECT_EQ(inner - lowerLeft, glm::vec2(16, 16));
-    EXPECT_NEAR(draw.vertices[2].uv.x, 16 / 64.0f, 1e-6);
+    EXPECT_NEAR(draw.vertices[2].uv.x - draw.vertices[0].uv.x, 16.0f / UiAtlas::PAGE_SIZE, 1e-6);
     // The quarter from the top, clockwise, ends on the right edge's middle.
     const UiVertex* sweep = &draw.vertices[36];
     EXPECT_EQ(sweep[0].position, glm::vec2(540, 1460));

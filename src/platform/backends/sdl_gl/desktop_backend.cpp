@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "platform/backends/sdl_gl/gl_renderer.h"
+#include "platform/backends/sdl_gl/gl_ui_renderer.h"
 #include "platform/core/file_system.h"
 #include "platform/core/log.h"
 #include "platform/core/screen.h"
@@ -17,6 +18,7 @@
 #include "platform/input/pointer.h"
 #include "platform/runtime/engine.h"
 #include "platform/scene/scene.h"
+#include "platform/ui/ui_dump.h"
 
 bool DesktopBackend::ParseArguments(int argc, char** argv, Options& o, std::vector<std::string>& rest,
                                     std::string& error) {
@@ -34,6 +36,8 @@ bool DesktopBackend::ParseArguments(int argc, char** argv, Options& o, std::vect
         } else if (a == "--screenshot-frame" && hasValue) {
             if (!number(argv[++i], n) || n < 1) return error = "--screenshot-frame wants a frame number", false;
             o.screenshotFrame = n;
+        } else if (a == "--dump-ui" && hasValue) {
+            o.dumpUiPath = argv[++i];
         } else if (a == "--script" && hasValue) {
             o.pointerScriptPath = argv[++i];
         } else if (a == "--frames" && hasValue) {
@@ -104,10 +108,13 @@ bool DesktopBackend::Open(const Options& o, std::string& error) {
         Engine::Instance().SetPointerScript(*script);
     }
     renderer = std::make_unique<GlRenderer>();
+    uiRenderer = std::make_unique<GlUiRenderer>();
     Engine::Instance().render = [this] {
         int w = 0, h = 0;
         SDL_GL_GetDrawableSize(window, &w, &h);
         renderer->Render(Scene::Current(), w, h);
+        // The UI over the 3-D scene.
+        uiRenderer->Render(w, h);
     };
     return true;
 }
@@ -136,8 +143,13 @@ void DesktopBackend::PumpEvents(bool& quit) {
                 if (e.button.button == SDL_BUTTON_LEFT) Pointer::Queue({Pointer::EventKind::Up, fromWindow(e.button.x, e.button.y)});
                 break;
             case SDL_KEYDOWN:
-                if (!e.key.repeat) Keyboard::Queue();
+                if (!e.key.repeat) Keyboard::Queue(SDL_GetKeyName(e.key.keysym.sym));
                 break;
+            case SDL_MOUSEWHEEL: {
+                const float flip = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+                Pointer::QueueWheel(glm::vec2(e.wheel.x, e.wheel.y) * flip);
+                break;
+            }
             case SDL_MOUSEMOTION: Pointer::Queue({Pointer::EventKind::Move, fromWindow(e.motion.x, e.motion.y)}); break;
             case SDL_FINGERDOWN:
                 if (activeFinger < 0) {
@@ -181,10 +193,17 @@ int DesktopBackend::Run() {
             if (!PngEncoder::WriteRgba(options.screenshotPath, pixels.width, pixels.height, pixels.pixels, error)) {
                 Log::Error("Screenshot not written: " + error);
             }
+            DumpUi();
         }
         SDL_GL_SwapWindow(window);
     }
+    if (options.screenshotPath.empty()) DumpUi();
     return 0;
+}
+
+void DesktopBackend::DumpUi() const {
+    std::string error;
+    if (!options.dumpUiPath.empty() && !UiDump::Write(options.dumpUiPath, error)) Log::Error("UI dump not written: " + error);
 }
 
 Texture DesktopBackend::ReadPixels() const {
@@ -202,11 +221,13 @@ Texture DesktopBackend::ReadPixels() const {
     return t;
 }
 
-int DesktopBackend::DrawCalls() const { return renderer ? renderer->drawCalls : 0; }
+int DesktopBackend::DrawCalls() const { return (renderer ? renderer->drawCalls : 0) + UiDrawCalls(); }
+int DesktopBackend::UiDrawCalls() const { return uiRenderer ? uiRenderer->drawCalls : 0; }
 
 void DesktopBackend::Close() {
     if (Engine::Instance().render) Engine::Instance().render = nullptr;
     renderer.reset();
+    uiRenderer.reset();
     if (context) SDL_GL_DeleteContext(context);
     if (window) SDL_DestroyWindow(window);
     context = nullptr;

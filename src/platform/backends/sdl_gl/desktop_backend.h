@@ -7,6 +7,7 @@
 #include "platform/image/texture.h"
 
 class GlRenderer;
+class GlUiRenderer;
 struct SDL_Window;
 
 // The engine in a real window: SDL2 for the window, input and the GL context (desktop GL 3.3
@@ -24,10 +25,12 @@ public:
         std::string screenshotPath;
         long long screenshotFrame = -1;
         std::string pointerScriptPath;
+        std::string dumpUiPath;  // the visible UI tree as JSON, at the screenshot frame or at exit
     };
 
     // Reads the shared flags: --screenshot FILE.png [--screenshot-frame N] (default: the last frame,
-    // or frame 60), --script FILE (pointer events), --frames N, --size WxH, --fixed-step SECONDS.
+    // or frame 60), --script FILE (pointer events, taps by name, keys), --frames N, --size WxH,
+    // --fixed-step SECONDS, --dump-ui FILE.
     // Unknown arguments are left for the caller in `rest`. False (with the reason) on a bad value.
     static bool ParseArguments(int argc, char** argv, Options& options, std::vector<std::string>& rest,
                                std::string& error);
@@ -41,6 +44,8 @@ public:
     // The pixels of the last rendered frame, rows top to bottom.
     Texture ReadPixels() const;
     int DrawCalls() const;
+    // Draw calls of the UI in the last frame (also counted in DrawCalls).
+    int UiDrawCalls() const;
     void Close();
 
 private:
@@ -48,6 +53,8 @@ private:
     Options options;
     SDL_Window* window = nullptr;
     void* context = nullptr;
+    void DumpUi() const;
     std::unique_ptr<GlRenderer> renderer;
+    std::unique_ptr<GlUiRenderer> uiRenderer;
     long long activeFinger = -1;
 };
