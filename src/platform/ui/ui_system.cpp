@@ -54,9 +54,14 @@ void UiSystem::Layout() {
             rt->laid.visible = false;
     }
     order.clear();
-    std::stable_sort(canvases.begin(), canvases.end(), [](const Canvas* a, const Canvas* b) {
+    // Insertion sort: stable and, unlike std::stable_sort, without a buffer from the heap.
+    const auto before = [](const Canvas* a, const Canvas* b) {
         return a->sortOrder != b->sortOrder ? a->sortOrder < b->sortOrder : a->created < b->created;
-    });
+    };
+    for (size_t i = 1; i < canvases.size(); ++i) {
+        for (size_t k = i; k > 0 && before(canvases[k], canvases[k - 1]); --k)
+            std::swap(canvases[k], canvases[k - 1]);
+    }
     for (Canvas* canvas : canvases) {
         SceneObject* o = canvas->gameObject;
         // A canvas inside another element is laid out as part of it.

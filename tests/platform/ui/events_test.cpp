@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/backends/headless/headless_backend.h"
 #include "platform/input/keyboard.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/image.h"
@@ -217,6 +218,39 @@ TEST_F(EventsTest, KeysGoToTheTopmostListeningCanvasAndTheWheelToTheViewUnderThe
     EXPECT_TRUE(belowKeys.empty());
     EXPECT_FLOAT_EQ(content->anchoredPosition().y, 2 * scroll->wheelStep)
         << "the wheel towards the user scrolls down";
+}
+
+}  // namespace
+
+namespace {
+
+class ScriptTest : public EventsTest {};
+
+TEST_F(ScriptTest, ScriptLinesTapElementsByNameAndPressKeys) {
+    std::string error;
+    EXPECT_FALSE(PointerScript::Parse("3 tap\n", error)) << "a tap needs a name";
+    EXPECT_NE(error.find("line 1"), std::string::npos);
+    EXPECT_FALSE(PointerScript::Parse("3 key Escape Return\n", error));
+    const auto script = PointerScript::Parse(
+        "# comment\n2 tap Buttons/Play\n3 tap Missing\n4 key Escape\n5 down 1 2\n", error);
+    ASSERT_TRUE(script) << error;
+    ASSERT_EQ(script->steps.size(), 4u);
+
+    SceneObject* canvas = MakeCanvas();
+    RectTransform* buttons = Element("Buttons", canvas, {0, 0}, {1080, 400});
+    int clicks = 0, decoy = 0;
+    MakeButton("Play", buttons->gameObject, {-300, 0}, {200, 100}, clicks);
+    // Another "Play" that is not under "Buttons", and a "Display" whose name only ends the same.
+    MakeButton("Play", canvas, {0, -600}, {200, 100}, decoy);
+    MakeButton("Display", buttons->gameObject, {300, 0}, {200, 100}, decoy);
+    std::vector<std::string> keys;
+    canvas->GetComponent<Canvas>()->onKey = [&](const std::string& k) { keys.push_back(k); };
+    HeadlessBackend::UsePointerScript(*script);
+    for (int i = 0; i < 6; ++i)
+        Frame();
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(decoy, 0);
+    EXPECT_EQ(keys, std::vector<std::string>{"Escape"});
 }
 
 }  // namespace
