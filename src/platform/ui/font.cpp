@@ -181,7 +181,10 @@ void FontLibrary::Layout(const std::string& utf8, const TextStyle& style, glm::v
     out.lines = 0;
     out.preferredWidth = out.preferredHeight = 0;
     out.truncated = false;
-    const int pixelSize = std::max(1, static_cast<int>(std::lround(style.size * unitsToPixels)));
+    // Glyphs past a page of the atlas could not be kept anyway; a layout asking for more gets less.
+    const float wanted = style.size * unitsToPixels;
+    const int pixelSize =
+        std::isfinite(wanted) ? std::clamp(static_cast<int>(std::lround(wanted)), 1, MAX_PIXEL_SIZE) : 1;
     Face* face = FaceFor(style.font, pixelSize);
     if (!face || !face->font)
         return;

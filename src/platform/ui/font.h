@@ -51,6 +51,7 @@ struct TextLayout {
 // to the default one (and is logged once).
 class FontLibrary {
 public:
+    static constexpr int MAX_PIXEL_SIZE = 400;
     static FontLibrary& Instance();
     static std::string DefaultFontPath();
 

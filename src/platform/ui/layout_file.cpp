@@ -22,6 +22,8 @@ using nlohmann::json;
 namespace {
 
 constexpr int MAX_TEMPLATE_DEPTH = 16;
+constexpr int MAX_ELEMENT_DEPTH = 100;
+constexpr int MAX_PARTICLES = 10000;
 
 std::map<std::string, UiLayout::ComponentReader>& Readers() {
     static std::map<std::string, UiLayout::ComponentReader> readers;
@@ -364,6 +366,8 @@ void ReadParticles(const json& j, UiLayout::Context& c) {
     if (const std::string s = ReadPath(f, "sprite"); !s.empty())
         p->sprite = SpriteNamed(s, c);
     f.Read("count", p->count);
+    if (p->count < 0 || p->count > MAX_PARTICLES)
+        throw std::invalid_argument("field \"count\" wants 0 to " + std::to_string(MAX_PARTICLES));
     f.Read("speed", p->speed);
     f.Read("direction", p->directionDegrees);
     f.Read("spread", p->spreadDegrees);
@@ -441,7 +445,10 @@ const std::vector<std::pair<std::string, UiLayout::ComponentReader>>& BuiltIn() 
 }
 
 SceneObject* BuildElement(const json& j, SceneObject* parent, Build& build, const std::string& parentPath,
-                          float ppu) {
+                          float ppu, int depth = 0) {
+    if (depth > MAX_ELEMENT_DEPTH) {
+        throw LayoutError(parentPath, "elements nested deeper than " + std::to_string(MAX_ELEMENT_DEPTH));
+    }
     if (!j.is_object())
         throw LayoutError(parentPath, "an element must be an object, got " + j.dump());
     std::string name = j.contains("name") && j["name"].is_string() ? j["name"].get<std::string>() : "";
@@ -501,7 +508,7 @@ SceneObject* BuildElement(const json& j, SceneObject* parent, Build& build, cons
             if (!children->is_array())
                 throw std::invalid_argument("field \"children\" wants an array");
             for (const json& child : *children)
-                BuildElement(child, o, build, path, context.pixelsPerUnit);
+                BuildElement(child, o, build, path, context.pixelsPerUnit, depth + 1);
         }
     } catch (const LayoutError&) {
         if (o)

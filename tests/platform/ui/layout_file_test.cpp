@@ -99,13 +99,19 @@ TEST_F(LayoutFileTest, ATemplateInstantiatedTwiceGivesIndependentCopies) {
 
 struct BadCase {
     const char* caption;
-    const char* text;
+    std::string text;
     const char* expected;  // part of the message, after the file's name
 };
 
 TEST_F(LayoutFileTest, BadLayoutsAreRefusedWithTheFileAndTheElement) {
     Write("broken_cell.json", R"({"name": "Cell", "imgae": {}})");
+    std::string deep = R"({"name": "E"})";
+    for (int i = 0; i < 200; ++i)
+        deep = R"({"name": "E", "children": [)" + deep + "]}";
     const BadCase cases[] = {
+        {"elements nested past the limit", deep, "nested deeper than 100"},
+        {"a burst too big to play", R"({"name": "Root", "particles": {"count": 100000000}})",
+         "Root: field \"count\" wants 0 to"},
         {"not JSON", R"({"name": "Root", "children": [)", "bad.json: not valid JSON"},
         {"unknown component", R"({"name": "Root", "children": [{"name": "Play", "buton": {}}]})",
          "bad.json: Root/Play: unknown field \"buton\""},
