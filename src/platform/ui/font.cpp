@@ -183,8 +183,9 @@ void FontLibrary::Layout(const std::string& utf8, const TextStyle& style, glm::v
     out.truncated = false;
     // Glyphs past a page of the atlas could not be kept anyway; a layout asking for more gets less.
     const float wanted = style.size * unitsToPixels;
-    const int pixelSize =
-        std::isfinite(wanted) ? std::clamp(static_cast<int>(std::lround(wanted)), 1, MAX_PIXEL_SIZE) : 1;
+    const int pixelSize = std::isfinite(wanted)
+                              ? static_cast<int>(std::lround(std::clamp(wanted, 1.0f, float(MAX_PIXEL_SIZE))))
+                              : 1;
     Face* face = FaceFor(style.font, pixelSize);
     if (!face || !face->font)
         return;

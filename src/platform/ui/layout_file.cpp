@@ -1,6 +1,8 @@
 #include "platform/ui/layout_file.h"
 
+#include <cmath>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <set>
 
@@ -63,14 +65,16 @@ private:
         try {
             if constexpr (std::is_same_v<T, glm::vec2>) {
                 if (v.is_number())
-                    return glm::vec2(v.get<float>());
+                    return glm::vec2(Number<float>(v));
                 if (!v.is_array() || v.size() != 2)
                     throw std::invalid_argument("");
-                return {v[0].get<float>(), v[1].get<float>()};
+                return {Number<float>(v[0]), Number<float>(v[1])};
             } else if constexpr (std::is_same_v<T, glm::vec4>) {
                 if (!v.is_array() || v.size() != 4)
                     throw std::invalid_argument("");
-                return {v[0].get<float>(), v[1].get<float>(), v[2].get<float>(), v[3].get<float>()};
+                return {Number<float>(v[0]), Number<float>(v[1]), Number<float>(v[2]), Number<float>(v[3])};
+            } else if constexpr (std::is_arithmetic_v<T> && !std::is_same_v<T, bool>) {
+                return Number<T>(v);
             } else {
                 return v.get<T>();
             }
@@ -78,6 +82,20 @@ private:
             throw std::invalid_argument("field \"" + std::string(key) + "\" has an unexpected value " +
                                         v.dump());
         }
+    }
+    // A number that fits the field's type: no cast past its range (which would be undefined).
+    template <typename N>
+    static N Number(const json& v) {
+        if (!v.is_number())
+            throw std::invalid_argument("");
+        const double d = v.get<double>();
+        if (!std::isfinite(d) || d < static_cast<double>(std::numeric_limits<N>::lowest()) ||
+            d > static_cast<double>(std::numeric_limits<N>::max())) {
+            throw std::invalid_argument("");
+        }
+        if (std::is_integral_v<N> && d != std::floor(d))
+            throw std::invalid_argument("");
+        return static_cast<N>(d);
     }
     const json& j;
     std::set<std::string> used;
@@ -159,7 +177,7 @@ const json& LoadJson(const std::string& file) {
     json doc;
     try {
         doc = json::parse(text);
-    } catch (const json::parse_error& e) {
+    } catch (const json::exception& e) {
         throw LayoutError("", std::string("not valid JSON: ") + e.what());
     }
     return (cache[path] = FileCache{stamp, std::move(doc)}).doc;

@@ -13,11 +13,12 @@ void ParticleBurst::Play() {
     particles.reserve(particles.size() + static_cast<size_t>(std::max(0, count)));
     for (int i = 0; i < count; ++i) {
         const float angle = glm::radians(directionDegrees + Random::Range(-0.5f, 0.5f) * spreadDegrees);
-        const float v = Random::Range(speed.x, speed.y);
+        const float v = Random::Range(std::min(speed.x, speed.y), std::max(speed.x, speed.y));
         particles.push_back(Particle{{0, 0},
                                      glm::vec2(std::cos(angle), std::sin(angle)) * v,
                                      0,
-                                     std::max(1e-3f, Random::Range(lifetime.x, lifetime.y))});
+                                     std::max(1e-3f, Random::Range(std::min(lifetime.x, lifetime.y),
+                                                                   std::max(lifetime.x, lifetime.y)))});
     }
 }
 
