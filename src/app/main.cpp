@@ -12,6 +12,7 @@
 #include "imaging/util.h"
 #include "platform/backends/sdl_gl/desktop_backend.h"
 #include "platform/backends/sdl_gl/sdl_audio.h"
+#include "platform/backends/sdl_gl/sdl_url_opener.h"
 #include "platform/core/file_system.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
@@ -71,6 +72,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     Audio::SetBackend(std::make_unique<DeferredAudio>());
+    Application::SetUrlOpener(std::make_unique<SdlUrlOpener>());
     Canvas::tablet = Util::IsTablet();
     // The puzzle screen has no UI yet: there a missing sprite manifest is only worth a line.
     if (!SvgSprites::Install(error)) {
