@@ -18,6 +18,7 @@
 #include "platform/core/random.h"
 #include "platform/runtime/engine.h"
 #include "platform/ui/canvas.h"
+#include "screens/settings_screen.h"
 
 namespace {
 
@@ -86,6 +87,10 @@ int main(int argc, char** argv) {
     std::string layoutError;
     if (gallery) {
         Engine::Instance().RegisterScreen(0, [&layoutError] { UiGallery::Build(layoutError); });
+        Engine::Instance().RegisterScreen(SettingsScreen::INDEX, [&layoutError] {
+            if (!SettingsScreen::Build(layoutError))
+                Log::Error(layoutError);
+        });
     } else {
         Engine::Instance().RegisterScreen(0, PuzzleScreen::Build);
     }

@@ -14,6 +14,10 @@
 #include "platform/ui/scroll_view.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_group.h"
+#include "puzzle/game_state.h"
+#include "screens/dialogs.h"
+#include "screens/screen_kit.h"
+#include "screens/settings_screen.h"
 
 namespace {
 
@@ -50,6 +54,14 @@ public:
                     value->text = std::to_string(static_cast<int>(v));
             };
         }
+        On("Dialogs/Toast", [] { DialogManager::ShowToast(GlobalConstant::ErrorRewardAdNotAvailable, 2); });
+        On("Dialogs/Progress", [this] { StartCoroutine(ShowProgressForAWhile()); });
+        On("Dialogs/Error", [this] {
+            DialogManager::ShowErrorDialog(GlobalConstant::ERROR_LOAD_GAME_DATA, "Retry", [this] { Say("Retry clicked"); });
+        });
+        On("Dialogs/Replay", [this] { DialogManager::ShowReplayDialog([this] { Say("Replay clicked"); }); });
+        On("Dialogs/RateUs", [] { DialogManager::ShowRateUsDialog("https://shardlume.example/store"); });
+        On("Dialogs/Settings", [] { ScreenKit::LoadScreenBehindCover(SettingsScreen::INDEX); });
         spinner = UiLayout::Find<Image>(root, "Switches/Spinner");
         fading = UiLayout::Find<UiGroup>(root, "Switches/Fading");
 
@@ -98,6 +110,11 @@ public:
     }
 
 private:
+    Task ShowProgressForAWhile() {
+        DialogManager::ShowProgressDialog();
+        co_await Wait::Seconds(2);
+        DialogManager::CloseProgressDialog();
+    }
     void On(const std::string& path, std::function<void()> f) {
         if (auto* b = UiLayout::Find<Button>(gameObject, path))
             b->AddListener(std::move(f));
@@ -125,5 +142,6 @@ bool UiGallery::Build(std::string& error) {
         error = controller->error;
         return false;
     }
-    return true;
+    SettingsScreen::backScreen = 0;
+    return ScreenKit::Install(root, error);
 }

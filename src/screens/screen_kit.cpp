@@ -1,0 +1,45 @@
+#include "screens/screen_kit.h"
+
+#include "platform/runtime/engine.h"
+#include "platform/ui/layout_file.h"
+#include "screens/dialogs.h"
+#include "screens/sound_manager.h"
+#include "screens/transitions.h"
+
+namespace {
+
+// Waits out the cover's fade before the screen goes: a screen load ends every task of this screen.
+class CoveredLoad : public Component {
+public:
+    int index = 0;
+    void Start() override { StartCoroutine(Run()); }
+
+private:
+    Task Run() {
+        PanelBlockTouchController::AnimateFadeIn();
+        const float wait = PanelBlockTouchController::instance ? PanelBlockTouchController::instance->fadeDuration : 0;
+        co_await Wait::Seconds(wait);
+        Engine::Instance().LoadScreen(index);
+    }
+};
+
+}  // namespace
+
+bool ScreenKit::Install(SceneObject* canvas, std::string& error) {
+    if (!SoundManager::Create(error))
+        return false;
+    if (!DialogManager::Create(canvas, error))
+        return false;
+    SceneObject* cover = UiLayout::Instantiate("cover.json", canvas, error);
+    if (!cover)
+        return false;
+    cover->AddComponent<PanelBlockTouchController>();
+    // A screen comes in from behind the cover that the last one faded in.
+    PanelBlockTouchController::AnimateFadeOut();
+    return true;
+}
+
+void ScreenKit::LoadScreenBehindCover(int index) {
+    SceneObject* o = Scene::Current().CreateObject("CoveredLoad");
+    o->AddComponent<CoveredLoad>()->index = index;
+}

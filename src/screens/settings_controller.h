@@ -1,0 +1,93 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include <glm/vec4.hpp>
+
+#include "platform/scene/scene.h"
+
+class Image;
+class Sprite;
+
+// The player's switches and the settings panel that shows them. Each switch lives in the settings
+// store; a flip writes it at once (the store itself decides when it reaches the disk). Other
+// screens read `instance->enableSound` and `instance->hideColored`.
+class SettingsController : public Component {
+public:
+    static inline SettingsController* instance = nullptr;
+
+    static constexpr const char* SETTING_ENABLE_MUSIC = "setting_enable_music";
+    static constexpr const char* SETTING_ENABLE_SOUND = "setting_enable_sound";
+    static constexpr const char* SETTING_HIDE_COLORED = "setting_hide_colored";
+    static constexpr const char* SETTING_SHOW_NUMBER = "setting_show_number";
+    static constexpr const char* SETTING_AUTO_SWITCH = "setting_auto_switch";
+    static constexpr const char* SETTING_ENABLE_PROMOTION = "setting_enable_promotion";
+    static constexpr const char* SETTING_SELECTED_COLOR = "setting_selected_color";
+
+    bool enableMusic = true;
+    bool enableSound = true;
+    bool hideColored = false;
+    bool showNumber = true;
+    bool autoSwitch = true;
+    bool enablePromotion = true;
+    int selectedColorIndex = 2;
+
+    Image* buttonEnableMusic = nullptr;
+    Image* buttonEnableSound = nullptr;
+    Image* buttonShowNumber = nullptr;
+    Image* buttonAutoSwitch = nullptr;
+    Image* buttonHideColored = nullptr;
+    Image* buttonPromotion = nullptr;
+    std::shared_ptr<Sprite> buttonEnable, buttonDisable;
+    bool updateUIOnLoad = true;
+    std::string contactUsUrl;
+    SceneObject* panelSelectColor = nullptr;
+    SceneObject* panelBlockTouch = nullptr;
+    Image* buttonColor1 = nullptr;
+    Image* buttonColor2 = nullptr;
+    Image* buttonColor3 = nullptr;
+    SceneObject* check1 = nullptr;
+    SceneObject* check2 = nullptr;
+    SceneObject* check3 = nullptr;
+    glm::vec4 color1{1, 1, 1, 1}, color2{1, 1, 1, 1}, color3{1, 1, 1, 1};
+    std::shared_ptr<Sprite> circle, pattern;
+    Image* buttonHighlight = nullptr;
+    glm::vec4 selectedColor{1, 1, 1, 1};
+    bool isFirstLoad = true;
+
+    bool IsEnableSound() const { return enableSound; }
+    bool IsEnableMusic() const { return enableMusic; }
+    bool IsShowNumber() const { return showNumber; }
+    bool IsAutoSwitch() const { return autoSwitch; }
+    bool IsHideColored() const { return hideColored; }
+    bool IsEnablePromotion() const { return enablePromotion; }
+    int GetSelectedColorIndex() const { return selectedColorIndex; }
+    glm::vec4 GetSelectedColor() const { return selectedColor; }
+
+    void StartBackgroundMusic();
+
+    // The click of a switch comes from its button (every button clicks before its listeners run),
+    // so it follows the sound switch as it stood before the flip.
+    void OnButtonEnableSoundClicked();
+    void OnButtonEnableMusicClicked();
+    void OnButtonShowNumberClicked();
+    void OnButtonAutoSwitchClicked();
+    void OnButtonHideColoredClicked();
+    void OnButtonPromotionClicked();
+    void OnButtonSelectColorClicked();
+    void OnButtonColorClicked(int index);
+    void OnButtonCancelSelectColorClick();
+    void OnButtonContactUsClicked();
+
+    // Reads the switches (a stored value other than 1 is off); the panel's elements and editor
+    // values come from the element it sits on (assets/ui/settings_panel.json).
+    void Awake() override;
+    void Start() override;
+    void OnDestroy() override;
+
+private:
+    void Flip(bool& field, const char* key, Image* button);
+    void ShowSwitch(Image* button, bool on) const;
+    void RefreshHighlight();
+};
