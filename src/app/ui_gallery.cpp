@@ -54,14 +54,14 @@ public:
                     value->text = std::to_string(static_cast<int>(v));
             };
         }
-        On("Dialogs/Toast", [] { DialogManager::ShowToast(GlobalConstant::ErrorRewardAdNotAvailable, 2); });
-        On("Dialogs/Progress", [this] { StartCoroutine(ShowProgressForAWhile()); });
-        On("Dialogs/Error", [this] {
+        On("DialogButtons/Toast", [] { DialogManager::ShowToast(GlobalConstant::ErrorRewardAdNotAvailable, 2); });
+        On("DialogButtons/Progress", [this] { StartCoroutine(ShowProgressForAWhile()); });
+        On("DialogButtons/Error", [this] {
             DialogManager::ShowErrorDialog(GlobalConstant::ERROR_LOAD_GAME_DATA, "Retry", [this] { Say("Retry clicked"); });
         });
-        On("Dialogs/Replay", [this] { DialogManager::ShowReplayDialog([this] { Say("Replay clicked"); }); });
-        On("Dialogs/RateUs", [] { DialogManager::ShowRateUsDialog("https://shardlume.example/store"); });
-        On("Dialogs/Settings", [] { ScreenKit::LoadScreenBehindCover(SettingsScreen::INDEX); });
+        On("DialogButtons/Replay", [this] { DialogManager::ShowReplayDialog([this] { Say("Replay clicked"); }); });
+        On("DialogButtons/RateUs", [] { DialogManager::ShowRateUsDialog("https://shardlume.example/store"); });
+        On("DialogButtons/Settings", [] { ScreenKit::LoadScreenBehindCover(SettingsScreen::INDEX); });
         spinner = UiLayout::Find<Image>(root, "Switches/Spinner");
         fading = UiLayout::Find<UiGroup>(root, "Switches/Fading");
 

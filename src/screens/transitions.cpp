@@ -15,7 +15,8 @@ int32_t FramesFor(float seconds) {
     double dt = Engine::Instance().deltaTime();
     if (dt <= 0)
         dt = 1.0 / 60;
-    return std::max<int32_t>(1, static_cast<int32_t>(std::ceil(seconds / dt - 1e-9)));
+    // A duration that is a whole number of frames must not gain one from rounding in the clock.
+    return std::max<int32_t>(1, static_cast<int32_t>(std::ceil(seconds / dt - 1e-4)));
 }
 
 namespace {
