@@ -24,7 +24,8 @@ namespace {
 
 int Usage(const std::string& problem) {
     std::fprintf(stderr,
-                 "shardlume: %s\nusage: shardlume [--puzzle FILE.svg | --ui-gallery] [--tutorial-index K] [--seed N] [--frames N]\n"
+                 "shardlume: %s\nusage: shardlume [--puzzle FILE.svg | --ui-gallery] [--tutorial-index K] [--seed N] "
+                 "[--frames N]\n"
                  "       [--screenshot FILE.png [--screenshot-frame N]] [--script FILE] [--size WxH] [--fixed-step S]\n"
                  "       [--dump-ui FILE.json]\n",
                  problem.c_str());
@@ -65,7 +66,8 @@ int main(int argc, char** argv) {
         }
     }
     if (PuzzleScreen::pictures.empty() && !gallery) PuzzleScreen::pictures = DemoPictures();
-    if (PuzzleScreen::pictures.empty() && !gallery) return Usage("no picture: give --puzzle FILE.svg or run from the repository");
+    if (PuzzleScreen::pictures.empty() && !gallery)
+        return Usage("no picture: give --puzzle FILE.svg or run from the repository");
 
     DesktopBackend backend;
     if (!backend.Open(options, error)) {
@@ -88,8 +90,7 @@ int main(int argc, char** argv) {
     if (gallery) {
         Engine::Instance().RegisterScreen(0, [&layoutError] { UiGallery::Build(layoutError); });
         Engine::Instance().RegisterScreen(SettingsScreen::INDEX, [&layoutError] {
-            if (!SettingsScreen::Build(layoutError))
-                Log::Error(layoutError);
+            if (!SettingsScreen::Build(layoutError)) Log::Error(layoutError);
         });
     } else {
         Engine::Instance().RegisterScreen(0, PuzzleScreen::Build);

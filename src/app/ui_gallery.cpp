@@ -31,13 +31,11 @@ public:
         status = UiLayout::Find<Text>(root, "Status");
         const nlohmann::json& values = root->GetComponent<EditorValues>()->values;
         const int rows = values.value("rows", 1000), pages = values.value("pages", 5);
-        const float rowHeight = values.value("rowHeight", 110.0f),
-                    pageWidth = values.value("pageWidth", 680.0f);
+        const float rowHeight = values.value("rowHeight", 110.0f), pageWidth = values.value("pageWidth", 680.0f);
 
         burst = UiLayout::Find<ParticleBurst>(root, "Buttons/Play/Burst");
         On("Buttons/Play", [this] {
-            if (burst)
-                burst->Play();
+            if (burst) burst->Play();
             Say("Play clicked");
         });
         On("Buttons/Star", [this] { Say("Star clicked"); });
@@ -50,14 +48,14 @@ public:
         if (auto* slider = UiLayout::Find<Slider>(root, "Volume/Slider")) {
             auto* value = UiLayout::Find<Text>(root, "Volume/Value");
             slider->onValueChanged = [value](float v) {
-                if (value)
-                    value->text = std::to_string(static_cast<int>(v));
+                if (value) value->text = std::to_string(static_cast<int>(v));
             };
         }
         On("DialogButtons/Toast", [] { DialogManager::ShowToast(GlobalConstant::ErrorRewardAdNotAvailable, 2); });
         On("DialogButtons/Progress", [this] { StartCoroutine(ShowProgressForAWhile()); });
         On("DialogButtons/Error", [this] {
-            DialogManager::ShowErrorDialog(GlobalConstant::ERROR_LOAD_GAME_DATA, "Retry", [this] { Say("Retry clicked"); });
+            DialogManager::ShowErrorDialog(GlobalConstant::ERROR_LOAD_GAME_DATA, "Retry",
+                                           [this] { Say("Retry clicked"); });
         });
         On("DialogButtons/Replay", [this] { DialogManager::ShowReplayDialog([this] { Say("Replay clicked"); }); });
         On("DialogButtons/RateUs", [] { DialogManager::ShowRateUsDialog("https://shardlume.example/store"); });
@@ -69,33 +67,25 @@ public:
         list = UiLayout::Find<ScrollView>(root, "List");
         for (int i = 0; content && i < rows && error.empty(); ++i) {
             SceneObject* row = UiLayout::Instantiate("gallery_row.json", content, error);
-            if (!row)
-                break;
+            if (!row) break;
             row->name = "Row" + std::to_string(i + 1);
             RectTransform::Of(row)->SetAnchoredPosition({0, -10 - rowHeight * i});
-            UiLayout::Find<Text>(row, "Label")->text =
-                "Row " + std::to_string(i + 1) + " of " + std::to_string(rows);
-            row->GetComponent<Button>()->AddListener(
-                [this, i] { Say("Row " + std::to_string(i + 1) + " clicked"); });
+            UiLayout::Find<Text>(row, "Label")->text = "Row " + std::to_string(i + 1) + " of " + std::to_string(rows);
+            row->GetComponent<Button>()->AddListener([this, i] { Say("Row " + std::to_string(i + 1) + " clicked"); });
         }
-        if (content)
-            RectTransform::Of(content)->sizeDelta.y = 10 + rowHeight * rows;
+        if (content) RectTransform::Of(content)->sizeDelta.y = 10 + rowHeight * rows;
         SceneObject* pager = UiLayout::Find(root, "Pager/Row");
         for (int i = 0; pager && i < pages && error.empty(); ++i) {
             SceneObject* card = UiLayout::Instantiate("gallery_card.json", pager, error);
-            if (!card)
-                break;
+            if (!card) break;
             card->name = "Page" + std::to_string(i + 1);
             RectTransform::Of(card)->SetAnchoredPosition({40 + pageWidth * i, 0});
-            UiLayout::Find<Text>(card, "Title")->text =
-                "Page " + std::to_string(i + 1) + " / " + std::to_string(pages);
+            UiLayout::Find<Text>(card, "Title")->text = "Page " + std::to_string(i + 1) + " / " + std::to_string(pages);
         }
-        if (pager)
-            RectTransform::Of(pager)->sizeDelta.x = 80 + pageWidth * pages - 40;
+        if (pager) RectTransform::Of(pager)->sizeDelta.x = 80 + pageWidth * pages - 40;
         root->GetComponent<Canvas>()->onKey = [this](const std::string& key) {
             Say("Key " + key);
-            if (list && (key == "Down" || key == "Up"))
-                list->OnWheel({0, key == "Down" ? -3.0f : 3.0f});
+            if (list && (key == "Down" || key == "Up")) list->OnWheel({0, key == "Down" ? -3.0f : 3.0f});
         };
     }
 
@@ -105,8 +95,7 @@ public:
             spinner->fillAmount = 0.15f + 0.7f * (0.5f + 0.5f * std::sin(t * 2.0f));
             spinner->fillStartDegrees = 90 - std::fmod(t * 240.0f, 360.0f);
         }
-        if (fading)
-            fading->SetAlpha(0.5f + 0.5f * std::cos(t * 1.5f));
+        if (fading) fading->SetAlpha(0.5f + 0.5f * std::cos(t * 1.5f));
     }
 
 private:
@@ -116,12 +105,10 @@ private:
         DialogManager::CloseProgressDialog();
     }
     void On(const std::string& path, std::function<void()> f) {
-        if (auto* b = UiLayout::Find<Button>(gameObject, path))
-            b->AddListener(std::move(f));
+        if (auto* b = UiLayout::Find<Button>(gameObject, path)) b->AddListener(std::move(f));
     }
     void Say(const std::string& s) {
-        if (status)
-            status->text = s;
+        if (status) status->text = s;
         Log::Info("gallery: " + s);
     }
     Text* status = nullptr;
@@ -135,8 +122,7 @@ private:
 
 bool UiGallery::Build(std::string& error) {
     SceneObject* root = UiLayout::Instantiate("gallery.json", nullptr, error);
-    if (!root)
-        return false;
+    if (!root) return false;
     auto* controller = root->AddComponent<GalleryController>();
     if (!controller->error.empty()) {
         error = controller->error;

@@ -16,10 +16,8 @@ namespace {
 // A hidden dialog keeps its place in the panel; without this its buttons would still catch taps
 // meant for the dialog in front.
 void TakeTouches(SceneObject* dialog, bool on) {
-    if (!dialog)
-        return;
-    if (auto* g = dialog->GetComponent<UiGroup>())
-        g->blocksTouches = g->interactive = on;
+    if (!dialog) return;
+    if (auto* g = dialog->GetComponent<UiGroup>()) g->blocksTouches = g->interactive = on;
 }
 
 }  // namespace
@@ -28,9 +26,7 @@ void DialogRateUseController::Awake() {
     RegisterAnimationEvent("OnDialogHide", [this] { OnDialogHide(); });
 }
 
-void DialogRateUseController::OnDialogHide() {
-    Scene::Current().Destroy(gameObject);
-}
+void DialogRateUseController::OnDialogHide() { Scene::Current().Destroy(gameObject); }
 
 void ProgressDialog::Awake() {
     RegisterAnimationEvent("OnBeginDisplay", [this] { OnBeginDisplay(); });
@@ -38,13 +34,11 @@ void ProgressDialog::Awake() {
 }
 
 void ProgressDialog::OnBeginDisplay() {
-    if (auto* a = imgProgress ? imgProgress->GetComponent<Animator>() : nullptr)
-        a->SetBool("IsLoading", true);
+    if (auto* a = imgProgress ? imgProgress->GetComponent<Animator>() : nullptr) a->SetBool("IsLoading", true);
 }
 
 void ProgressDialog::OnEndClose() {
-    if (auto* a = imgProgress ? imgProgress->GetComponent<Animator>() : nullptr)
-        a->SetBool("IsLoading", false);
+    if (auto* a = imgProgress ? imgProgress->GetComponent<Animator>() : nullptr) a->SetBool("IsLoading", false);
     TakeTouches(gameObject, false);
 }
 
@@ -77,8 +71,7 @@ void DialogManager::Awake() {
         e->lbMessage = UiLayout::Find<Text>(errorDialog, "Message");
         e->lbAction = UiLayout::Find<Text>(errorDialog, "Action/Label");
         e->RegisterAnimationEvent("OnDialogHide", [d = errorDialog] { TakeTouches(d, false); });
-        if (auto* b = UiLayout::Find<Button>(errorDialog, "Action"))
-            b->AddListener([this] { OnButtonRetryClicked(); });
+        if (auto* b = UiLayout::Find<Button>(errorDialog, "Action")) b->AddListener([this] { OnButtonRetryClicked(); });
     }
     if (replayDialog) {
         auto* r = replayDialog->AddComponent<ReplayDialogController>();
@@ -88,18 +81,15 @@ void DialogManager::Awake() {
         if (auto* b = UiLayout::Find<Button>(replayDialog, "Action"))
             b->AddListener([this] { OnButtonReplayClicked(); });
     }
-    for (SceneObject* d : {progressDialog, errorDialog, replayDialog})
-        TakeTouches(d, false);
+    for (SceneObject* d : {progressDialog, errorDialog, replayDialog}) TakeTouches(d, false);
 }
 
 void DialogManager::OnDestroy() {
-    if (instance == this)
-        instance = nullptr;
+    if (instance == this) instance = nullptr;
 }
 
 void DialogManager::Update() {
-    if (!backdrop)
-        return;
+    if (!backdrop) return;
     float& alpha = backdrop->opacity;
     if (requestOpenDialog) {
         alpha += fadeSpeed;
@@ -108,13 +98,11 @@ void DialogManager::Update() {
             requestOpenDialog = false;
         }
     }
-    if (requestCloseDialog)
-        alpha = std::max(0.0f, alpha - fadeSpeed);
+    if (requestCloseDialog) alpha = std::max(0.0f, alpha - fadeSpeed);
 }
 
 void DialogManager::OpenPanel() {
-    if (group)
-        group->Show();
+    if (group) group->Show();
     requestOpenDialog = true;
     requestCloseDialog = false;
     // A close just before this open must not hide what is being opened.
@@ -129,20 +117,16 @@ void DialogManager::ClosePanel() {
 
 Task DialogManager::AsyncHidePanel(unsigned closeNumber) {
     co_await Wait::Seconds(CLOSE_DELAY);
-    if (closeNumber == closes && group)
-        group->Hide();
+    if (closeNumber == closes && group) group->Hide();
 }
 
 void DialogManager::SetState(SceneObject* dialog, int state) {
-    if (auto* a = dialog ? dialog->GetComponent<Animator>() : nullptr)
-        a->SetInteger("DialogState", state);
-    if (state == 1)
-        TakeTouches(dialog, true);
+    if (auto* a = dialog ? dialog->GetComponent<Animator>() : nullptr) a->SetInteger("DialogState", state);
+    if (state == 1) TakeTouches(dialog, true);
 }
 
 void DialogManager::ShowToast(const std::string& message, float length) {
-    if (!instance)
-        return;
+    if (!instance) return;
     std::string error;
     SceneObject* toast = UiLayout::Instantiate(instance->toastTemplate, instance->gameObject->parent(), error);
     if (!toast) {
@@ -152,8 +136,7 @@ void DialogManager::ShowToast(const std::string& message, float length) {
     auto* c = toast->AddComponent<ToastDialogController>();
     c->RegisterAnimationEvent("OnDialogHide", [] {});
     c->lbTitle = UiLayout::Find<Text>(toast, "Title");
-    if (c->lbTitle)
-        c->lbTitle->text = message;
+    if (c->lbTitle) c->lbTitle->text = message;
     SetState(toast, 1);
     instance->StartCoroutine(instance->AsyncToast(toast, length));
 }
@@ -166,8 +149,7 @@ Task DialogManager::AsyncToast(SceneObject* toast, float length) {
 }
 
 void DialogManager::ShowProgressDialog() {
-    if (!instance)
-        return;
+    if (!instance) return;
     instance->OpenPanel();
     if (auto* a = instance->progressDialog ? instance->progressDialog->GetComponent<Animator>() : nullptr)
         a->SetBool("IsDisplay", true);
@@ -175,8 +157,7 @@ void DialogManager::ShowProgressDialog() {
 }
 
 void DialogManager::CloseProgressDialog() {
-    if (!instance)
-        return;
+    if (!instance) return;
     if (auto* a = instance->progressDialog ? instance->progressDialog->GetComponent<Animator>() : nullptr)
         a->SetBool("IsDisplay", false);
     instance->ClosePanel();
@@ -184,22 +165,18 @@ void DialogManager::CloseProgressDialog() {
 
 void DialogManager::ShowErrorDialog(const std::string& message, const std::string& buttonTitle,
                                     std::function<void()> callback) {
-    if (!instance)
-        return;
+    if (!instance) return;
     instance->OpenPanel();
     if (auto* c = instance->errorDialog ? instance->errorDialog->GetComponent<ErrorDialogController>() : nullptr) {
-        if (c->lbMessage)
-            c->lbMessage->text = message;
-        if (c->lbAction)
-            c->lbAction->text = buttonTitle;
+        if (c->lbMessage) c->lbMessage->text = message;
+        if (c->lbAction) c->lbAction->text = buttonTitle;
     }
     SetState(instance->errorDialog, 1);
     instance->errorCallback = std::move(callback);
 }
 
 void DialogManager::CloseErrorDialog() {
-    if (!instance)
-        return;
+    if (!instance) return;
     SetState(instance->errorDialog, 2);
     instance->ClosePanel();
 }
@@ -209,21 +186,18 @@ void DialogManager::OnButtonRetryClicked() {
     // Cleared before it runs: the callback may well show the dialog again with a new one.
     std::function<void()> callback = std::move(errorCallback);
     errorCallback = nullptr;
-    if (callback)
-        callback();
+    if (callback) callback();
 }
 
 void DialogManager::ShowReplayDialog(std::function<void()> callback) {
-    if (!instance)
-        return;
+    if (!instance) return;
     instance->OpenPanel();
     SetState(instance->replayDialog, 1);
     instance->replayCallback = std::move(callback);
 }
 
 void DialogManager::CloseReplayDialog() {
-    if (!instance)
-        return;
+    if (!instance) return;
     SetState(instance->replayDialog, 2);
     instance->ClosePanel();
 }
@@ -232,13 +206,11 @@ void DialogManager::OnButtonReplayClicked() {
     CloseReplayDialog();
     std::function<void()> callback = std::move(replayCallback);
     replayCallback = nullptr;
-    if (callback)
-        callback();
+    if (callback) callback();
 }
 
 void DialogManager::ShowRateUsDialog(const std::string& applicationUrl) {
-    if (!instance)
-        return;
+    if (!instance) return;
     instance->OpenPanel();
     std::string error;
     SceneObject* dialog = UiLayout::Instantiate(instance->rateUsTemplate, instance->gameObject, error);
@@ -251,10 +223,8 @@ void DialogManager::ShowRateUsDialog(const std::string& applicationUrl) {
     c->btnOpenUrl = UiLayout::Find<Button>(dialog, "OpenUrl");
     c->btnClose = UiLayout::Find<Button>(dialog, "Close");
     DialogManager* manager = instance;
-    if (c->btnOpenUrl)
-        c->btnOpenUrl->AddListener([manager, c] { manager->OnDialogRateUsButtonOpenUrlClicked(*c); });
-    if (c->btnClose)
-        c->btnClose->AddListener([manager, c] { manager->OnDialogRateUsButtonCloseClicked(*c); });
+    if (c->btnOpenUrl) c->btnOpenUrl->AddListener([manager, c] { manager->OnDialogRateUsButtonOpenUrlClicked(*c); });
+    if (c->btnClose) c->btnClose->AddListener([manager, c] { manager->OnDialogRateUsButtonCloseClicked(*c); });
     SetState(dialog, 1);
 }
 

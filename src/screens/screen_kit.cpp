@@ -2,11 +2,16 @@
 
 #include "platform/runtime/engine.h"
 #include "platform/ui/layout_file.h"
+#include "platform/ui/ui_group.h"
 #include "screens/dialogs.h"
 #include "screens/sound_manager.h"
 #include "screens/transitions.h"
 
 namespace {
+
+// Set when a screen left behind the cover: the next one fades it out. The first screen of the
+// process has nothing to come out from and starts clear.
+bool leftBehindCover = false;
 
 // Waits out the cover's fade before the screen goes: a screen load ends every task of this screen.
 class CoveredLoad : public Component {
@@ -19,6 +24,7 @@ private:
         PanelBlockTouchController::AnimateFadeIn();
         const float wait = PanelBlockTouchController::instance ? PanelBlockTouchController::instance->fadeDuration : 0;
         co_await Wait::Seconds(wait);
+        leftBehindCover = true;
         Engine::Instance().LoadScreen(index);
     }
 };
@@ -26,16 +32,16 @@ private:
 }  // namespace
 
 bool ScreenKit::Install(SceneObject* canvas, std::string& error) {
-    if (!SoundManager::Create(error))
-        return false;
-    if (!DialogManager::Create(canvas, error))
-        return false;
+    if (!SoundManager::Create(error)) return false;
+    if (!DialogManager::Create(canvas, error)) return false;
     SceneObject* cover = UiLayout::Instantiate("cover.json", canvas, error);
-    if (!cover)
-        return false;
+    if (!cover) return false;
     cover->AddComponent<PanelBlockTouchController>();
-    // A screen comes in from behind the cover that the last one faded in.
-    PanelBlockTouchController::AnimateFadeOut();
+    if (leftBehindCover)
+        PanelBlockTouchController::AnimateFadeOut();
+    else if (auto* group = cover->GetComponent<UiGroup>())
+        group->Hide();
+    leftBehindCover = false;
     return true;
 }
 

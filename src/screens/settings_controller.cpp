@@ -14,16 +14,13 @@
 
 namespace {
 
-bool StoredSwitch(const char* key, int absent) {
-    return SettingsStore::GetInt(key, absent) == 1;
-}
+bool StoredSwitch(const char* key, int absent) { return SettingsStore::GetInt(key, absent) == 1; }
 
 glm::vec4 HexColor(const nlohmann::json& values, const char* key, glm::vec4 fallback) {
     const std::string s = values.value(key, std::string());
     if ((s.size() != 7 && s.size() != 9) || s[0] != '#' ||
         s.find_first_not_of("0123456789abcdefABCDEF", 1) != std::string::npos) {
-        if (!s.empty())
-            Log::Warning(std::string("settings panel: ") + key + " is not a colour: " + s);
+        if (!s.empty()) Log::Warning(std::string("settings panel: ") + key + " is not a colour: " + s);
         return fallback;
     }
     const unsigned long v = std::strtoul(s.c_str() + 1, nullptr, 16);
@@ -34,8 +31,7 @@ glm::vec4 HexColor(const nlohmann::json& values, const char* key, glm::vec4 fall
 
 float PixelsPerUnit(const SceneObject* o) {
     for (; o; o = o->parent()) {
-        if (auto* c = o->GetComponent<Canvas>())
-            return c->Scale();
+        if (auto* c = o->GetComponent<Canvas>()) return c->Scale();
     }
     return 1;
 }
@@ -82,15 +78,12 @@ void SettingsController::Awake() {
                 {"Promotion", &buttonPromotion, &SettingsController::OnButtonPromotionClicked}};
     for (const Row& r : rows) {
         SceneObject* button = UiLayout::Find(root, std::string("Rows/") + r.name + "/Switch");
-        if (!button)
-            continue;
+        if (!button) continue;
         *r.image = button->GetComponent<Image>();
-        if (auto* b = button->GetComponent<Button>())
-            b->AddListener([this, f = r.clicked] { (this->*f)(); });
+        if (auto* b = button->GetComponent<Button>()) b->AddListener([this, f = r.clicked] { (this->*f)(); });
     }
     auto on = [&](const std::string& path, std::function<void()> f) {
-        if (auto* b = UiLayout::Find<Button>(root, path))
-            b->AddListener(std::move(f));
+        if (auto* b = UiLayout::Find<Button>(root, path)) b->AddListener(std::move(f));
     };
     buttonHighlight = UiLayout::Find<Image>(root, "Rows/Color/Highlight");
     on("Rows/Color/Highlight", [this] { OnButtonSelectColorClicked(); });
@@ -110,8 +103,7 @@ void SettingsController::Awake() {
 }
 
 void SettingsController::Start() {
-    if (!updateUIOnLoad)
-        return;
+    if (!updateUIOnLoad) return;
     ShowSwitch(buttonEnableMusic, enableMusic);
     ShowSwitch(buttonEnableSound, enableSound);
     ShowSwitch(buttonShowNumber, showNumber);
@@ -122,13 +114,11 @@ void SettingsController::Start() {
 }
 
 void SettingsController::OnDestroy() {
-    if (instance == this)
-        instance = nullptr;
+    if (instance == this) instance = nullptr;
 }
 
 void SettingsController::ShowSwitch(Image* button, bool on) const {
-    if (button)
-        button->sprite = on ? buttonEnable : buttonDisable;
+    if (button) button->sprite = on ? buttonEnable : buttonDisable;
 }
 
 void SettingsController::Flip(bool& field, const char* key, Image* button) {
@@ -138,13 +128,10 @@ void SettingsController::Flip(bool& field, const char* key, Image* button) {
 }
 
 void SettingsController::StartBackgroundMusic() {
-    if (enableMusic)
-        SoundManager::PlayBackgroundMusic();
+    if (enableMusic) SoundManager::PlayBackgroundMusic();
 }
 
-void SettingsController::OnButtonEnableSoundClicked() {
-    Flip(enableSound, SETTING_ENABLE_SOUND, buttonEnableSound);
-}
+void SettingsController::OnButtonEnableSoundClicked() { Flip(enableSound, SETTING_ENABLE_SOUND, buttonEnableSound); }
 
 void SettingsController::OnButtonEnableMusicClicked() {
     Flip(enableMusic, SETTING_ENABLE_MUSIC, buttonEnableMusic);
@@ -154,27 +141,19 @@ void SettingsController::OnButtonEnableMusicClicked() {
         SoundManager::StopBackgroundMusic();
 }
 
-void SettingsController::OnButtonShowNumberClicked() {
-    Flip(showNumber, SETTING_SHOW_NUMBER, buttonShowNumber);
-}
+void SettingsController::OnButtonShowNumberClicked() { Flip(showNumber, SETTING_SHOW_NUMBER, buttonShowNumber); }
 
-void SettingsController::OnButtonAutoSwitchClicked() {
-    Flip(autoSwitch, SETTING_AUTO_SWITCH, buttonAutoSwitch);
-}
+void SettingsController::OnButtonAutoSwitchClicked() { Flip(autoSwitch, SETTING_AUTO_SWITCH, buttonAutoSwitch); }
 
-void SettingsController::OnButtonHideColoredClicked() {
-    Flip(hideColored, SETTING_HIDE_COLORED, buttonHideColored);
-}
+void SettingsController::OnButtonHideColoredClicked() { Flip(hideColored, SETTING_HIDE_COLORED, buttonHideColored); }
 
 void SettingsController::OnButtonPromotionClicked() {
     Flip(enablePromotion, SETTING_ENABLE_PROMOTION, buttonPromotion);
 }
 
 void SettingsController::OnButtonSelectColorClicked() {
-    if (panelSelectColor)
-        panelSelectColor->activeSelf = true;
-    if (panelBlockTouch)
-        panelBlockTouch->activeSelf = true;
+    if (panelSelectColor) panelSelectColor->activeSelf = true;
+    if (panelBlockTouch) panelBlockTouch->activeSelf = true;
     if (isFirstLoad) {
         if (buttonColor1) {
             buttonColor1->sprite = circle;
@@ -191,34 +170,28 @@ void SettingsController::OnButtonSelectColorClicked() {
         isFirstLoad = false;
     }
     for (SceneObject* c : {check1, check2, check3}) {
-        if (c)
-            c->activeSelf = false;
+        if (c) c->activeSelf = false;
     }
     SceneObject* shown = selectedColorIndex == 2 ? check3 : selectedColorIndex == 1 ? check2 : check1;
-    if (shown)
-        shown->activeSelf = true;
+    if (shown) shown->activeSelf = true;
 }
 
 void SettingsController::OnButtonColorClicked(int index) {
     OnButtonCancelSelectColorClick();
-    if (index == selectedColorIndex)
-        return;
+    if (index == selectedColorIndex) return;
     selectedColorIndex = index;
     SettingsStore::SetInt(SETTING_SELECTED_COLOR, index);
     RefreshHighlight();
 }
 
 void SettingsController::OnButtonCancelSelectColorClick() {
-    if (panelSelectColor)
-        panelSelectColor->activeSelf = false;
-    if (panelBlockTouch)
-        panelBlockTouch->activeSelf = false;
+    if (panelSelectColor) panelSelectColor->activeSelf = false;
+    if (panelBlockTouch) panelBlockTouch->activeSelf = false;
 }
 
 void SettingsController::RefreshHighlight() {
     selectedColor = selectedColorIndex == 2 ? color3 : selectedColorIndex == 1 ? color2 : color1;
-    if (!buttonHighlight)
-        return;
+    if (!buttonHighlight) return;
     // An index out of range shows the first colour, as the check marks do.
     if (selectedColorIndex != 2) {
         buttonHighlight->sprite = circle;

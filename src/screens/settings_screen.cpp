@@ -8,8 +8,7 @@
 
 bool SettingsScreen::Build(std::string& error) {
     SceneObject* root = UiLayout::Instantiate("settings_screen.json", nullptr, error);
-    if (!root)
-        return false;
+    if (!root) return false;
     root->AddComponent<CanvasScaleController>();
     SceneObject* panel = UiLayout::Find(root, "Panel");
     if (!panel) {
@@ -19,8 +18,7 @@ bool SettingsScreen::Build(std::string& error) {
     auto* settings = panel->AddComponent<SettingsController>();
     if (auto* back = UiLayout::Find<Button>(root, "Back"))
         back->AddListener([] { ScreenKit::LoadScreenBehindCover(backScreen); });
-    if (!ScreenKit::Install(root, error))
-        return false;
+    if (!ScreenKit::Install(root, error)) return false;
     settings->StartBackgroundMusic();
     return true;
 }

@@ -14,24 +14,20 @@
 
 SoundManager* SoundManager::Create(std::string& error, const std::string& file) {
     SceneObject* object = UiLayout::Instantiate(file, nullptr, error);
-    if (!object)
-        return nullptr;
-    const nlohmann::json values = object->GetComponent<EditorValues>()
-                                      ? object->GetComponent<EditorValues>()->values
-                                      : nlohmann::json::object();
+    if (!object) return nullptr;
+    const nlohmann::json values =
+        object->GetComponent<EditorValues>() ? object->GetComponent<EditorValues>()->values : nlohmann::json::object();
     if (instance) {
         Scene::Current().Destroy(object);
         return instance;
     }
     auto load = [&](const char* key) -> std::shared_ptr<AudioClip> {
         const std::string path = values.value(key, std::string());
-        if (path.empty())
-            return nullptr;
+        if (path.empty()) return nullptr;
         try {
             return AudioClip::Load(path);
         } catch (const std::exception& e) {
-            if (error.empty())
-                error = UiLayout::PathOf(file) + ": " + key + ": " + e.what();
+            if (error.empty()) error = UiLayout::PathOf(file) + ": " + key + ": " + e.what();
             return nullptr;
         }
     };
@@ -54,37 +50,29 @@ SoundManager* SoundManager::Create(std::string& error, const std::string& file) 
 
 void SoundManager::Awake() {
     AppWideComponent<SoundManager>::Awake();
-    if (instance == this)
-        Button::clickSound = [] { PlayButtonClicked(); };
+    if (instance == this) Button::clickSound = [] { PlayButtonClicked(); };
 }
 
 SoundManager::~SoundManager() {
-    if (instance == this)
-        Button::clickSound = nullptr;
+    if (instance == this) Button::clickSound = nullptr;
 }
 
-bool SoundManager::SoundOn() {
-    return !SettingsController::instance || SettingsController::instance->enableSound;
-}
+bool SoundManager::SoundOn() { return !SettingsController::instance || SettingsController::instance->enableSound; }
 
 void SoundManager::Effect(const std::shared_ptr<AudioClip>& clip, float scale) {
-    if (instance && clip && SoundOn())
-        Audio::PlayOneShot(clip, instance->effectVolume * scale);
+    if (instance && clip && SoundOn()) Audio::PlayOneShot(clip, instance->effectVolume * scale);
 }
 
 void SoundManager::PlayButtonClicked() {
-    if (instance)
-        Effect(instance->buttonClicked, 1);
+    if (instance) Effect(instance->buttonClicked, 1);
 }
 
 void SoundManager::PlayMusicOpenImage() {
-    if (instance)
-        Effect(instance->openImage, 1);
+    if (instance) Effect(instance->openImage, 1);
 }
 
 void SoundManager::PlayMusicWin(float scaleVolume) {
-    if (instance)
-        Effect(instance->musicWin, scaleVolume);
+    if (instance) Effect(instance->musicWin, scaleVolume);
 }
 
 void SoundManager::PlayBackgroundMusic() {
@@ -93,37 +81,30 @@ void SoundManager::PlayBackgroundMusic() {
 }
 
 void SoundManager::StopBackgroundMusic() {
-    if (instance)
-        Audio::StopMusic();
+    if (instance) Audio::StopMusic();
 }
 
 void NormalButtonController::Awake() {
-    if (auto* b = gameObject->GetComponent<Button>())
-        b->onPress = [this] { OnTouchDown(); };
+    if (auto* b = gameObject->GetComponent<Button>()) b->onPress = [this] { OnTouchDown(); };
 }
 
 void NormalButtonController::OnTouchDown() {
-    if (auto* a = gameObject->GetComponent<Animator>())
-        a->Play("ButtonAnimation");
+    if (auto* a = gameObject->GetComponent<Animator>()) a->Play("ButtonAnimation");
 }
 
 void UIParticles::Awake() {
     for (const auto& c : gameObject->Components()) {
-        if (auto* p = dynamic_cast<ParticleBurst*>(c.get()))
-            particles.push_back(p);
+        if (auto* p = dynamic_cast<ParticleBurst*>(c.get())) particles.push_back(p);
     }
     for (SceneObject* child : gameObject->children()) {
-        if (auto* p = child->GetComponent<ParticleBurst>())
-            particles.push_back(p);
+        if (auto* p = child->GetComponent<ParticleBurst>()) particles.push_back(p);
     }
 }
 
 void UIParticles::PlayParticles(SceneObject* parent) {
     gameObject->SetParent(parent, false);
-    if (auto* rt = RectTransform::Of(gameObject))
-        rt->SetAnchoredPosition({0, 0});
-    for (ParticleBurst* p : particles)
-        p->Play();
+    if (auto* rt = RectTransform::Of(gameObject)) rt->SetAnchoredPosition({0, 0});
+    for (ParticleBurst* p : particles) p->Play();
 }
 
 void CanvasScaleController::Awake() {

@@ -7,14 +7,13 @@
 #include "platform/runtime/engine.h"
 #include "platform/ui/layout_file.h"
 #include "platform/ui/rect_transform.h"
+#include "platform/ui/ui_group.h"
 #include "platform/ui/ui_system.h"
 #include "puzzle/game_state.h"
-#include "platform/ui/ui_group.h"
 
 int32_t FramesFor(float seconds) {
     double dt = Engine::Instance().deltaTime();
-    if (dt <= 0)
-        dt = 1.0 / 60;
+    if (dt <= 0) dt = 1.0 / 60;
     // A duration that is a whole number of frames must not gain one from rounding in the clock.
     return std::max<int32_t>(1, static_cast<int32_t>(std::ceil(seconds / dt - 1e-4)));
 }
@@ -31,8 +30,7 @@ float Value(const SceneObject* o, const char* name, float fallback) {
 void PanelBlockTouchController::Awake() {
     instance = this;
     group = gameObject->GetComponent<UiGroup>();
-    if (!group)
-        group = gameObject->AddComponent<UiGroup>();
+    if (!group) group = gameObject->AddComponent<UiGroup>();
     fadeDuration = Value(gameObject, "fadeDuration", fadeDuration);
 }
 
@@ -42,21 +40,18 @@ void PanelBlockTouchController::Start() {
 }
 
 void PanelBlockTouchController::OnDestroy() {
-    if (instance == this)
-        instance = nullptr;
+    if (instance == this) instance = nullptr;
 }
 
 void PanelBlockTouchController::AnimateFadeIn() {
-    if (!instance)
-        return;
+    if (!instance) return;
     instance->group->blocksTouches = instance->group->interactive = true;
     instance->requestFadeIn = true;
     instance->requestFadeOut = false;
 }
 
 void PanelBlockTouchController::AnimateFadeOut() {
-    if (!instance)
-        return;
+    if (!instance) return;
     instance->requestFadeOut = true;
     instance->requestFadeIn = false;
 }
@@ -83,8 +78,7 @@ void PanelBlockTouchController::Update() {
 
 void FadePanel::Awake() {
     group = gameObject->GetComponent<UiGroup>();
-    if (!group)
-        group = gameObject->AddComponent<UiGroup>();
+    if (!group) group = gameObject->AddComponent<UiGroup>();
     duration = Value(gameObject, "duration", duration);
 }
 
@@ -103,13 +97,9 @@ void FadePanel::FadeOut() {
     requestFadeIn = false;
 }
 
-void FadePanel::ShowPanel() {
-    group->Show();
-}
+void FadePanel::ShowPanel() { group->Show(); }
 
-void FadePanel::HidePanel() {
-    group->Hide();
-}
+void FadePanel::HidePanel() { group->Hide(); }
 
 void FadePanel::Update() {
     if (requestFadeIn) {
@@ -131,14 +121,11 @@ void FadePanel::Update() {
     }
 }
 
-UiGroup* FadeAnimationScript::Group() const {
-    return gameObject->GetComponent<UiGroup>();
-}
+UiGroup* FadeAnimationScript::Group() const { return gameObject->GetComponent<UiGroup>(); }
 
 void FadeAnimationScript::FadeIn() {
     UiGroup* g = Group();
-    if (!g)
-        return;
+    if (!g) return;
     t = 0;
     g->SetAlpha(0);
     direction = 1;
@@ -146,8 +133,7 @@ void FadeAnimationScript::FadeIn() {
 
 void FadeAnimationScript::FadeOut() {
     UiGroup* g = Group();
-    if (!g)
-        return;
+    if (!g) return;
     t = 0.5f;
     g->SetAlpha(t);
     direction = -1;
@@ -155,8 +141,7 @@ void FadeAnimationScript::FadeOut() {
 
 void FadeAnimationScript::Update() {
     UiGroup* g = direction ? Group() : nullptr;
-    if (!g)
-        return;
+    if (!g) return;
     t += direction * static_cast<float>(Engine::Instance().deltaTime());
     if (direction > 0 && t > 1) {
         g->SetAlpha(1);
@@ -174,8 +159,7 @@ void PanelContinueController::Awake() {
     animateDuration = Value(gameObject, "animateDuration", animateDuration);
     if (const auto* v = gameObject->GetComponent<EditorValues>()) {
         const std::string backdrop = v->values.value("panelBlockTouch", std::string());
-        if (!backdrop.empty() && gameObject->parent())
-            panelBlockTouch = UiLayout::Find(gameObject->parent(), backdrop);
+        if (!backdrop.empty() && gameObject->parent()) panelBlockTouch = UiLayout::Find(gameObject->parent(), backdrop);
     }
 }
 
@@ -186,8 +170,7 @@ void PanelContinueController::Start() {
         const bool wasActive = panelBlockTouch->activeSelf;
         panelBlockTouch->activeSelf = true;
         UiSystem::Instance().Layout();
-        if (const auto* backdrop = RectTransform::Of(panelBlockTouch))
-            backdropWidth = backdrop->rect().size.x;
+        if (const auto* backdrop = RectTransform::Of(panelBlockTouch)) backdropWidth = backdrop->rect().size.x;
         panelBlockTouch->activeSelf = wasActive;
     }
     const float below = static_cast<float>(Screen::height) - Screen::SafeHeight() - Screen::safeY;
@@ -200,8 +183,7 @@ void PanelContinueController::Start() {
 }
 
 void PanelContinueController::OnDestroy() {
-    if (instance == this)
-        instance = nullptr;
+    if (instance == this) instance = nullptr;
 }
 
 void PanelContinueController::OnGameItemSelected(const GameData& gameData, SceneObject* cell) {
@@ -209,8 +191,7 @@ void PanelContinueController::OnGameItemSelected(const GameData& gameData, Scene
     maxLocationY = startPositionY + static_cast<float>(moveDistance);
     selectedItem = gameData;
     selectedCell = cell;
-    if (panelBlockTouch)
-        panelBlockTouch->activeSelf = true;
+    if (panelBlockTouch) panelBlockTouch->activeSelf = true;
     requestShowPanel = true;
 }
 
@@ -219,13 +200,11 @@ void PanelContinueController::OnCancel() {
     requestShowPanel = false;
     selectedItem.reset();
     selectedCell = nullptr;
-    if (panelBlockTouch)
-        panelBlockTouch->activeSelf = false;
+    if (panelBlockTouch) panelBlockTouch->activeSelf = false;
 }
 
 void PanelContinueController::OnButtonContinueClicked() {
-    if (!selectedItem)
-        return;
+    if (!selectedItem) return;
     GlobalGameState::requestReplay = false;
     if (playGame)
         playGame(0);
@@ -234,8 +213,7 @@ void PanelContinueController::OnButtonContinueClicked() {
 }
 
 void PanelContinueController::OnButtonReplayClicked() {
-    if (!selectedItem)
-        return;
+    if (!selectedItem) return;
     GlobalGameState::requestReplay = true;
     if (playGame)
         playGame(0);

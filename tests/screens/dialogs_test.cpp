@@ -81,8 +81,7 @@ TEST_F(DialogsTest, ACallbackThatShowsTheDialogAgainKeepsItsNewCallback) {
     int retries = 0;
     std::function<void()> retry = [&] {
         ++retries;
-        if (retries < 2)
-            DialogManager::ShowErrorDialog(GlobalConstant::ERROR_NETWORK, "Retry", retry);
+        if (retries < 2) DialogManager::ShowErrorDialog(GlobalConstant::ERROR_NETWORK, "Retry", retry);
     };
     DialogManager::ShowErrorDialog(GlobalConstant::ERROR_NETWORK, "Retry", retry);
     manager->OnButtonRetryClicked();
@@ -108,8 +107,7 @@ TEST_F(DialogsTest, AnOpenAfterACloseCancelsThePendingHide) {
         Run(0.5);
         DialogManager::CloseProgressDialog();
         Run(c.gap);
-        if (c.reopen)
-            DialogManager::ShowErrorDialog(GlobalConstant::ERROR_LOAD_GAME_DATA, "Retry", [] {});
+        if (c.reopen) DialogManager::ShowErrorDialog(GlobalConstant::ERROR_LOAD_GAME_DATA, "Retry", [] {});
         Run(1.0);
         EXPECT_EQ(PanelShown(), c.shown) << c.caption;
         EXPECT_EQ(manager->errorDialog->opacity, c.reopen ? 1.0f : 0.0f) << c.caption;

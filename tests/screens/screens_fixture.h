@@ -62,8 +62,7 @@ protected:
         return o;
     }
     static void Run(double seconds) {
-        for (int i = 0, n = static_cast<int>(seconds / DT + 0.5); i < n; ++i)
-            Engine::Instance().Step(DT);
+        for (int i = 0, n = static_cast<int>(seconds / DT + 0.5); i < n; ++i) Engine::Instance().Step(DT);
     }
     // A press and release on the element's centre, as a finger does it.
     static void Tap(SceneObject* element) {
@@ -77,8 +76,7 @@ protected:
     }
     int Effects(const std::string& clip) const {
         int n = 0;
-        for (const auto& p : audio->played)
-            n += !p.music && p.clip == clip;
+        for (const auto& p : audio->played) n += !p.music && p.clip == clip;
         return n;
     }
 

@@ -71,8 +71,7 @@ TEST_F(SettingsSoundTest, AFlippedSwitchIsInTheStoreAfterARestart) {
         Open();
         EXPECT_NE(ShowsOn(rows[i]), before) << rows[i] << " after a restart";
         for (int other = 0; other < 6; ++other) {
-            if (other != i)
-                EXPECT_FALSE(SettingsStore::HasKey(keys[other])) << rows[other] << " untouched";
+            if (other != i) EXPECT_FALSE(SettingsStore::HasKey(keys[other])) << rows[other] << " untouched";
         }
         Restart();
     }
@@ -159,8 +158,7 @@ TEST_F(SettingsSoundTest, WithoutASettingsPanelEffectsPlayAndASecondManagerLeave
     Open();
     EXPECT_EQ(SoundManager::instance, first) << "the screen's own manager removed itself";
     int musicStarts = 0;
-    for (const auto& p : audio->played)
-        musicStarts += p.music;
+    for (const auto& p : audio->played) musicStarts += p.music;
     EXPECT_EQ(musicStarts, 2) << "the settings screen restarts it, nothing else";
     Engine::Instance().LoadScreen(SettingsScreen::INDEX);
     Run(DT);
@@ -188,8 +186,8 @@ TEST_F(SettingsSoundTest, ATabletLaysTheCanvasOut1536UnitsWide) {
 // The sounds in assets/sounds/ are the synthesiser's output, byte for byte, and the loop has no seam.
 TEST(SoundToolTest, TheSynthesiserRendersTheCommittedSoundsAndALoopWithoutAClick) {
     TempFolder out;
-    const RunResult run = RunTool("python3", Quote(std::string(SHARDLUME_SOURCE) + "/tools/make_sounds.py") + " " +
-                                                 Quote(out.path.string()));
+    const RunResult run = RunTool(
+        "python3", Quote(std::string(SHARDLUME_SOURCE) + "/tools/make_sounds.py") + " " + Quote(out.path.string()));
     ASSERT_EQ(run.status, 0) << run.output;
     for (const char* name : {"button_click.wav", "open_image.wav", "win.wav", "background_loop.wav"}) {
         EXPECT_EQ(FileSystem::ReadAllBytes((out.path / name).string()),
@@ -199,11 +197,9 @@ TEST(SoundToolTest, TheSynthesiserRendersTheCommittedSoundsAndALoopWithoutAClick
     const std::vector<uint8_t> wav = FileSystem::ReadAllBytes((out.path / "background_loop.wav").string());
     ASSERT_GT(wav.size(), 44u + 22050 * 2 * 4) << "several seconds";
     std::vector<int> s;
-    for (size_t i = 44; i + 1 < wav.size(); i += 2)
-        s.push_back(static_cast<int16_t>(wav[i] | (wav[i + 1] << 8)));
+    for (size_t i = 44; i + 1 < wav.size(); i += 2) s.push_back(static_cast<int16_t>(wav[i] | (wav[i + 1] << 8)));
     int largestStep = 0;
-    for (size_t i = 1; i < s.size(); ++i)
-        largestStep = std::max(largestStep, std::abs(s[i] - s[i - 1]));
+    for (size_t i = 1; i < s.size(); ++i) largestStep = std::max(largestStep, std::abs(s[i] - s[i - 1]));
     EXPECT_LE(std::abs(s.front() - s.back()), largestStep) << "the wrap is no bigger a step than any inside";
     EXPECT_LT(largestStep, 4000) << "a calm loop";
 }
