@@ -63,7 +63,9 @@ void SampleVideoNetwork::Load(const std::string& zone) {
 
 bool SampleVideoNetwork::IsReady(const std::string& zone) const {
     const auto found = videos.find(zone);
-    return found != videos.end() && found->second.state == State::Ready && !overlay;
+    // One full-screen video at a time, whichever network plays it.
+    const bool anyPlaying = std::any_of(Live().begin(), Live().end(), [](auto* n) { return n->overlay; });
+    return found != videos.end() && found->second.state == State::Ready && !anyPlaying;
 }
 
 bool SampleVideoNetwork::Show(const std::string& zone) {

@@ -67,8 +67,8 @@ void SampleVideoOverlay::Update() {
 void SampleVideoOverlay::Refresh() {
     const double t = length - remainingSeconds;
     if (countdown) {
-        countdown->text = finished ? earnedText
-                                   : Fill(countdownText, std::to_string(static_cast<int>(std::ceil(remainingSeconds))));
+        countdown->text =
+            finished ? earnedText : Fill(countdownText, std::to_string(static_cast<int>(std::ceil(remainingSeconds))));
     }
     if (progress) progress->fillAmount = static_cast<float>(length > 0 ? t / length : 1);
     if (clip[0]) {
