@@ -35,6 +35,7 @@ SampleVideoNetwork::~SampleVideoNetwork() {
     if (overlay) {
         overlay->onRewarded = nullptr;
         overlay->onClosed = nullptr;
+        overlay->onGone = nullptr;
     }
 }
 
@@ -81,6 +82,8 @@ bool SampleVideoNetwork::Show(const std::string& zone) {
     overlay->onRewarded = [this] {
         if (events.rewarded) events.rewarded(playingZone, true);
     };
+    // The engine may free it without a close (the app shutting down).
+    overlay->onGone = [this] { overlay = nullptr; };
     overlay->onClosed = [this] {
         overlay = nullptr;
         const std::string zone = playingZone;

@@ -19,6 +19,7 @@ public:
     double length = 6.0;
     std::function<void()> onRewarded;  // once, when the clip has played to its end
     std::function<void()> onClosed;    // once, when the overlay goes (Close or Skip)
+    std::function<void()> onGone;      // when the component is freed, however that happens
 
     // Builds the overlay over everything else; none (and `error`) when the layout does not read.
     static SampleVideoOverlay* Open(double length, std::string& error);
@@ -28,6 +29,9 @@ public:
     void Skip();
     void Close();
 
+    ~SampleVideoOverlay() override {
+        if (onGone) onGone();
+    }
     void Awake() override;
     void Update() override;
 
