@@ -11,14 +11,19 @@
 #include "app/ui_gallery.h"
 #include "imaging/util.h"
 #include "platform/backends/sdl_gl/desktop_backend.h"
+#include "platform/backends/sdl_gl/desktop_services.h"
 #include "platform/backends/sdl_gl/sdl_audio.h"
 #include "platform/backends/sdl_gl/sdl_url_opener.h"
 #include "platform/core/file_system.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
+#include "platform/os/ad_network.h"
+#include "platform/os/sample_video_network.h"
 #include "platform/runtime/engine.h"
 #include "platform/ui/canvas.h"
 #include "screens/settings_screen.h"
+#include "services/ad_manager.h"
+#include "services/app_services.h"
 
 namespace {
 
@@ -27,7 +32,7 @@ int Usage(const std::string& problem) {
                  "shardlume: %s\nusage: shardlume [--puzzle FILE.svg | --ui-gallery] [--tutorial-index K] [--seed N] "
                  "[--frames N]\n"
                  "       [--screenshot FILE.png [--screenshot-frame N]] [--script FILE] [--size WxH] [--fixed-step S]\n"
-                 "       [--dump-ui FILE.json]\n",
+                 "       [--dump-ui FILE.json] [--sample-video]\n",
                  problem.c_str());
     return 2;
 }
@@ -42,6 +47,37 @@ std::vector<std::string> DemoPictures() {
     return found;
 }
 
+// `--sample-video`: asks for a rewarded video as soon as one is ready, as the game screen's help
+// button will, and logs the answer.
+class SampleVideoRequest : public AppWideComponent<SampleVideoRequest> {
+public:
+    void Update() override {
+        if (asked || !AdManager::instance) return;
+        const auto placement = AdManager::instance->AdAvailable(AdManager::ADKIND_REWARD);
+        if (!placement) return;
+        asked = true;
+        Log::Info("sample video: playing a " + placement->adProvider + " video");
+        AdManager::instance->ShowRewardAd(*placement, [](bool rewarded) {
+            Log::Info(rewarded ? "sample video: reward granted" : "sample video: no reward");
+        });
+    }
+
+private:
+    bool asked = false;
+};
+
+void InstallDesktopServices() {
+    Application::SetUrlOpener(std::make_unique<SdlUrlOpener>());
+    Gallery::SetBackend(std::make_unique<DesktopGallery>());
+    ShareSheet::SetBackend(std::make_unique<DesktopShareSheet>());
+    Clipboard::SetBackend(std::make_unique<SdlClipboard>());
+    Notifications::SetBackend(std::make_unique<DesktopNotifications>());
+    SocialKit::SetBackend(std::make_unique<DesktopSocialKit>());
+    for (const char* provider : {AdManager::PROVIDER_ADMOB, AdManager::PROVIDER_CHARTBOOST, AdManager::PROVIDER_COLONY}) {
+        AdNetworks::Install(provider, std::make_unique<SampleVideoNetwork>(provider));
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -49,7 +85,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> rest;
     std::string error;
     if (!DesktopBackend::ParseArguments(argc, argv, options, rest, error)) return Usage(error);
-    bool gallery = false;
+    bool gallery = false, sampleVideo = false;
     for (size_t i = 0; i < rest.size(); ++i) {
         const std::string& a = rest[i];
         const bool hasValue = i + 1 < rest.size();
@@ -57,6 +93,8 @@ int main(int argc, char** argv) {
             PuzzleScreen::pictures = {rest[++i]};
         } else if (a == "--tutorial-index" && hasValue) {
             PuzzleScreen::tutorialIndex = std::atoi(rest[++i].c_str());
+        } else if (a == "--sample-video") {
+            sampleVideo = true;
         } else if (a == "--ui-gallery") {
             gallery = true;
         } else if (a == "--seed" && hasValue) {
@@ -75,7 +113,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     Audio::SetBackend(std::make_unique<DeferredAudio>());
-    Application::SetUrlOpener(std::make_unique<SdlUrlOpener>());
+    InstallDesktopServices();
     Canvas::tablet = Util::IsTablet();
     // The puzzle screen has no UI yet: there a missing sprite manifest is only worth a line.
     if (!SvgSprites::Install(error)) {
@@ -95,6 +133,9 @@ int main(int argc, char** argv) {
     } else {
         Engine::Instance().RegisterScreen(0, PuzzleScreen::Build);
     }
+    // Every launch schedules the daily reminder and reports the activation; the ad service starts.
+    if (std::string servicesError; !AppServices::Start(servicesError)) Log::Warning(servicesError);
+    if (sampleVideo) Scene::Current().CreateObject("SampleVideoRequest")->AddComponent<SampleVideoRequest>();
     Engine::Instance().LoadScreen(0);
     if (!layoutError.empty()) {
         std::fprintf(stderr, "shardlume: %s\n", layoutError.c_str());
@@ -104,6 +145,7 @@ int main(int argc, char** argv) {
     }
     const int status = backend.Run();
     Engine::Instance().Reset();
+    AdNetworks::RemoveAll();
     Audio::SetBackend(nullptr);
     backend.Close();
     return status;

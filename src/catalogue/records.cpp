@@ -35,6 +35,16 @@ template <typename V> void Fields(DataCacheDataList& r, V&& v) { v("dataCaches",
 template <typename V> void Fields(AdDisplayConfig& r, V&& v) {
     v("fullBeforePlay", r.fullBeforePlay); v("fullAfterPlay", r.fullAfterPlay);
 }
+template <typename V> void Fields(AdConfig& r, V&& v) {
+    v("adProvider", r.adProvider); v("adKind", r.adKind); v("adID", r.adID); v("extraTag", r.extraTag);
+}
+template <typename V> void Fields(SampleAdNetwork& r, V&& v) {
+    v("adProvider", r.adProvider); v("fill", r.fill); v("failRequest", r.failRequest);
+    v("loadDelayMs", r.loadDelayMs); v("videoMs", r.videoMs);
+}
+template <typename V> void Fields(AdConfigs& r, V&& v) {
+    v("listAdConfig", r.listAdConfig); v("sampleNetworks", r.sampleNetworks);
+}
 template <typename V> void Fields(NewsItem& r, V&& v) {
     v("title", r.title); v("subTitle", r.subTitle); v("url", r.url); v("thumbUrl", r.thumbUrl);
     v("buttonTitle", r.buttonTitle);
@@ -164,6 +174,9 @@ SHARDLUME_RECORD_JSON(GameFinishedDataList)
 SHARDLUME_RECORD_JSON(DataCache)
 SHARDLUME_RECORD_JSON(DataCacheDataList)
 SHARDLUME_RECORD_JSON(AdDisplayConfig)
+SHARDLUME_RECORD_JSON(AdConfig)
+SHARDLUME_RECORD_JSON(SampleAdNetwork)
+SHARDLUME_RECORD_JSON(AdConfigs)
 SHARDLUME_RECORD_JSON(NewsItem)
 SHARDLUME_RECORD_JSON(NewsItemDataList)
 #undef SHARDLUME_RECORD_JSON

@@ -154,6 +154,37 @@ public:
     friend bool operator==(const AdDisplayConfig&, const AdDisplayConfig&) = default;
 };
 
+// One ad placement of the ad configuration feed.
+class AdConfig {
+public:
+    std::string adProvider;  // "admob", "chartboost" or "colony", compared exactly
+    int32_t adKind = 0;      // 1001 banner, 1002 full-screen, 1003 rewarded video
+    std::string adID;        // the zone id, read for "colony" only
+    std::string extraTag;
+    friend bool operator==(const AdConfig&, const AdConfig&) = default;
+};
+
+// How the desktop's own sample network behaves for one provider (the desktop has no ad networks);
+// real networks ignore it.
+class SampleAdNetwork {
+public:
+    std::string adProvider;
+    bool fill = true;          // false: every request ends with no fill
+    bool failRequest = false;  // true: every request fails
+    int32_t loadDelayMs = 1500;
+    int32_t videoMs = 6000;
+    friend bool operator==(const SampleAdNetwork&, const SampleAdNetwork&) = default;
+};
+
+// The root of the ad configuration feed. The order of the placements matters: the first ready one
+// of a kind wins.
+class AdConfigs {
+public:
+    std::vector<AdConfig> listAdConfig;
+    std::vector<SampleAdNetwork> sampleNetworks;
+    friend bool operator==(const AdConfigs&, const AdConfigs&) = default;
+};
+
 class NewsItem {
 public:
     std::string title;
