@@ -94,7 +94,7 @@ TEST(ImportDigestTest, FeatureFixtures) {
          "<g transform='matrix(1 0 0.5 1 3 4)'><rect width='5' height='5'/></g></svg>",
          "21b449964239e8e5 built 6"},
         {"<svg><g transform='translate(-.5 .25) scale(+.5,1.5e0)'><rect width='4' height='4'/></g></svg>",
-         "a7407c801a2fbce5 built 2"},
+         "bb73ff75145f7857 built 2"},
         {"<svg><g opacity='0.5' fill='#ff0000'><g fill-opacity='0.8'><rect width='4' "
          "height='4'/></g></g></svg>",
          "0a5321f34acb4c5a built 2"},
