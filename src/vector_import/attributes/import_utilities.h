@@ -51,6 +51,12 @@ public:
     // an optional '.', optional exponent. Always '.' as the decimal point, whatever the locale.
     // Values beyond the float range are refused; values too small for it read as zero.
     static std::optional<float> ParseNumber(std::string_view text);
+
+    // The common case of ParseNumber, without its trimming: a sign, digits and at most one point,
+    // with at most 7 significant digits and 10 decimals. False for anything else (an exponent, a
+    // space, a longer number), which ParseNumber then reads; where both read a text they agree bit
+    // for bit, as ParseNumber itself reads such numbers this way.
+    static bool ParseShortDecimal(std::string_view text, float& value);
 };
 
 }  // namespace Meshform

@@ -57,8 +57,8 @@ bool LineElement::AddShapeAttribute(std::string_view name, std::string_view valu
 
 namespace {
 
-// The `points` of a polygon or polyline: numbers in (x, y) pairs.
-std::vector<glm::vec2> ParsePoints(std::string_view shapeName, std::string_view value) {
+// The `points` the general way, with the reason when they cannot be read.
+std::vector<glm::vec2> ParsePointsOrFail(std::string_view shapeName, std::string_view value) {
     const auto fail = [&](const std::string& why) -> std::vector<glm::vec2> {
         throw ImportException("Failed to parse " + std::string(shapeName) + " attribute points with value " +
                               Abbreviate(value) + ": " + why);
@@ -81,6 +81,33 @@ std::vector<glm::vec2> ParsePoints(std::string_view shapeName, std::string_view 
         points.emplace_back(*x, *y);
     }
     return points;
+}
+
+// The same tokens and numbers as ParsePointsOrFail, in one pass without a token list: a coordinate
+// list is most of a low-poly picture's text. False when the list cannot be read; the general reader
+// then says why.
+bool ReadPoints(std::string_view value, std::vector<glm::vec2>& points) {
+    static thread_local std::vector<float> numbers;
+    numbers.clear();
+    const bool read = ForEachNumberToken(value, [&](std::string_view token) {
+        const std::optional<float> number = ParseNumberToken(token);
+        if (number)
+            numbers.push_back(*number);
+        return number.has_value();
+    });
+    if (!read || numbers.size() % 2 != 0)
+        return false;
+    points.resize(numbers.size() / 2);
+    for (size_t i = 0; i < points.size(); ++i)
+        points[i] = glm::vec2(numbers[2 * i], numbers[2 * i + 1]);
+    return true;
+}
+
+std::vector<glm::vec2> ParsePoints(std::string_view shapeName, std::string_view value) {
+    std::vector<glm::vec2> points;
+    if (ReadPoints(value, points))
+        return points;
+    return ParsePointsOrFail(shapeName, value);
 }
 
 }  // namespace

@@ -55,6 +55,9 @@ TEST_F(ShapesTest, SimpleShapeOutlines) {
     ExpectPoints(Single("<polyline points=' 1 2\n3,4\t5 6 '/>", false), {{1, 2}, {3, 4}, {5, 6}});
     // Exponents stay with their number in point lists too.
     ExpectPoints(Single("<polygon points='1e-1,2 3E-1 4'/>", true), {{0.1f, 2}, {0.3f, 4}});
+    // Short decimals and the forms only the general number reading takes, mixed in one list.
+    ExpectPoints(Single("<polygon points='+1,.5 -0.25-3 1.5e1,123456789 0.00000000001 5.'/>", true),
+                 {{1, 0.5f}, {-0.25f, -3}, {15, 123456789.0f}, {1e-11f, 5}});
 }
 
 TEST_F(ShapesTest, RectCornerRadiiAreUnsupported) {
