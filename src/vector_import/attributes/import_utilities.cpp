@@ -162,26 +162,24 @@ bool ImportUtilities::ParseShortDecimal(std::string_view text, float& value) {
     const bool negative = p < last && *p == '-';
     if (p < last && (*p == '-' || *p == '+'))
         ++p;
-    uint32_t mantissa = 0;
-    int digits = 0, decimals = 0, allDigits = 0;
-    bool afterPoint = false;
+    uint32_t mantissa = 0;  // may wrap on a long number, which is then refused by its digit count
+    int digits = 0, significant = 0;
+    const char* point = nullptr;
     for (; p < last; ++p) {
-        if (*p == '.' && !afterPoint) {
-            afterPoint = true;
-            continue;
+        const unsigned digit = static_cast<unsigned char>(*p) - static_cast<unsigned>('0');
+        if (digit <= 9) {
+            mantissa = mantissa * 10 + digit;
+            ++digits;
+            if (mantissa != 0)
+                ++significant;  // leading zeros do not count
+        } else if (*p == '.' && !point) {
+            point = p;
+        } else {
+            return false;
         }
-        if (*p < '0' || *p > '9')
-            return false;
-        mantissa = mantissa * 10 + static_cast<uint32_t>(*p - '0');
-        ++allDigits;
-        if (mantissa != 0)
-            ++digits;  // leading zeros do not count
-        if (afterPoint)
-            ++decimals;
-        if (digits > 7 || decimals > 10)
-            return false;
     }
-    if (allDigits == 0)
+    const long decimals = point ? last - point - 1 : 0;
+    if (digits == 0 || significant > 7 || decimals > 10)
         return false;
     static constexpr float POWERS[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
     const float magnitude = static_cast<float>(mantissa) / POWERS[decimals];
