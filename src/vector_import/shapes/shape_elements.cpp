@@ -86,7 +86,7 @@ std::vector<glm::vec2> ParsePointsOrFail(std::string_view shapeName, std::string
 // The same tokens and numbers as ParsePointsOrFail, in one pass without a token list: a coordinate
 // list is most of a low-poly picture's text. False when the list cannot be read; the general reader
 // then says why.
-bool ReadPoints(std::string_view value, std::vector<glm::vec2>& points) {
+bool ReadPoints(std::string_view value, std::pmr::vector<glm::vec2>& points) {
     static thread_local std::vector<float> numbers;
     numbers.clear();
     const bool read = ForEachNumberToken(value, [&](std::string_view token) {
@@ -103,24 +103,24 @@ bool ReadPoints(std::string_view value, std::vector<glm::vec2>& points) {
     return true;
 }
 
-std::vector<glm::vec2> ParsePoints(std::string_view shapeName, std::string_view value) {
-    std::vector<glm::vec2> points;
+void ParsePoints(std::string_view shapeName, std::string_view value, std::pmr::vector<glm::vec2>& points) {
     if (ReadPoints(value, points))
-        return points;
-    return ParsePointsOrFail(shapeName, value);
+        return;
+    const std::vector<glm::vec2> read = ParsePointsOrFail(shapeName, value);
+    points.assign(read.begin(), read.end());
 }
 
 }  // namespace
 
 bool PolygonElement::AddShapeAttribute(std::string_view name, std::string_view value) {
     if (name != "points") return false;
-    points = ParsePoints("Polygon", value);
+    ParsePoints("Polygon", value, points);
     return true;
 }
 
 bool PolylineElement::AddShapeAttribute(std::string_view name, std::string_view value) {
     if (name != "points") return false;
-    points = ParsePoints("Polyline", value);
+    ParsePoints("Polyline", value, points);
     return true;
 }
 
@@ -142,10 +142,12 @@ std::vector<ContourPath> LineElement::BuildShape(const ImportSettings&) const {
     return {ContourPath(false, {{x1, y1}, {x2, y2}})};
 }
 
-std::vector<ContourPath> PolygonElement::BuildShape(const ImportSettings&) const { return {ContourPath(true, points)}; }
+std::vector<ContourPath> PolygonElement::BuildShape(const ImportSettings&) const {
+    return {ContourPath(true, std::vector<glm::vec2>(points.begin(), points.end()))};
+}
 
 std::vector<ContourPath> PolylineElement::BuildShape(const ImportSettings&) const {
-    return {ContourPath(false, points)};
+    return {ContourPath(false, std::vector<glm::vec2>(points.begin(), points.end()))};
 }
 
 }  // namespace Meshform
