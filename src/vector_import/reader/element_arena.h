@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <memory>
 #include <memory_resource>
 #include <new>
 #include <utility>
@@ -9,8 +11,41 @@ namespace Meshform {
 
 class SVGElement;
 
-// Where the elements of one document live: one after another in a few large blocks, destroyed with
-// the document, instead of one allocation and one free per element (a low-poly picture has tens of
+// Bump allocation in blocks of one modest size, nothing freed before the whole. A finished document's
+// blocks are kept (up to MAX_SPARE_BLOCKS a thread) for the next document: a picture's tree takes
+// megabytes, and memory handed back to the system comes back one page fault at a time, which costs
+// more than building the tree.
+class BlockMemory : public std::pmr::memory_resource {
+public:
+    static constexpr size_t BLOCK_SIZE = 64 * 1024;
+    static constexpr size_t MAX_SPARE_BLOCKS = 256;  // 16 MB, enough for the biggest picture
+
+    BlockMemory() = default;
+    ~BlockMemory() override;
+    BlockMemory(const BlockMemory&) = delete;
+    BlockMemory& operator=(const BlockMemory&) = delete;
+
+private:
+    struct Block {
+        std::unique_ptr<std::byte[]> bytes;
+        size_t size = 0;
+    };
+
+    void* do_allocate(size_t bytes, size_t alignment) override;
+    void do_deallocate(void*, size_t, size_t) override {}
+    bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override {
+        return this == &other;
+    }
+
+    void StartBlock(size_t atLeast);
+
+    std::vector<Block> blocks;
+    std::byte* next = nullptr;
+    size_t left = 0;
+};
+
+// Where the elements of one document live: one after another in large blocks, destroyed with the
+// document, instead of one allocation and one free per element (a low-poly picture has tens of
 // thousands). Element data that grows as it is read (a polygon's points) takes its memory here too.
 class ElementArena {
 public:
@@ -30,10 +65,9 @@ public:
     }
 
     std::pmr::memory_resource* Memory() { return &memory; }
-    size_t ElementCount() const { return elements.size(); }
 
 private:
-    std::pmr::monotonic_buffer_resource memory;
+    BlockMemory memory;
     std::vector<SVGElement*> elements;  // in order of creation
 };
 

@@ -10,13 +10,6 @@ namespace Meshform {
 // the tree.
 SVGElement::~SVGElement() = default;
 
-ElementArena::~ElementArena() {
-    for (auto element = elements.rbegin(); element != elements.rend(); ++element) {
-        if (*element)
-            (*element)->~SVGElement();  // null: its constructor threw
-    }
-}
-
 bool SVGElement::AddAttribute(std::string_view name, std::string_view value) { return AddCoreAttribute(name, value); }
 
 bool SVGElement::AddCoreAttribute(std::string_view name, std::string_view value) {

@@ -60,6 +60,24 @@ TEST_F(ShapesTest, SimpleShapeOutlines) {
                  {{1, 0.5f}, {-0.25f, -3}, {15, 123456789.0f}, {1e-11f, 5}});
 }
 
+// A list longer than one block of the document's memory gets a block of its own; what comes after
+// it is unharmed.
+TEST_F(ShapesTest, AVeryLongPointList) {
+    std::string points;
+    for (int i = 0; i < 20000; ++i)
+        points += std::to_string(i) + "," + std::to_string(i % 7) + " ";
+    auto importer =
+        ImportSvg("<svg><polyline points='" + points + "'/><polygon points='1,2 3,4 5,6'/></svg>");
+    const auto& children = importer->document->rootElement->children;
+    ASSERT_EQ(children.size(), 2u);
+    const auto& longList = dynamic_cast<PolylineElement&>(*children[0]).points;
+    ASSERT_EQ(longList.size(), 20000u);
+    EXPECT_EQ(longList[12345], glm::vec2(12345, 12345 % 7));
+    EXPECT_EQ(longList.back(), glm::vec2(19999, 19999 % 7));
+    const auto& after = dynamic_cast<PolygonElement&>(*children[1]).points;
+    EXPECT_EQ(std::vector<glm::vec2>(after.begin(), after.end()), (Points{{1, 2}, {3, 4}, {5, 6}}));
+}
+
 TEST_F(ShapesTest, RectCornerRadiiAreUnsupported) {
     ScopedImportLogLevel warnings(LogLevel::ERRORS_AND_WARNINGS);
     auto importer = ImportSvg("<svg><rect width='1' height='1' rx='2'/></svg>");
