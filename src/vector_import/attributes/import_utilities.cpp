@@ -25,11 +25,26 @@ constexpr NamedColor NAMED_COLORS[] = {
     {"navy", "000080"},  {"blue", "0000FF"},   {"teal", "008080"},   {"aqua", "00FFFF"},
 };
 
+// A table rather than three range tests: the digits of colours are random, and so would be the
+// branches.
+struct HexDigitTable {
+    int8_t value[256];
+    constexpr HexDigitTable() : value() {
+        for (int c = 0; c < 256; ++c)
+            value[c] = -1;
+        for (int c = '0'; c <= '9'; ++c)
+            value[c] = static_cast<int8_t>(c - '0');
+        for (int c = 'a'; c <= 'f'; ++c)
+            value[c] = static_cast<int8_t>(c - 'a' + 10);
+        for (int c = 'A'; c <= 'F'; ++c)
+            value[c] = static_cast<int8_t>(c - 'A' + 10);
+    }
+};
+
+constexpr HexDigitTable HEX_DIGITS;
+
 int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
+    return HEX_DIGITS.value[static_cast<unsigned char>(c)];
 }
 
 float HexByte(std::string_view text, size_t at) {
@@ -87,7 +102,7 @@ bool ReadHashRgb(std::string_view hex, Color& color) {
     for (int i = 0; i < 3; ++i) {
         const int high = HexDigit(hex[1 + 2 * i]);
         const int low = HexDigit(hex[2 + 2 * i]);
-        if (high < 0 || low < 0)
+        if ((high | low) < 0)
             return false;
         bytes[i] = high * 16 + low;
     }
@@ -154,36 +169,12 @@ TriangulationPoint ImportUtilities::ConvertToTriangulationPoint(const ClipperLib
                               static_cast<double>(scaledPoint.Y) / FIXED_POINT_SCALE};
 }
 
-// Short plain decimals (most coordinates): with at most 7 digits the mantissa and the power of ten
-// are both exact floats, so one float division rounds exactly as from_chars would.
 bool ImportUtilities::ParseShortDecimal(std::string_view text, float& value) {
-    const char* p = text.data();
-    const char* const last = p + text.size();
-    const bool negative = p < last && *p == '-';
-    if (p < last && (*p == '-' || *p == '+'))
-        ++p;
-    uint32_t mantissa = 0;  // may wrap on a long number, which is then refused by its digit count
-    int digits = 0, significant = 0;
-    const char* point = nullptr;
-    for (; p < last; ++p) {
-        const unsigned digit = static_cast<unsigned char>(*p) - static_cast<unsigned>('0');
-        if (digit <= 9) {
-            mantissa = mantissa * 10 + digit;
-            ++digits;
-            if (mantissa != 0)
-                ++significant;  // leading zeros do not count
-        } else if (*p == '.' && !point) {
-            point = p;
-        } else {
-            return false;
-        }
-    }
-    const long decimals = point ? last - point - 1 : 0;
-    if (digits == 0 || significant > 7 || decimals > 10)
+    const char* last = text.data() + text.size();
+    const ShortDecimal read = ReadShortDecimal(text.data(), last);
+    if (!read.ok || read.end != last)
         return false;
-    static constexpr float POWERS[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
-    const float magnitude = static_cast<float>(mantissa) / POWERS[decimals];
-    value = negative ? -magnitude : magnitude;
+    value = read.value;
     return true;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -58,5 +60,51 @@ public:
     // for bit, as ParseNumber itself reads such numbers this way.
     static bool ParseShortDecimal(std::string_view text, float& value);
 };
+
+// A short decimal read from the start of a text: where its digits stop, and its value when it is one.
+struct ShortDecimal {
+    const char* end = nullptr;
+    float value = 0.0f;
+    bool ok = false;  // at least one digit, at most 7 significant digits and 10 decimals
+};
+
+// Reads [+-]digits[.digits] from `p` (either digit run may be empty). Shared by ParseShortDecimal and
+// the point-list reader, which reads its numbers while it cuts the list.
+inline ShortDecimal ReadShortDecimal(const char* p, const char* last) {
+    constexpr uint32_t TOO_LONG = 10000000;  // eight significant digits
+    ShortDecimal read;
+    bool negative = false;
+    if (p < last && (*p == '-' || *p == '+'))
+        negative = *p++ == '-';
+    uint32_t mantissa = 0;
+    const auto digitRun = [&] {
+        const char* start = p;
+        for (; p < last; ++p) {
+            const unsigned digit = static_cast<unsigned char>(*p) - static_cast<unsigned>('0');
+            if (digit > 9)
+                break;
+            // Leading zeros leave the mantissa at zero, so they do not count; it stops growing once too
+            // long, and so never wraps.
+            mantissa = std::min(mantissa * 10 + digit, TOO_LONG);
+        }
+        return p - start;
+    };
+    const auto whole = digitRun();
+    long decimals = 0;
+    if (p < last && *p == '.') {
+        ++p;
+        decimals = digitRun();
+    }
+    read.end = p;
+    if (whole + decimals == 0 || mantissa >= TOO_LONG || decimals > 10)
+        return read;
+    // With at most 7 digits the mantissa and the power of ten are both exact floats, so one float
+    // division rounds exactly as from_chars would.
+    static constexpr float POWERS[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+    const float magnitude = static_cast<float>(mantissa) / POWERS[decimals];
+    read.value = negative ? -magnitude : magnitude;
+    read.ok = true;
+    return read;
+}
 
 }  // namespace Meshform

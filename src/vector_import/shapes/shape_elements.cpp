@@ -83,19 +83,37 @@ std::vector<glm::vec2> ParsePointsOrFail(std::string_view shapeName, std::string
     return points;
 }
 
-// The same tokens and numbers as ParsePointsOrFail, in one pass without a token list: a coordinate
-// list is most of a low-poly picture's text. False when the list cannot be read; the general reader
-// then says why.
+// The tokens of ForEachNumberToken, each read as it is met: a short decimal that ends where a token
+// ends is taken as it stands, anything else is cut by the token rules and read by ParseNumber. A
+// coordinate list is most of a low-poly picture's text. False when the list cannot be read; the
+// general reader then says why.
 bool ReadPoints(std::string_view value, std::pmr::vector<glm::vec2>& points) {
     static thread_local std::vector<float> numbers;
     numbers.clear();
-    const bool read = ForEachNumberToken(value, [&](std::string_view token) {
-        const std::optional<float> number = ParseNumberToken(token);
-        if (number)
-            numbers.push_back(*number);
-        return number.has_value();
-    });
-    if (!read || numbers.size() % 2 != 0)
+    const char* p = value.data();
+    const char* const last = p + value.size();
+    while (true) {
+        while (p < last && IsNumberSeparator(*p))
+            ++p;
+        if (p == last)
+            break;
+        const ShortDecimal read = ReadShortDecimal(p, last);
+        if (read.ok && (read.end == last || IsNumberSeparator(*read.end) || *read.end == '-')) {
+            numbers.push_back(read.value);
+            p = read.end;
+            continue;
+        }
+        // The token runs to a separator, or to a minus that is not an exponent's.
+        const char* end = p + 1;
+        while (end < last && !IsNumberSeparator(*end) && !(*end == '-' && end[-1] != 'e' && end[-1] != 'E'))
+            ++end;
+        const std::optional<float> number = ImportUtilities::ParseNumber(std::string_view(p, end - p));
+        if (!number)
+            return false;
+        numbers.push_back(*number);
+        p = end;
+    }
+    if (numbers.size() % 2 != 0)
         return false;
     points.resize(numbers.size() / 2);
     for (size_t i = 0; i < points.size(); ++i)
