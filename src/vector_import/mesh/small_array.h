@@ -115,8 +115,9 @@ private:
     void Assign(const T* values, size_t size) {
         count = 0;
         reserve(size);
-        if (size)
-            std::memcpy(data(), values, size * sizeof(T));
+        T* to = data();
+        for (size_t i = 0; i < size; ++i)
+            to[i] = values[i];  // a call to memcpy costs more than three copies
         count = size;
     }
 

@@ -65,6 +65,7 @@ public:
     }
 
     std::pmr::memory_resource* Memory() { return &memory; }
+    size_t ElementCount() const { return elements.size(); }
 
 private:
     BlockMemory memory;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <memory>
 #include <vector>
@@ -25,6 +26,14 @@ struct MeshBuffers {
 
     // Past the limit the build fails anyway, so the walk stops early instead of growing further.
     bool Full() const { return meshVertices.size() > MAX_MESH_VERTICES; }
+
+    // Room for `vertices` (within the limit), so that the lists need not regrow and copy themselves.
+    void Reserve(size_t vertices) {
+        vertices = std::min(vertices, MAX_MESH_VERTICES + 3);
+        meshVertices.reserve(vertices);
+        meshTriangles.reserve(vertices);
+        meshVertexColors.reserve(vertices);
+    }
 };
 
 // Bounds on one walk over the tree. `use` can repeat subtrees and reach its own ancestors, so

@@ -179,9 +179,11 @@ bool GraphicalElement::TryTriangleFill(const CascadeContext& context, const Impo
         if (!(scaled.size() == 3 || (scaled.size() == 4 && scaled[0] == scaled[3]))) return false;
         ring = {scaled[0], scaled[1], scaled[2]};
     }
-    const Matrix& transform = context.transformAttributes.combinedTransform();
-    if (!context.transformAttributes.transforms.empty() && !IsIdentity(transform)) {
-        for (ClipperLib::IntPoint& p : ring) p = MatrixUtils::MultiplyScaledPoint(transform, p);
+    // An empty list is the identity: no product to form.
+    const TransformAttributes& transforms = context.transformAttributes;
+    if (!transforms.transforms.empty() && !IsIdentity(transforms.combinedTransform())) {
+        for (ClipperLib::IntPoint& p : ring)
+            p = MatrixUtils::MultiplyScaledPoint(transforms.combinedTransform(), p);
     }
     // Keep well clear of the cleaning distance (1.415 units, squared 2.002225).
     constexpr double SAFE_SQUARED = 2.2;
