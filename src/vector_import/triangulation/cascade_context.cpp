@@ -15,7 +15,12 @@ CascadeContext CascadeContext::GatherElement(SVGElement& element) const {
                               " levels deep (counting use references). Document may be malformed.");
     }
     CascadeContext context;
-    context.guard = guard ? guard : std::make_shared<WalkGuard>();
+    if (guard) {
+        context.guard = guard;
+    } else {
+        context.ownGuard = std::make_shared<WalkGuard>();
+        context.guard = context.ownGuard.get();
+    }
     if (++context.guard->visits > WalkGuard::MAX_VISITS) {
         throw ImportException("The document expands to more than " + std::to_string(WalkGuard::MAX_VISITS) +
                               " elements through use references. Document may be malformed.");

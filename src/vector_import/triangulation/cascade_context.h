@@ -51,8 +51,11 @@ public:
     TransformAttributes transformAttributes = TransformAttributes::CreateDefault();
     std::shared_ptr<ClipperLib::PolyTree> clipStencil;
 
-    // Shared by every context of one walk; made by the first GatherElement when absent.
-    std::shared_ptr<WalkGuard> guard;
+    // Shared by every context of one walk: made by the first GatherElement when absent, and owned by
+    // the context that call returns. The walk makes and drops contexts innermost first, so the plain
+    // link of an inner context never outlives the owner (and costs no atomic count an element).
+    WalkGuard* guard = nullptr;
+    std::shared_ptr<WalkGuard> ownGuard;
     int depth = 0;
 
     // The context of `element` under this (its parent's) context. Fails the import when the walk

@@ -86,9 +86,9 @@ std::shared_ptr<ClipperLib::PolyTree> ClipPathElement::GetStencil(const CascadeC
         const CascadeContext context = parent.GatherElement(node);
         if (auto* shape = node.AsShape()) {
             if (!shape->BuildStencil(context, settings)) throw ImportException("Building shape stencil failed");
-            if (shape->stencilTree) {
+            if (const PolyTreePtr& tree = shape->Work().stencilTree) {
                 scratch.clear();
-                ClipperLib::PolyTreeToPaths(*shape->stencilTree, scratch);
+                ClipperLib::PolyTreeToPaths(*tree, scratch);
                 try {
                     engine.AddPaths(scratch, ClipperLib::ptSubject, true);
                 } catch (const ClipperLib::clipperException&) {
@@ -121,6 +121,7 @@ void GraphicalElement::ContourPath::PopulateScaledPath() {
 }
 
 bool GraphicalElement::BuildCountour(const ImportSettings& options) {
+    std::vector<ContourPath>& contourPaths = Work().contourPaths;
     contourPaths = BuildShape(options);
     if (contourPaths.empty()) return false;
     for (ContourPath& contour : contourPaths) contour.PopulateScaledPath();
@@ -140,26 +141,33 @@ void GraphicalElement::ApplyTransformation(const PolyTreePtr& shapes, const Matr
 
 bool GraphicalElement::ClipShape(const CascadeContext& context, const ImportSettings& options) {
     if (!BuildCountour(options)) return false;
-    fillTree.reset();
-    openStrokeTree.reset();
-    closedStrokeTree.reset();
+    ShapeWork& w = Work();
+    w.fillTree.reset();
+    w.openStrokeTree.reset();
+    w.closedStrokeTree.reset();
     const GraphicalAttributes& a = context.graphicalAttributes;
-    if (*a.useFill && !TriangulationUtility::ClipFill(contourPaths, *a.fillRule, fillTree)) return false;
-    if (*a.useStroke && !TriangulationUtility::ClipStroke(contourPaths, *a.fillRule, *a.strokeWidth,
-                                                          *a.strokeMiterLimit, openStrokeTree, closedStrokeTree)) {
+    if (*a.useFill && !TriangulationUtility::ClipFill(w.contourPaths, *a.fillRule, w.fillTree))
+        return false;
+    if (*a.useStroke &&
+        !TriangulationUtility::ClipStroke(w.contourPaths, *a.fillRule, *a.strokeWidth, *a.strokeMiterLimit,
+                                          w.openStrokeTree, w.closedStrokeTree)) {
         return false;
     }
     const Matrix& transform = context.transformAttributes.combinedTransform();
-    ApplyTransformation(fillTree, transform);
-    ApplyTransformation(closedStrokeTree, transform);
-    ApplyTransformation(openStrokeTree, transform);
+    ApplyTransformation(w.fillTree, transform);
+    ApplyTransformation(w.closedStrokeTree, transform);
+    ApplyTransformation(w.openStrokeTree, transform);
     return true;
 }
 
 bool GraphicalElement::BuildStencil(const CascadeContext& context, const ImportSettings& options) {
     if (!BuildCountour(options)) return false;
-    if (!TriangulationUtility::ClipFill(contourPaths, *context.graphicalAttributes.clipRule, stencilTree)) return false;
-    ApplyTransformation(stencilTree, context.transformAttributes.combinedTransform());
+    ShapeWork& w = Work();
+    if (!TriangulationUtility::ClipFill(w.contourPaths, *context.graphicalAttributes.clipRule,
+                                        w.stencilTree)) {
+        return false;
+    }
+    ApplyTransformation(w.stencilTree, context.transformAttributes.combinedTransform());
     return true;
 }
 
@@ -174,8 +182,9 @@ bool GraphicalElement::TryTriangleFill(const CascadeContext& context, const Impo
     if (LoneTriangle(corners)) {
         for (int i = 0; i < 3; ++i) ring[i] = ImportUtilities::ConvertToScaledPoint(corners[i]);
     } else {
-        if (!BuildCountour(options) || contourPaths.size() != 1) return false;
-        const ClipperLib::Path& scaled = contourPaths[0].scaledPath;
+        if (!BuildCountour(options) || Work().contourPaths.size() != 1)
+            return false;
+        const ClipperLib::Path& scaled = Work().contourPaths[0].scaledPath;
         if (!(scaled.size() == 3 || (scaled.size() == 4 && scaled[0] == scaled[3]))) return false;
         ring = {scaled[0], scaled[1], scaled[2]};
     }
@@ -198,9 +207,11 @@ bool GraphicalElement::TryTriangleFill(const CascadeContext& context, const Impo
     }
     const Color fill{a.fillColor->r, a.fillColor->g, a.fillColor->b, *a.fillOpacity * *a.opacity};
     TriangulationUtility::AppendTriangle(TriangulationPolygon::TriangleOf(ring[0], ring[1], ring[2]), fill, mesh);
-    fillTree.reset();
-    openStrokeTree.reset();
-    closedStrokeTree.reset();
+    if (work) {
+        work->fillTree.reset();
+        work->openStrokeTree.reset();
+        work->closedStrokeTree.reset();
+    }
     return true;
 }
 
@@ -212,8 +223,9 @@ bool GraphicalElement::Triangulate(const CascadeContext& parentCascadeContext, c
         ErrorAtWarningLevel("Shape (" + Label(*this) + ") contour building failed");
         return false;
     }
+    ShapeWork& w = Work();
     if (context.clipStencil) {
-        for (PolyTreePtr* tree : {&fillTree, &closedStrokeTree, &openStrokeTree}) {
+        for (PolyTreePtr* tree : {&w.fillTree, &w.closedStrokeTree, &w.openStrokeTree}) {
             if (!*tree) continue;
             PolyTreePtr clipped;
             TriangulationUtility::ClipStencil(**tree, *context.clipStencil, clipped);
@@ -228,9 +240,9 @@ bool GraphicalElement::Triangulate(const CascadeContext& parentCascadeContext, c
         const PolyTreePtr& tree;
         const Color& color;
         const char* what;
-    } parts[] = {{fillTree, fill, ") fill failed"},
-                 {closedStrokeTree, stroke, ") closed stroke failed"},
-                 {openStrokeTree, stroke, ") open stroke failed"}};
+    } parts[] = {{w.fillTree, fill, ") fill failed"},
+                 {w.closedStrokeTree, stroke, ") closed stroke failed"},
+                 {w.openStrokeTree, stroke, ") open stroke failed"}};
     for (const auto& part : parts) {
         if (!part.tree || part.tree->Total() == 0) continue;
         if (!TriangulationUtility::TriangulatePolyTree(*part.tree, part.color, mesh)) {
