@@ -97,8 +97,11 @@ bool MeshformImporter::BuildMeshesFromDocument(SVGDocument& source, std::shared_
         Mesh& piece = block->emplace_back();
         piece.uv.resize(3);
         piece.vertices = {place(i, piece.uv[0]), place(i + 1, piece.uv[1]), place(i + 2, piece.uv[2])};
-        piece.colors = {ToColor32(buffers.meshVertexColors[i]), ToColor32(buffers.meshVertexColors[i + 1]),
-                        ToColor32(buffers.meshVertexColors[i + 2])};
+        // A flat triangle's three colours are one: it is converted once.
+        const Color* colors = &buffers.meshVertexColors[i];
+        const Color32 first = ToColor32(colors[0]);
+        piece.colors = {first, colors[1] == colors[0] ? first : ToColor32(colors[1]),
+                        colors[2] == colors[0] ? first : ToColor32(colors[2])};
         piece.SetTriangles({0, 1, 2});
         MeshObject object;
         object.Bound = piece.bounds;

@@ -133,7 +133,7 @@ private:
         other.count = 0;
     }
 
-    T items[N] = {};
+    T items[N];  // only the first `count` hold values
     T* heap = nullptr;
     uint32_t count = 0;
     uint32_t heapCapacity = 0;
