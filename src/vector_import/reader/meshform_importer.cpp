@@ -93,13 +93,13 @@ void MeshformImporter::ReadDocument(XmlReader& reader, bool withLayers) {
                     const std::string_view attributeName = reader.AttributeName(i);
                     const std::string_view attributeValue = reader.AttributeValue(i);
                     if (!mainParser.AddAttribute(attributeName, attributeValue)) {
-                        WarnAboutUnsupportedFeature(std::string(attributeName) + " attribute", &reader);
+                        WarnAboutUnsupported(attributeName, " attribute", reader);
                     }
                     if (layer && !copy) AddLayerAttribute(*layer, attributeName, attributeValue);
                 }
                 if (copy) layerElement->CopyAttributesFrom(*mainElement);
             } else {
-                WarnAboutUnsupportedFeature(std::string(tag) + " element", &reader);
+                WarnAboutUnsupported(tag, " element", reader);
             }
 
             if (reader.IsEmptyElement()) {
@@ -125,6 +125,15 @@ void MeshformImporter::ReadDocument(XmlReader& reader, bool withLayers) {
             mainParser.EndElement();
         }
     }
+}
+
+// Builds the description only when it is to be recorded: pictures from drawing programs are full of
+// attributes the import does not read.
+void MeshformImporter::WarnAboutUnsupported(std::string_view name, std::string_view kind,
+                                            const XmlReader& reader) {
+    if (!LogLevelAtLeast(LogLevel::ERRORS_AND_WARNINGS))
+        return;
+    WarnAboutUnsupportedFeature(std::string(name) + std::string(kind), &reader);
 }
 
 void MeshformImporter::WarnAboutUnsupportedFeature(std::string_view featureDescription, const XmlReader* reader) {

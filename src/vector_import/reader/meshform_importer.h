@@ -55,6 +55,7 @@ private:
     std::unordered_map<std::string, size_t> unsupportedIndex;
 
     void ReadDocument(XmlReader& reader, bool withLayers);
+    void WarnAboutUnsupported(std::string_view name, std::string_view kind, const XmlReader& reader);
 };
 
 }  // namespace Meshform

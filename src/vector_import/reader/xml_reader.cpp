@@ -49,6 +49,7 @@ void XmlReader::Close() {
 void XmlReader::Enter(const void* p) {
     pugi::xml_node node = NodeOf(p);
     current = p;
+    firstChild = FirstElementChild(node).internal_object();
     type = NodeType::Element;
     positionNode = p;
     positionAttribute = nullptr;
@@ -100,12 +101,10 @@ bool XmlReader::Read() {
         }
     } else {
         pugi::xml_node node = NodeOf(current);
-        if (type == NodeType::Element) {
-            if (pugi::xml_node child = FirstElementChild(node)) {
-                ++depth;
-                Enter(child.internal_object());
-                return true;
-            }
+        if (type == NodeType::Element && firstChild) {
+            ++depth;
+            Enter(firstChild);
+            return true;
         }
         // After an end, or after an element without element children: its next sibling, or the
         // end of its parent.
@@ -135,7 +134,7 @@ bool XmlReader::Read() {
 std::string_view XmlReader::Name() const { return current ? NodeOf(current).name() : std::string_view(); }
 
 bool XmlReader::IsEmptyElement() const {
-    return current && type == NodeType::Element && !FirstElementChild(NodeOf(current));
+    return current && type == NodeType::Element && !firstChild;
 }
 
 int XmlReader::LineNumber() const {

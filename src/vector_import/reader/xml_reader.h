@@ -64,7 +64,8 @@ private:
     std::string parseError;
     std::ptrdiff_t parseErrorOffset = -1;
 
-    const void* current = nullptr;  // pugi::xml_node_struct*
+    const void* current = nullptr;     // pugi::xml_node_struct*
+    const void* firstChild = nullptr;  // the current element's first element child, if any
     NodeType type = NodeType::None;
     bool started = false;
     bool finished = false;
