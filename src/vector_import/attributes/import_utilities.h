@@ -71,21 +71,15 @@ struct ShortDecimal {
 // Reads [+-]digits[.digits] from `p` (either digit run may be empty). Shared by ParseShortDecimal and
 // the point-list reader, which reads its numbers while it cuts the list.
 inline ShortDecimal ReadShortDecimal(const char* p, const char* last) {
-    constexpr uint32_t TOO_LONG = 10000000;  // eight significant digits
     ShortDecimal read;
     bool negative = false;
     if (p < last && (*p == '-' || *p == '+'))
         negative = *p++ == '-';
-    uint32_t mantissa = 0;
+    uint64_t mantissa = 0;  // exact up to 19 digits; beyond that it is not used
     const auto digitRun = [&] {
         const char* start = p;
-        for (; p < last; ++p) {
-            const unsigned digit = static_cast<unsigned char>(*p) - static_cast<unsigned>('0');
-            if (digit > 9)
-                break;
-            // Leading zeros leave the mantissa at zero, so they do not count; it stops growing once too
-            // long, and so never wraps.
-            mantissa = std::min(mantissa * 10 + digit, TOO_LONG);
+        for (unsigned digit; p < last && (digit = static_cast<unsigned char>(*p) - '0') <= 9; ++p) {
+            mantissa = mantissa * 10 + digit;
         }
         return p - start;
     };
@@ -96,7 +90,8 @@ inline ShortDecimal ReadShortDecimal(const char* p, const char* last) {
         decimals = digitRun();
     }
     read.end = p;
-    if (whole + decimals == 0 || mantissa >= TOO_LONG || decimals > 10)
+    // Leading zeros leave the mantissa at zero: below 10^7, it has at most 7 significant digits.
+    if (whole + decimals == 0 || whole + decimals > 19 || mantissa >= 10000000 || decimals > 10)
         return read;
     // With at most 7 digits the mantissa and the power of ten are both exact floats, so one float
     // division rounds exactly as from_chars would.

@@ -102,7 +102,8 @@ bool MeshformImporter::BuildMeshesFromDocument(SVGDocument& source, std::shared_
         const Color32 first = ToColor32(colors[0]);
         piece.colors = {first, colors[1] == colors[0] ? first : ToColor32(colors[1]),
                         colors[2] == colors[0] ? first : ToColor32(colors[2])};
-        piece.SetTriangles({0, 1, 2});
+        piece.triangles = {0, 1, 2};
+        piece.RecalculateBounds();
         MeshObject object;
         object.Bound = piece.bounds;
         object.TriangleMesh = std::shared_ptr<Mesh>(block, &piece);

@@ -49,6 +49,8 @@ class CascadeContext {
 public:
     GraphicalAttributes graphicalAttributes = GraphicalAttributes::CreateDefault();
     TransformAttributes transformAttributes = TransformAttributes::CreateDefault();
+
+    CascadeContext() = default;
     std::shared_ptr<ClipperLib::PolyTree> clipStencil;
 
     // Shared by every context of one walk: made by the first GatherElement when absent, and owned by
@@ -64,6 +66,9 @@ public:
 
     // Gives `combinedContext` this context's stencil, intersected with the element's own clip path.
     void GatherClipStencil(CascadeContext& combinedContext, SVGElement& element) const;
+
+private:
+    explicit CascadeContext(const GraphicalAttributes& inherited) : graphicalAttributes(inherited) {}
 };
 
 }  // namespace Meshform
