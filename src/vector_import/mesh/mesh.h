@@ -35,6 +35,10 @@ public:
     SmallArray<glm::vec2, 3> uv;
     Bounds bounds;
 
+    // Not `= default`: a defaulted constructor makes Mesh() zero all its bytes first, which a
+    // picture's twenty thousand pieces, filled at once, do not need.
+    Mesh() {}
+
     // Sets the triangle list and recomputes the bounds from the vertices.
     void SetTriangles(SmallArray<int, 3> indices);
     void RecalculateBounds();

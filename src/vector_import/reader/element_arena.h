@@ -59,7 +59,13 @@ public:
     T* Make(Arguments&&... arguments) {
         // The slot first, so that recording the element cannot fail once it exists.
         elements.push_back(nullptr);
-        T* element = new (memory.allocate(sizeof(T), alignof(T))) T(std::forward<Arguments>(arguments)...);
+        void* at = memory.allocate(sizeof(T), alignof(T));
+        T* element;
+        if constexpr (sizeof...(Arguments) == 0) {
+            element = new (at) T;  // not T(): that would zero every byte before the members' own initializers
+        } else {
+            element = new (at) T(std::forward<Arguments>(arguments)...);
+        }
         elements.back() = element;
         return element;
     }
