@@ -115,9 +115,10 @@ bool ReadPoints(std::string_view value, std::pmr::vector<glm::vec2>& points) {
     }
     if (numbers.size() % 2 != 0)
         return false;
-    points.resize(numbers.size() / 2);
-    for (size_t i = 0; i < points.size(); ++i)
-        points[i] = glm::vec2(numbers[2 * i], numbers[2 * i + 1]);
+    points.clear();
+    points.reserve(numbers.size() / 2);
+    for (size_t i = 0; i < numbers.size(); i += 2)
+        points.emplace_back(numbers[i], numbers[i + 1]);
     return true;
 }
 

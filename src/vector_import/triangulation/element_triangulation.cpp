@@ -43,6 +43,20 @@ void ErrorAtWarningLevel(const std::string& message) {
     if (LogLevelAtLeast(LogLevel::ERRORS_AND_WARNINGS)) Log::Error(message);
 }
 
+// True when corner p is well clear of the cleaning distance (1.415 units, squared 2.002225) from the
+// opposite side qr, and that side is longer than it.
+bool ClearOfCleaning(const ClipperLib::IntPoint& p, const ClipperLib::IntPoint& q,
+                     const ClipperLib::IntPoint& r) {
+    constexpr double SAFE_SQUARED = 2.2;
+    constexpr double RANGE = 1e15;  // far inside the clipper's range, and exact in double
+    if (std::fabs(static_cast<double>(p.X)) > RANGE || std::fabs(static_cast<double>(p.Y)) > RANGE)
+        return false;
+    const double dx = static_cast<double>(r.X) - q.X, dy = static_cast<double>(r.Y) - q.Y;
+    const double side = dx * dx + dy * dy;
+    const double cross = dx * (static_cast<double>(p.Y) - q.Y) - dy * (static_cast<double>(p.X) - q.X);
+    return side > SAFE_SQUARED && cross * cross > SAFE_SQUARED * side;
+}
+
 bool IsIdentity(const Matrix& m) {
     for (int i = 0; i < 3; ++i) {
         for (int j = 0; j < 3; ++j) {
@@ -194,16 +208,9 @@ bool GraphicalElement::TryTriangleFill(const CascadeContext& context, const Impo
         for (ClipperLib::IntPoint& p : ring)
             p = MatrixUtils::MultiplyScaledPoint(transforms.combinedTransform(), p);
     }
-    // Keep well clear of the cleaning distance (1.415 units, squared 2.002225).
-    constexpr double SAFE_SQUARED = 2.2;
-    constexpr double RANGE = 1e15;  // far inside the clipper's range, and exact in double
-    for (int i = 0; i < 3; ++i) {
-        const ClipperLib::IntPoint &p = ring[i], &q = ring[(i + 1) % 3], &r = ring[(i + 2) % 3];
-        if (std::fabs(static_cast<double>(p.X)) > RANGE || std::fabs(static_cast<double>(p.Y)) > RANGE) return false;
-        const double dx = static_cast<double>(r.X) - q.X, dy = static_cast<double>(r.Y) - q.Y;
-        const double side = dx * dx + dy * dy;
-        const double cross = dx * (static_cast<double>(p.Y) - q.Y) - dy * (static_cast<double>(p.X) - q.X);
-        if (side <= SAFE_SQUARED || cross * cross <= SAFE_SQUARED * side) return false;
+    if (!ClearOfCleaning(ring[0], ring[1], ring[2]) || !ClearOfCleaning(ring[1], ring[2], ring[0]) ||
+        !ClearOfCleaning(ring[2], ring[0], ring[1])) {
+        return false;
     }
     const Color fill{a.fillColor->r, a.fillColor->g, a.fillColor->b, *a.fillOpacity * *a.opacity};
     TriangulationUtility::AppendTriangle(TriangulationPolygon::TriangleOf(ring[0], ring[1], ring[2]), fill, mesh);
