@@ -47,8 +47,13 @@ private:
     std::shared_ptr<Meshform::GlobalSettings> saved;
 };
 
-inline std::unique_ptr<Meshform::MeshformImporter> ImportSvg(const std::string& svg, const std::string& name = "test") {
+enum class Layers { Skip, Read };
+
+inline std::unique_ptr<Meshform::MeshformImporter> ImportSvg(const std::string& svg,
+                                                             const std::string& name = "test",
+                                                             Layers layers = Layers::Skip) {
     auto importer = std::make_unique<Meshform::MeshformImporter>(svg, name);
+    importer->readLayerDocuments = layers == Layers::Read;
     importer->Import();
     return importer;
 }

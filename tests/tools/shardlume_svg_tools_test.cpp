@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -113,6 +114,35 @@ TEST(ShardlumeSvgRenderTest, WritesTheFlatPicture) {
     EXPECT_EQ(pixel(1, 1), (std::vector<int>{255, 0, 0, 255}));
     EXPECT_EQ(pixel(20, 25), (std::vector<int>{0, 0, 255, 127}));
     EXPECT_EQ(pixel(1, 38)[3], 0);  // outside the triangle: transparent
+}
+
+TEST(ShardlumeSvgDigestTest, OneLinePerFileAndTheWorstStatus) {
+    TempFolder folder;
+    const std::string good = folder.Write("good.svg", PICTURE).string();
+    const std::string other =
+        folder.Write("other.svg", "<svg><rect width='100' height='50' fill='#ff0001'/></svg>").string();
+    const std::string empty = folder.Write("empty.svg", "<svg/>").string();
+
+    const RunResult both =
+        RunTool(SHARDLUME_SVG_PATH, "digest " + Quote(good) + " " + Quote(other), "2>/dev/null");
+    EXPECT_EQ(both.status, 0);
+    std::istringstream lines(both.output);
+    std::string hash1, state1, pieces1, path1, hash2, state2, pieces2, path2;
+    lines >> hash1 >> state1 >> pieces1 >> path1 >> hash2 >> state2 >> pieces2 >> path2;
+    EXPECT_EQ(hash1.size(), 16u);
+    EXPECT_EQ(state1 + " " + pieces1 + " " + path1, "built 3 " + good);
+    EXPECT_EQ(state2 + " " + pieces2 + " " + path2, "built 2 " + other);
+    EXPECT_NE(hash1, hash2);
+    // The same file again gives the same line.
+    EXPECT_EQ(RunTool(SHARDLUME_SVG_PATH, "digest " + Quote(good), "2>/dev/null").output.substr(0, 16),
+              hash1);
+
+    const RunResult failed =
+        RunTool(SHARDLUME_SVG_PATH, "digest " + Quote(good) + " " + Quote(empty), "2>/dev/null");
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_NE(failed.output.find(" failed 0 " + empty), std::string::npos) << failed.output;
+    EXPECT_EQ(RunTool(SHARDLUME_SVG_PATH, "digest " + Quote(good) + " missing.svg").status, 2);
+    EXPECT_EQ(RunTool(SHARDLUME_SVG_PATH, "digest").status, 2);
 }
 
 }  // namespace

@@ -56,6 +56,7 @@ int RunCheck(const std::vector<std::string>& arguments) {
     SetImportLogLevel(static_cast<int>(Meshform::LogLevel::ERRORS_AND_WARNINGS));
 
     Meshform::MeshformImporter importer(svg, path);
+    importer.readLayerDocuments = true;  // the answer counts them
     std::string failure;
     try {
         importer.Import();

@@ -33,3 +33,4 @@ int LoadPicture(const std::string& path, BuiltPicture& picture);
 int RunCheck(const std::vector<std::string>& arguments);
 int RunInspect(const std::vector<std::string>& arguments);
 int RunRender(const std::vector<std::string>& arguments);
+int RunDigest(const std::vector<std::string>& arguments);

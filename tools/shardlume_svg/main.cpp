@@ -14,6 +14,7 @@ void PrintUsage() {
                  "  check FILE.svg                        import the picture and say why it would not load\n"
                  "  inspect FILE.svg [--json]             pieces, vertices and bounds (--json: every piece)\n"
                  "  render FILE.svg -o OUT.png [--width W] draw the solved picture, flat\n"
+                 "  digest FILE.svg ...                   one fingerprint of all import results per file\n"
                  "exit status: 0 imported, 1 import failed, 2 usage error or unreadable file\n");
 }
 
@@ -29,6 +30,7 @@ int main(int argc, char** argv) {
     if (command == "check") return RunCheck(arguments);
     if (command == "inspect") return RunInspect(arguments);
     if (command == "render") return RunRender(arguments);
+    if (command == "digest") return RunDigest(arguments);
     if (command == "-h" || command == "--help" || command == "help") {
         PrintUsage();
         return EXIT_IMPORT_OK;

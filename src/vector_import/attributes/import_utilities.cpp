@@ -25,11 +25,26 @@ constexpr NamedColor NAMED_COLORS[] = {
     {"navy", "000080"},  {"blue", "0000FF"},   {"teal", "008080"},   {"aqua", "00FFFF"},
 };
 
+// A table rather than three range tests: the digits of colours are random, and so would be the
+// branches.
+struct HexDigitTable {
+    int8_t value[256];
+    constexpr HexDigitTable() : value() {
+        for (int c = 0; c < 256; ++c)
+            value[c] = -1;
+        for (int c = '0'; c <= '9'; ++c)
+            value[c] = static_cast<int8_t>(c - '0');
+        for (int c = 'a'; c <= 'f'; ++c)
+            value[c] = static_cast<int8_t>(c - 'a' + 10);
+        for (int c = 'A'; c <= 'F'; ++c)
+            value[c] = static_cast<int8_t>(c - 'A' + 10);
+    }
+};
+
+constexpr HexDigitTable HEX_DIGITS;
+
 int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
+    return HEX_DIGITS.value[static_cast<unsigned char>(c)];
 }
 
 float HexByte(std::string_view text, size_t at) {
@@ -78,9 +93,30 @@ std::optional<std::string_view> NumberBody(std::string_view text) {
     return negative ? body : body.substr(mantissaStart);
 }
 
+// "#rrggbb", what nearly every fill of a picture is written as: the same bytes the general reading
+// below would take, without its copy of the text.
+bool ReadHashRgb(std::string_view hex, Color& color) {
+    if (hex.size() != 7 || hex[0] != '#')
+        return false;
+    int bytes[3];
+    for (int i = 0; i < 3; ++i) {
+        const int high = HexDigit(hex[1 + 2 * i]);
+        const int low = HexDigit(hex[2 + 2 * i]);
+        if ((high | low) < 0)
+            return false;
+        bytes[i] = high * 16 + low;
+    }
+    color = Color{static_cast<float>(bytes[0]) / 255.0f, static_cast<float>(bytes[1]) / 255.0f,
+                  static_cast<float>(bytes[2]) / 255.0f, 1.0f};
+    return true;
+}
+
 }  // namespace
 
 Color ImportUtilities::HexToColor(std::string_view hex) {
+    Color fast;
+    if (ReadHashRgb(hex, fast))
+        return fast;
     std::string text(hex);
     if (!text.empty() && text[0] == '#') {
         std::erase(text, '#');
@@ -133,43 +169,24 @@ TriangulationPoint ImportUtilities::ConvertToTriangulationPoint(const ClipperLib
                               static_cast<double>(scaledPoint.Y) / FIXED_POINT_SCALE};
 }
 
+bool ImportUtilities::ParseShortDecimal(std::string_view text, float& value) {
+    const char* last = text.data() + text.size();
+    const ShortDecimal read = ReadShortDecimal(text.data(), last);
+    if (!read.ok || read.end != last)
+        return false;
+    value = read.value;
+    return true;
+}
+
 std::optional<float> ImportUtilities::ParseNumber(std::string_view text) {
     const std::optional<std::string_view> body = NumberBody(text);
     if (!body) return std::nullopt;
     const char* first = body->data();
     const char* last = first + body->size();
 
-    // Short plain decimals (most coordinates): with at most 7 digits the mantissa and the power of
-    // ten are both exact floats, so one float division rounds exactly as from_chars would.
-    {
-        const char* p = first;
-        const bool negative = *p == '-';
-        if (negative) ++p;
-        uint32_t mantissa = 0;
-        int digits = 0, decimals = 0;
-        bool afterPoint = false, plain = true;
-        for (; p < last; ++p) {
-            if (*p == '.') {
-                afterPoint = true;
-            } else if (*p >= '0' && *p <= '9') {
-                mantissa = mantissa * 10 + static_cast<uint32_t>(*p - '0');
-                if (mantissa != 0) ++digits;  // leading zeros do not count
-                if (afterPoint) ++decimals;
-            } else {
-                plain = false;  // an exponent
-                break;
-            }
-            if (digits > 7 || decimals > 10) {
-                plain = false;
-                break;
-            }
-        }
-        if (plain) {
-            static constexpr float POWERS[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
-            const float magnitude = static_cast<float>(mantissa) / POWERS[decimals];
-            return negative ? -magnitude : magnitude;
-        }
-    }
+    float shortValue = 0.0f;
+    if (ParseShortDecimal(*body, shortValue))
+        return shortValue;
 
     float value = 0.0f;
     const auto [ptr, ec] = std::from_chars(first, last, value);

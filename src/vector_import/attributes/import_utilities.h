@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -51,6 +53,53 @@ public:
     // an optional '.', optional exponent. Always '.' as the decimal point, whatever the locale.
     // Values beyond the float range are refused; values too small for it read as zero.
     static std::optional<float> ParseNumber(std::string_view text);
+
+    // The common case of ParseNumber, without its trimming: a sign, digits and at most one point,
+    // with at most 7 significant digits and 10 decimals. False for anything else (an exponent, a
+    // space, a longer number), which ParseNumber then reads; where both read a text they agree bit
+    // for bit, as ParseNumber itself reads such numbers this way.
+    static bool ParseShortDecimal(std::string_view text, float& value);
 };
+
+// A short decimal read from the start of a text: where its digits stop, and its value when it is one.
+struct ShortDecimal {
+    const char* end = nullptr;
+    float value = 0.0f;
+    bool ok = false;  // at least one digit, at most 7 significant digits and 10 decimals
+};
+
+// Reads [+-]digits[.digits] from `p` (either digit run may be empty). Shared by ParseShortDecimal and
+// the point-list reader, which reads its numbers while it cuts the list.
+inline ShortDecimal ReadShortDecimal(const char* p, const char* last) {
+    ShortDecimal read;
+    bool negative = false;
+    if (p < last && (*p == '-' || *p == '+'))
+        negative = *p++ == '-';
+    uint64_t mantissa = 0;  // exact up to 19 digits; beyond that it is not used
+    const auto digitRun = [&] {
+        const char* start = p;
+        for (unsigned digit; p < last && (digit = static_cast<unsigned char>(*p) - '0') <= 9; ++p) {
+            mantissa = mantissa * 10 + digit;
+        }
+        return p - start;
+    };
+    const auto whole = digitRun();
+    long decimals = 0;
+    if (p < last && *p == '.') {
+        ++p;
+        decimals = digitRun();
+    }
+    read.end = p;
+    // Leading zeros leave the mantissa at zero: below 10^7, it has at most 7 significant digits.
+    if (whole + decimals == 0 || whole + decimals > 19 || mantissa >= 10000000 || decimals > 10)
+        return read;
+    // With at most 7 digits the mantissa and the power of ten are both exact floats, so one float
+    // division rounds exactly as from_chars would.
+    static constexpr float POWERS[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+    const float magnitude = static_cast<float>(mantissa) / POWERS[decimals];
+    read.value = negative ? -magnitude : magnitude;
+    read.ok = true;
+    return read;
+}
 
 }  // namespace Meshform

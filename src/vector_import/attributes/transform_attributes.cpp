@@ -22,9 +22,55 @@ const PcreRegex& NamePattern() {
     return pattern;
 }
 
-const PcreRegex& ArgumentPattern() {
-    static const PcreRegex pattern(R"((?=\s*)([\+\-]?\d+(\.\d+)?(e[\+\-]?\d+)?)((?=(\s*[, ]\s*))|(\s*$)))", true);
-    return pattern;
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// The length of the number that starts `text` (sign, digits with at most one point, an exponent when
+// digits follow its marker), or 0 when none starts there. As in SVG number lists a number ends where
+// the next one begins: "1.5.5" is 1.5 and .5, "1-2" is 1 and -2.
+size_t NumberLength(std::string_view text) {
+    size_t i = 0;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        ++i;
+    size_t digits = 0;
+    for (; i < text.size() && IsDigit(text[i]); ++i)
+        ++digits;
+    if (i < text.size() && text[i] == '.') {
+        for (++i; i < text.size() && IsDigit(text[i]); ++i)
+            ++digits;
+    }
+    if (digits == 0)
+        return 0;
+    if (i < text.size() && text[i] == 'e') {
+        size_t j = i + 1;
+        if (j < text.size() && (text[j] == '+' || text[j] == '-'))
+            ++j;
+        if (j < text.size() && IsDigit(text[j])) {
+            while (j < text.size() && IsDigit(text[j]))
+                ++j;
+            i = j;
+        }
+    }
+    return i;
+}
+
+// The numbers of one command's argument text, in order. Separators (and anything else that starts no
+// number) are skipped; false when a number is out of the float range.
+bool ReadArguments(std::string_view text, std::vector<float>& arguments) {
+    for (size_t at = 0; at < text.size();) {
+        const size_t length = NumberLength(text.substr(at));
+        if (length == 0) {
+            ++at;
+            continue;
+        }
+        const std::optional<float> number = ImportUtilities::ParseNumber(text.substr(at, length));
+        if (!number)
+            return false;
+        arguments.push_back(*number);
+        at += length;
+    }
+    return true;
 }
 
 std::optional<TransformCommand> CommandByName(std::string_view name) {
@@ -137,14 +183,9 @@ bool TransformAttributes::ParseTransform(std::string_view data, std::vector<Matr
         const std::optional<TransformCommand> command = CommandByName(nameGroups[1].Text(whole));
         if (!command) return false;
 
-        const std::string_view argumentText = match[2].Text(text);
         std::vector<float> arguments;
-        for (const auto& argument : ArgumentPattern().FindAll(argumentText)) {
-            const std::optional<float> number = ImportUtilities::ParseNumber(argument[1].Text(argumentText));
-            if (!number) return false;
-            arguments.push_back(*number);
-        }
-        if (arguments.empty()) return false;
+        if (!ReadArguments(match[2].Text(text), arguments) || arguments.empty())
+            return false;
 
         std::optional<Matrix> matrix = BuildMatrix(*command, arguments);
         if (!matrix) return false;

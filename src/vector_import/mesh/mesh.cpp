@@ -4,7 +4,7 @@
 
 namespace Meshform {
 
-void Mesh::SetTriangles(std::vector<int> indices) {
+void Mesh::SetTriangles(SmallArray<int, 3> indices) {
     triangles = std::move(indices);
     RecalculateBounds();
 }

@@ -7,6 +7,8 @@
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
+#include "vector_import/mesh/small_array.h"
+
 namespace Meshform {
 
 struct Color32 {
@@ -23,17 +25,22 @@ struct Bounds {
     static Bounds FromCenterSize(glm::vec3 center, glm::vec3 size) { return Bounds{center, size * 0.5f}; }
 };
 
-// Positions, one triangle list, one 8-bit colour and one texture coordinate per vertex, bounds.
+// Positions, one triangle list, one 8-bit colour and one texture coordinate per vertex, bounds. The
+// arrays keep a piece's three entries inline; a bigger mesh keeps them on the heap.
 class Mesh {
 public:
-    std::vector<glm::vec3> vertices;
-    std::vector<int> triangles;
-    std::vector<Color32> colors;
-    std::vector<glm::vec2> uv;
+    SmallArray<glm::vec3, 3> vertices;
+    SmallArray<int, 3> triangles;
+    SmallArray<Color32, 3> colors;
+    SmallArray<glm::vec2, 3> uv;
     Bounds bounds;
 
+    // Not `= default`: a defaulted constructor makes Mesh() zero all its bytes first, which a
+    // picture's twenty thousand pieces, filled at once, do not need.
+    Mesh() {}
+
     // Sets the triangle list and recomputes the bounds from the vertices.
-    void SetTriangles(std::vector<int> indices);
+    void SetTriangles(SmallArray<int, 3> indices);
     void RecalculateBounds();
 };
 

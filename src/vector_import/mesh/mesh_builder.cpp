@@ -79,27 +79,34 @@ bool MeshformImporter::BuildMeshesFromDocument(SVGDocument& source, std::shared_
     const glm::vec3 p(low.x + size.x * pivot.x, high.y - pivot.y * size.y, 0.0f);
     const float scale = importSettings->scale;
 
-    std::vector<glm::vec2> uv(n);
-    for (size_t i = 0; i < n; ++i) {
-        uv[i] = glm::vec2(Fraction(v[i].x - low.x, size.x), Fraction(v[i].y - low.y, size.y));
-        if (moveByPivot) v[i] -= p;
-        v[i] *= scale;
-    }
+    const auto place = [&](size_t i, glm::vec2& uv) {
+        uv = glm::vec2(Fraction(v[i].x - low.x, size.x), Fraction(v[i].y - low.y, size.y));
+        glm::vec3 placed = v[i];
+        if (moveByPivot)
+            placed -= p;
+        placed *= scale;
+        return placed;
+    };
 
     meshes.emplace();
     meshes->reserve(n / 3);
     // One allocation holds every piece's mesh; each piece shares ownership of the block.
-    auto block = std::make_shared<std::vector<Mesh>>(n / 3);
+    auto block = std::make_shared<std::vector<Mesh>>();
+    block->reserve(n / 3);
     for (size_t i = 0; i + 2 < n; i += 3) {
-        std::shared_ptr<Mesh> piece(block, &(*block)[i / 3]);
-        piece->vertices = {v[i], v[i + 1], v[i + 2]};
-        piece->colors = {ToColor32(buffers.meshVertexColors[i]), ToColor32(buffers.meshVertexColors[i + 1]),
-                         ToColor32(buffers.meshVertexColors[i + 2])};
-        piece->uv = {uv[i], uv[i + 1], uv[i + 2]};
-        piece->SetTriangles({0, 1, 2});
+        Mesh& piece = block->emplace_back();
+        piece.uv.resize(3);
+        piece.vertices = {place(i, piece.uv[0]), place(i + 1, piece.uv[1]), place(i + 2, piece.uv[2])};
+        // A flat triangle's three colours are one: it is converted once.
+        const Color* colors = &buffers.meshVertexColors[i];
+        const Color32 first = ToColor32(colors[0]);
+        piece.colors = {first, colors[1] == colors[0] ? first : ToColor32(colors[1]),
+                        colors[2] == colors[0] ? first : ToColor32(colors[2])};
+        piece.triangles = {0, 1, 2};
+        piece.RecalculateBounds();
         MeshObject object;
-        object.Bound = piece->bounds;
-        object.TriangleMesh = std::move(piece);
+        object.Bound = piece.bounds;
+        object.TriangleMesh = std::shared_ptr<Mesh>(block, &piece);
         meshes->push_back(std::move(object));
     }
 

@@ -13,8 +13,8 @@ std::shared_ptr<SVGDocument> DocumentParser::BeginDocument() {
 
 bool DocumentParser::BeginElement(std::string_view type) {
     CheckStack();
-    std::unique_ptr<SVGElement> element = CreateElement(type);
-    if (!element) {
+    const ElementFactory make = ElementFactoryOf(type);
+    if (!make) {
         buildStack->push_back(nullptr);
         return false;
     }
@@ -23,8 +23,8 @@ bool DocumentParser::BeginElement(std::string_view type) {
         buildStack->push_back(nullptr);
         return true;
     }
-    SVGElement* added = element.get();
-    top->AddChild(std::move(element));
+    SVGElement* added = make(currentDocument->arena);
+    top->AddChild(added);
     buildStack->push_back(added);
     return true;
 }

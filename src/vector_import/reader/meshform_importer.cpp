@@ -21,7 +21,7 @@ void MeshformImporter::Import() {
     {
         XmlReader reader(svgData);
         try {
-            ReadDocument(reader);
+            ReadDocument(reader, readLayerDocuments || importSettings->splitMeshesByLayers);
         } catch (...) {
             reader.Close();
             throw;
@@ -45,17 +45,21 @@ void AddLayerAttribute(DocumentParser& layer, std::string_view name, std::string
 
 }  // namespace
 
-// Every top-level group is read twice: into the main document and into a layer document of its own.
-void MeshformImporter::ReadDocument(XmlReader& reader) {
+// With layers, every top-level group is read twice: into the main document and into a layer document
+// of its own. A layer never changes what the main document reads or where reading stops: its stack
+// cannot run empty inside its group, and its attribute failures are dropped.
+void MeshformImporter::ReadDocument(XmlReader& reader, bool withLayers) {
     DocumentParser mainParser;
     std::vector<std::unique_ptr<DocumentParser>> layerParsers;
     DocumentParser* layer = nullptr;
     int openGroups = 0;
 
     auto endTopLevelGroup = [&]() {
-        layer->EndElement();
-        layer->EndDocument();
-        layer = nullptr;
+        if (layer) {
+            layer->EndElement();
+            layer->EndDocument();
+            layer = nullptr;
+        }
         openGroups = 0;
         mainParser.EndElement();
     };
@@ -70,7 +74,7 @@ void MeshformImporter::ReadDocument(XmlReader& reader) {
             const bool ok = mainParser.BeginElement(tag);
             if (layer) {
                 layer->BeginElement(tag);
-            } else if (tag == "g") {
+            } else if (tag == "g" && withLayers) {
                 layerParsers.push_back(std::make_unique<DocumentParser>());
                 layer = layerParsers.back().get();
                 svgDocumentLayers.push_back(layer->BeginDocument());
@@ -89,13 +93,13 @@ void MeshformImporter::ReadDocument(XmlReader& reader) {
                     const std::string_view attributeName = reader.AttributeName(i);
                     const std::string_view attributeValue = reader.AttributeValue(i);
                     if (!mainParser.AddAttribute(attributeName, attributeValue)) {
-                        WarnAboutUnsupportedFeature(std::string(attributeName) + " attribute", &reader);
+                        WarnAboutUnsupported(attributeName, " attribute", reader);
                     }
                     if (layer && !copy) AddLayerAttribute(*layer, attributeName, attributeValue);
                 }
                 if (copy) layerElement->CopyAttributesFrom(*mainElement);
             } else {
-                WarnAboutUnsupportedFeature(std::string(tag) + " element", &reader);
+                WarnAboutUnsupported(tag, " element", reader);
             }
 
             if (reader.IsEmptyElement()) {
@@ -121,6 +125,15 @@ void MeshformImporter::ReadDocument(XmlReader& reader) {
             mainParser.EndElement();
         }
     }
+}
+
+// Builds the description only when it is to be recorded: pictures from drawing programs are full of
+// attributes the import does not read.
+void MeshformImporter::WarnAboutUnsupported(std::string_view name, std::string_view kind,
+                                            const XmlReader& reader) {
+    if (!LogLevelAtLeast(LogLevel::ERRORS_AND_WARNINGS))
+        return;
+    WarnAboutUnsupportedFeature(std::string(name) + std::string(kind), &reader);
 }
 
 void MeshformImporter::WarnAboutUnsupportedFeature(std::string_view featureDescription, const XmlReader* reader) {

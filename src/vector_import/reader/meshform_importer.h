@@ -17,8 +17,8 @@ namespace Meshform {
 
 class XmlReader;
 
-// One import of one SVG document. Import() reads the text into `document` and one layer document
-// per top-level group; a malformed document raises ImportException (and only that).
+// One import of one SVG document. Import() reads the text into `document` (and, when asked for, one
+// layer document per top-level group); a malformed document raises ImportException (and only that).
 class MeshformImporter {
 public:
     // Feature description -> source lines, in the order the features were first met.
@@ -33,6 +33,9 @@ public:
     std::vector<std::string> names;
     std::string errors;
     std::optional<UnsupportedFeatures> unsupportedElements;
+    // Fills `svgDocumentLayers`; so does `importSettings->splitMeshesByLayers`. Off by default: the game
+    // never reads layers, and a layer copies its whole group a second time.
+    bool readLayerDocuments = false;
 
     MeshformImporter(std::string svgData, std::string name, std::shared_ptr<ImportSettings> settings = nullptr);
 
@@ -51,7 +54,8 @@ public:
 private:
     std::unordered_map<std::string, size_t> unsupportedIndex;
 
-    void ReadDocument(XmlReader& reader);
+    void ReadDocument(XmlReader& reader, bool withLayers);
+    void WarnAboutUnsupported(std::string_view name, std::string_view kind, const XmlReader& reader);
 };
 
 }  // namespace Meshform

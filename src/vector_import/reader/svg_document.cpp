@@ -20,6 +20,8 @@ SVGElement* SVGDocument::GetElementById(const std::string& id) const {
 
 bool SVGDocument::Triangulate(std::shared_ptr<ImportSettings> options, MeshBuffers& mesh) {
     importSettings = std::move(options);
+    // Most elements of a low-poly picture are one triangle each.
+    mesh.Reserve(mesh.meshVertices.size() + 3 * arena.ElementCount());
     return rootElement->Triangulate(CascadeContext(), *importSettings, mesh);
 }
 

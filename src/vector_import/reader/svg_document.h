@@ -13,6 +13,8 @@ namespace Meshform {
 // One document: a root group (which carries no attributes) and the id index of its elements.
 class SVGDocument {
 public:
+    // Every element but the root; first, so that it outlives everything that links to its elements.
+    ElementArena arena;
     std::unique_ptr<GroupElement> rootElement;
     std::shared_ptr<ImportSettings> importSettings;
     std::unordered_map<std::string, SVGElement*> elementsById;

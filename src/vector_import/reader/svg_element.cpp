@@ -6,16 +6,9 @@
 
 namespace Meshform {
 
-// Dismantles the subtree with a work list: a deep tree must not recurse through the destructors.
-SVGElement::~SVGElement() {
-    std::vector<std::unique_ptr<SVGElement>> pending = std::move(children);
-    while (!pending.empty()) {
-        std::unique_ptr<SVGElement> element = std::move(pending.back());
-        pending.pop_back();
-        for (auto& child : element->children) pending.push_back(std::move(child));
-        element->children.clear();
-    }
-}
+// Children belong to the arena, which destroys every element on its own: no recursion, however deep
+// the tree.
+SVGElement::~SVGElement() = default;
 
 bool SVGElement::AddAttribute(std::string_view name, std::string_view value) { return AddCoreAttribute(name, value); }
 
@@ -51,10 +44,10 @@ void UseElement::CopyAttributesFrom(const SVGElement& source) {
     }
 }
 
-void SVGElement::AddChild(std::unique_ptr<SVGElement> element) {
+void SVGElement::AddChild(SVGElement* element) {
     element->ownerDocument = ownerDocument;
     element->parent = this;
-    children.push_back(std::move(element));
+    children.push_back(element);
 }
 
 bool StylableElement::AddAttribute(std::string_view name, std::string_view value) {
@@ -80,18 +73,45 @@ bool UseElement::AddUseAttribute(std::string_view name, std::string_view value) 
     return true;
 }
 
-std::unique_ptr<SVGElement> CreateElement(std::string_view tag) {
-    if (tag == "g") return std::make_unique<GroupElement>();
-    if (tag == "path") return std::make_unique<PathElement>();
-    if (tag == "polygon") return std::make_unique<PolygonElement>();
-    if (tag == "polyline") return std::make_unique<PolylineElement>();
-    if (tag == "line") return std::make_unique<LineElement>();
-    if (tag == "ellipse") return std::make_unique<EllipseElement>();
-    if (tag == "circle") return std::make_unique<CircleElement>();
-    if (tag == "rect") return std::make_unique<RectElement>();
-    if (tag == "defs") return std::make_unique<DefsElement>();
-    if (tag == "use") return std::make_unique<UseElement>();
-    if (tag == "clipPath") return std::make_unique<ClipPathElement>();
+namespace {
+
+template <typename T>
+SVGElement* Make(ElementArena& arena) {
+    return arena.Make<T>();
+}
+
+// Shapes whose lists grow as they are read keep them in the arena too.
+template <typename T>
+SVGElement* MakeWithArenaLists(ElementArena& arena) {
+    return arena.Make<T>(arena.Memory());
+}
+
+struct ElementClass {
+    std::string_view tag;
+    ElementFactory make;
+};
+
+constexpr ElementClass ELEMENT_CLASSES[] = {
+    {"g", Make<GroupElement>},
+    {"path", Make<PathElement>},
+    {"polygon", MakeWithArenaLists<PolygonElement>},
+    {"polyline", MakeWithArenaLists<PolylineElement>},
+    {"line", Make<LineElement>},
+    {"ellipse", Make<EllipseElement>},
+    {"circle", Make<CircleElement>},
+    {"rect", Make<RectElement>},
+    {"defs", Make<DefsElement>},
+    {"use", Make<UseElement>},
+    {"clipPath", Make<ClipPathElement>},
+};
+
+}  // namespace
+
+ElementFactory ElementFactoryOf(std::string_view tag) {
+    for (const ElementClass& elementClass : ELEMENT_CLASSES) {
+        if (tag == elementClass.tag)
+            return elementClass.make;
+    }
     return nullptr;
 }
 

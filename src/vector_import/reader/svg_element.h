@@ -10,6 +10,7 @@
 
 #include "vector_import/attributes/graphical_attributes.h"
 #include "vector_import/attributes/transform_attributes.h"
+#include "vector_import/reader/element_arena.h"
 #include "vector_import/reader/import_settings.h"
 
 namespace Meshform {
@@ -23,13 +24,14 @@ class UseElement;
 class CascadeContext;
 struct MeshBuffers;
 
-// Base of every element of the tree. Children are owned; parent and document are plain back links.
+// Base of every element of the tree. Every element but the root lives in its document's arena, so
+// children, parent and document are all plain links.
 class SVGElement {
 public:
     std::optional<std::string> id;
     SVGDocument* ownerDocument = nullptr;
     SVGElement* parent = nullptr;
-    std::vector<std::unique_ptr<SVGElement>> children;
+    std::vector<SVGElement*> children;
 
     virtual ~SVGElement();
 
@@ -54,7 +56,7 @@ public:
     virtual ClipPathElement* AsClipPath() { return nullptr; }
     virtual UseElement* AsUse() { return nullptr; }
 
-    void AddChild(std::unique_ptr<SVGElement> element);
+    void AddChild(SVGElement* element);
 
     // Takes the attribute state of `source`, an element of the same class read from the same tag
     // in another document (a layer's copy of a main-document element), and enters its id in this
@@ -151,7 +153,10 @@ public:
     bool AddUseAttribute(std::string_view attributeName, std::string_view attributeValue);
 };
 
-// The element class of an SVG tag, or null for a tag that has none (compared case-sensitively).
-std::unique_ptr<SVGElement> CreateElement(std::string_view tag);
+// Makes an element of one class in an arena.
+using ElementFactory = SVGElement* (*)(ElementArena& arena);
+
+// The factory of an SVG tag's element class, or null for a tag that has none (compared case-sensitively).
+ElementFactory ElementFactoryOf(std::string_view tag);
 
 }  // namespace Meshform

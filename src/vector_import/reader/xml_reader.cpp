@@ -39,6 +39,7 @@ XmlReader::XmlReader(std::string_view text) : source(text), document(std::make_u
 XmlReader::~XmlReader() = default;
 
 void XmlReader::Close() {
+    MoveToOffset(Offset());  // the nodes go with the document
     document.reset();
     current = nullptr;
     attributes.clear();
@@ -48,25 +49,43 @@ void XmlReader::Close() {
 void XmlReader::Enter(const void* p) {
     pugi::xml_node node = NodeOf(p);
     current = p;
+    firstChild = FirstElementChild(node).internal_object();
     type = NodeType::Element;
-    offset = node.offset_debug();
+    positionNode = p;
+    positionAttribute = nullptr;
     if (depth > MAX_DEPTH) {
         throw ImportException("Elements are nested more than " + std::to_string(MAX_DEPTH) +
                               " levels deep (line " + std::to_string(LineNumber()) +
                               "). Document may be malformed.");
     }
     attributes.clear();
-    for (pugi::xml_attribute attribute : node.attributes()) {
-        // Names point into the parse buffer, so their distance from the tag name is their distance
-        // in the text.
-        const std::ptrdiff_t at = offset >= 0 ? offset + (attribute.name() - node.name()) : -1;
-        attributes.push_back(Attribute{attribute.name(), attribute.value(), at});
+    for (pugi::xml_attribute attribute = node.first_attribute(); attribute;
+         attribute = attribute.next_attribute()) {
+        attributes.push_back(Attribute{attribute.name(), attribute.value()});
     }
+}
+
+std::ptrdiff_t XmlReader::Offset() const {
+    if (!positionNode)
+        return positionOffset;
+    const pugi::xml_node node = NodeOf(positionNode);
+    const std::ptrdiff_t at = node.offset_debug();
+    if (at < 0 || !positionAttribute)
+        return at;
+    // Names point into the parse buffer, so an attribute's distance from its tag name is its distance
+    // in the text.
+    return at + (positionAttribute - node.name());
+}
+
+void XmlReader::MoveToOffset(std::ptrdiff_t offset) {
+    positionNode = nullptr;
+    positionAttribute = nullptr;
+    positionOffset = offset;
 }
 
 void XmlReader::ThrowParseErrorIfAny() {
     if (parseError.empty()) return;
-    offset = parseErrorOffset;
+    MoveToOffset(parseErrorOffset);
     throw ImportException("XML is not well formed: " + parseError + " at line " + std::to_string(LineNumber()));
 }
 
@@ -82,12 +101,10 @@ bool XmlReader::Read() {
         }
     } else {
         pugi::xml_node node = NodeOf(current);
-        if (type == NodeType::Element) {
-            if (pugi::xml_node child = FirstElementChild(node)) {
-                ++depth;
-                Enter(child.internal_object());
-                return true;
-            }
+        if (type == NodeType::Element && firstChild) {
+            ++depth;
+            Enter(firstChild);
+            return true;
         }
         // After an end, or after an element without element children: its next sibling, or the
         // end of its parent.
@@ -100,7 +117,8 @@ bool XmlReader::Read() {
             --depth;
             current = parent.internal_object();
             type = NodeType::EndElement;
-            offset = parent.offset_debug();
+            positionNode = current;
+            positionAttribute = nullptr;
             attributes.clear();
             return true;
         }
@@ -116,10 +134,11 @@ bool XmlReader::Read() {
 std::string_view XmlReader::Name() const { return current ? NodeOf(current).name() : std::string_view(); }
 
 bool XmlReader::IsEmptyElement() const {
-    return current && type == NodeType::Element && !FirstElementChild(NodeOf(current));
+    return current && type == NodeType::Element && !firstChild;
 }
 
 int XmlReader::LineNumber() const {
+    const std::ptrdiff_t offset = Offset();
     if (offset < 0) return 0;
     if (lineStarts.empty()) {
         lineStarts.push_back(0);

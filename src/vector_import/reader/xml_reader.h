@@ -40,7 +40,7 @@ public:
     std::string_view AttributeName(int index) const { return attributes[index].name; }
     std::string_view AttributeValue(int index) const { return attributes[index].value; }
     // Positions the reader on an attribute, so that LineNumber() gives the attribute's line.
-    void MoveToAttribute(int index) { offset = attributes[index].offset; }
+    void MoveToAttribute(int index) { positionAttribute = attributes[index].name.data(); }
 
     // 1-based line of the current position; computed from the text only when asked.
     int LineNumber() const;
@@ -51,23 +51,31 @@ private:
     struct Attribute {
         std::string_view name;
         std::string_view value;
-        std::ptrdiff_t offset = 0;
     };
 
     void Enter(const void* node);
     void ThrowParseErrorIfAny();
+    // The offset in the text of the current position; -1 when there is none.
+    std::ptrdiff_t Offset() const;
+    void MoveToOffset(std::ptrdiff_t offset);
 
     std::string_view source;
     std::unique_ptr<pugi::xml_document> document;
     std::string parseError;
     std::ptrdiff_t parseErrorOffset = -1;
 
-    const void* current = nullptr;  // pugi::xml_node_struct*
+    const void* current = nullptr;     // pugi::xml_node_struct*
+    const void* firstChild = nullptr;  // the current element's first element child, if any
     NodeType type = NodeType::None;
     bool started = false;
     bool finished = false;
     int depth = 0;
-    std::ptrdiff_t offset = 0;
+    // The position as a node and, after MoveToAttribute, one of its attributes' names: an offset is
+    // worked out only when a line number is asked for. Without a node the position is an offset
+    // already: the start, a parse error's, or the last one once the reader is closed.
+    const void* positionNode = nullptr;
+    const char* positionAttribute = nullptr;
+    std::ptrdiff_t positionOffset = 0;
     std::vector<Attribute> attributes;
     mutable std::vector<std::ptrdiff_t> lineStarts;
 };

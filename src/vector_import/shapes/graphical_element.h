@@ -36,11 +36,22 @@ public:
 
     using PolyTreePtr = std::shared_ptr<ClipperLib::PolyTree>;
 
-    std::vector<ContourPath> contourPaths;
-    PolyTreePtr stencilTree;
-    PolyTreePtr fillTree;
-    PolyTreePtr openStrokeTree;
-    PolyTreePtr closedStrokeTree;
+    // What triangulating the shape builds: its outline and polygon trees, rebuilt every time.
+    struct ShapeWork {
+        std::vector<ContourPath> contourPaths;
+        PolyTreePtr stencilTree;
+        PolyTreePtr fillTree;
+        PolyTreePtr openStrokeTree;
+        PolyTreePtr closedStrokeTree;
+    };
+
+    // Made on first use and kept apart from the element: a plain filled triangle never needs it, and
+    // a picture's tens of thousands of elements are read and walked faster the smaller they are.
+    ShapeWork& Work() {
+        if (!work)
+            work = std::make_unique<ShapeWork>();
+        return *work;
+    }
 
     bool AddAttribute(std::string_view attributeName, std::string_view attributeValue) override;
     GraphicalElement* AsShape() override { return this; }
@@ -65,6 +76,8 @@ public:
 
 private:
     bool TryTriangleFill(const CascadeContext& context, const ImportSettings& options, MeshBuffers& mesh);
+
+    std::unique_ptr<ShapeWork> work;
 };
 
 }  // namespace Meshform

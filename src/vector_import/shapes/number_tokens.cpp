@@ -1,25 +1,10 @@
 #include "vector_import/shapes/number_tokens.h"
 
-#include "vector_import/attributes/import_utilities.h"
-
 namespace Meshform {
 
 namespace {
 
-struct SeparatorTable {
-    bool separator[256] = {};
-    constexpr SeparatorTable() {
-        separator[static_cast<unsigned char>(',')] = true;
-        for (char w : ImportUtilities::wps) separator[static_cast<unsigned char>(w)] = true;
-    }
-};
-
-constexpr SeparatorTable SEPARATORS;
-
-bool IsSeparator(char c) { return SEPARATORS.separator[static_cast<unsigned char>(c)]; }
-
 void Emit(std::string_view token, const NumberTokenRules& rules, std::vector<std::string_view>& out) {
-    if (token.empty()) return;
     if (!rules.splitRepeatedDots) {
         out.push_back(token);
         return;
@@ -42,19 +27,10 @@ void Emit(std::string_view token, const NumberTokenRules& rules, std::vector<std
 
 void TokenizeNumbers(std::string_view text, const NumberTokenRules& rules, std::vector<std::string_view>& tokens) {
     tokens.clear();
-    size_t start = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (IsSeparator(c)) {
-            Emit(text.substr(start, i - start), rules, tokens);
-            start = i + 1;
-        } else if (c == '-' && !(i > 0 && (text[i - 1] == 'e' || text[i - 1] == 'E'))) {
-            // A minus starts a new number, unless it is an exponent's sign.
-            Emit(text.substr(start, i - start), rules, tokens);
-            start = i;
-        }
-    }
-    Emit(text.substr(start), rules, tokens);
+    ForEachNumberToken(text, [&](std::string_view token) {
+        Emit(token, rules, tokens);
+        return true;
+    });
 }
 
 std::string Abbreviate(std::string_view value) {

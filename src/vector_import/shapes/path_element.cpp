@@ -125,7 +125,7 @@ private:
         TokenizeNumbers(piece.substr(1), NumberTokenRules{true}, tokens);
         numbers.clear();
         for (std::string_view token : tokens) {
-            const std::optional<float> number = ImportUtilities::ParseNumber(token);
+            const std::optional<float> number = ParseNumberToken(token);
             if (!number) Fail("\"" + Abbreviate(token) + "\" is not a number");
             numbers.push_back(*number);
         }

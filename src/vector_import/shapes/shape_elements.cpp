@@ -57,8 +57,8 @@ bool LineElement::AddShapeAttribute(std::string_view name, std::string_view valu
 
 namespace {
 
-// The `points` of a polygon or polyline: numbers in (x, y) pairs.
-std::vector<glm::vec2> ParsePoints(std::string_view shapeName, std::string_view value) {
+// The `points` the general way, with the reason when they cannot be read.
+std::vector<glm::vec2> ParsePointsOrFail(std::string_view shapeName, std::string_view value) {
     const auto fail = [&](const std::string& why) -> std::vector<glm::vec2> {
         throw ImportException("Failed to parse " + std::string(shapeName) + " attribute points with value " +
                               Abbreviate(value) + ": " + why);
@@ -83,17 +83,63 @@ std::vector<glm::vec2> ParsePoints(std::string_view shapeName, std::string_view 
     return points;
 }
 
+// The tokens of ForEachNumberToken, each read as it is met: a short decimal that ends where a token
+// ends is taken as it stands, anything else is cut by the token rules and read by ParseNumber. A
+// coordinate list is most of a low-poly picture's text. False when the list cannot be read; the
+// general reader then says why.
+bool ReadPoints(std::string_view value, std::pmr::vector<glm::vec2>& points) {
+    static thread_local std::vector<float> numbers;
+    numbers.clear();
+    const char* p = value.data();
+    const char* const last = p + value.size();
+    while (true) {
+        while (p < last && IsNumberSeparator(*p))
+            ++p;
+        if (p == last)
+            break;
+        const ShortDecimal read = ReadShortDecimal(p, last);
+        if (read.ok && (read.end == last || IsNumberSeparator(*read.end) || *read.end == '-')) {
+            numbers.push_back(read.value);
+            p = read.end;
+            continue;
+        }
+        // The token runs to a separator, or to a minus that is not an exponent's.
+        const char* end = p + 1;
+        while (end < last && !IsNumberSeparator(*end) && !(*end == '-' && end[-1] != 'e' && end[-1] != 'E'))
+            ++end;
+        const std::optional<float> number = ImportUtilities::ParseNumber(std::string_view(p, end - p));
+        if (!number)
+            return false;
+        numbers.push_back(*number);
+        p = end;
+    }
+    if (numbers.size() % 2 != 0)
+        return false;
+    points.clear();
+    points.reserve(numbers.size() / 2);
+    for (size_t i = 0; i < numbers.size(); i += 2)
+        points.emplace_back(numbers[i], numbers[i + 1]);
+    return true;
+}
+
+void ParsePoints(std::string_view shapeName, std::string_view value, std::pmr::vector<glm::vec2>& points) {
+    if (ReadPoints(value, points))
+        return;
+    const std::vector<glm::vec2> read = ParsePointsOrFail(shapeName, value);
+    points.assign(read.begin(), read.end());
+}
+
 }  // namespace
 
 bool PolygonElement::AddShapeAttribute(std::string_view name, std::string_view value) {
     if (name != "points") return false;
-    points = ParsePoints("Polygon", value);
+    ParsePoints("Polygon", value, points);
     return true;
 }
 
 bool PolylineElement::AddShapeAttribute(std::string_view name, std::string_view value) {
     if (name != "points") return false;
-    points = ParsePoints("Polyline", value);
+    ParsePoints("Polyline", value, points);
     return true;
 }
 
@@ -115,10 +161,12 @@ std::vector<ContourPath> LineElement::BuildShape(const ImportSettings&) const {
     return {ContourPath(false, {{x1, y1}, {x2, y2}})};
 }
 
-std::vector<ContourPath> PolygonElement::BuildShape(const ImportSettings&) const { return {ContourPath(true, points)}; }
+std::vector<ContourPath> PolygonElement::BuildShape(const ImportSettings&) const {
+    return {ContourPath(true, std::vector<glm::vec2>(points.begin(), points.end()))};
+}
 
 std::vector<ContourPath> PolylineElement::BuildShape(const ImportSettings&) const {
-    return {ContourPath(false, points)};
+    return {ContourPath(false, std::vector<glm::vec2>(points.begin(), points.end()))};
 }
 
 }  // namespace Meshform

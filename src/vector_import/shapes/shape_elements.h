@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory_resource>
 #include <string_view>
 #include <vector>
 
@@ -64,7 +65,10 @@ public:
 
 class PolygonElement : public GraphicalElement {
 public:
-    std::vector<glm::vec2> points;
+    std::pmr::vector<glm::vec2> points;
+
+    explicit PolygonElement(std::pmr::memory_resource* memory = std::pmr::get_default_resource())
+        : points(memory) {}
     std::string_view TagName() const override { return "polygon"; }
     bool AddShapeAttribute(std::string_view attributeName, std::string_view attributeValue) override;
     std::vector<ContourPath> BuildShape(const ImportSettings& options) const override;
@@ -82,7 +86,10 @@ public:
 
 class PolylineElement : public GraphicalElement {
 public:
-    std::vector<glm::vec2> points;
+    std::pmr::vector<glm::vec2> points;
+
+    explicit PolylineElement(std::pmr::memory_resource* memory = std::pmr::get_default_resource())
+        : points(memory) {}
     std::string_view TagName() const override { return "polyline"; }
     bool AddShapeAttribute(std::string_view attributeName, std::string_view attributeValue) override;
     std::vector<ContourPath> BuildShape(const ImportSettings& options) const override;

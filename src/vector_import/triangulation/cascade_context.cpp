@@ -9,20 +9,40 @@
 
 namespace Meshform {
 
+namespace {
+
+// Every field but the clip path, as CreateDefault gives them and every merge keeps them.
+bool HasEveryField(const GraphicalAttributes& a) {
+    return a.opacity && a.useFill && a.fillColor && a.fillOpacity && a.useStroke && a.strokeWidth &&
+           a.strokeColor && a.strokeOpacity && a.strokeMiterLimit && a.fillRule && a.clipRule;
+}
+
+}  // namespace
+
 CascadeContext CascadeContext::GatherElement(SVGElement& element) const {
     if (depth >= WalkGuard::MAX_DEPTH) {
         throw ImportException("Elements are nested more than " + std::to_string(WalkGuard::MAX_DEPTH) +
                               " levels deep (counting use references). Document may be malformed.");
     }
-    CascadeContext context;
-    context.guard = guard ? guard : std::make_shared<WalkGuard>();
+    auto* stylable = element.AsStylable();
+    // The defaults merged with a record that has every field give that record back (opacities times
+    // one, the rest taken), so a stylable element starts from a copy of it.
+    const bool inherit = stylable && HasEveryField(graphicalAttributes);
+    CascadeContext context = inherit ? CascadeContext(graphicalAttributes) : CascadeContext();
+    if (guard) {
+        context.guard = guard;
+    } else {
+        context.ownGuard = std::make_shared<WalkGuard>();
+        context.guard = context.ownGuard.get();
+    }
     if (++context.guard->visits > WalkGuard::MAX_VISITS) {
         throw ImportException("The document expands to more than " + std::to_string(WalkGuard::MAX_VISITS) +
                               " elements through use references. Document may be malformed.");
     }
     context.depth = depth + 1;
-    if (auto* stylable = element.AsStylable()) {
-        context.graphicalAttributes.Gather(graphicalAttributes);
+    if (stylable) {
+        if (!inherit)
+            context.graphicalAttributes.Gather(graphicalAttributes);
         context.graphicalAttributes.Gather(stylable->GetLocalAttributes());
     }
     if (auto* transformable = element.AsTransformable()) {

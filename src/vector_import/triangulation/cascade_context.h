@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <memory>
 #include <vector>
@@ -25,6 +26,14 @@ struct MeshBuffers {
 
     // Past the limit the build fails anyway, so the walk stops early instead of growing further.
     bool Full() const { return meshVertices.size() > MAX_MESH_VERTICES; }
+
+    // Room for `vertices` (within the limit), so that the lists need not regrow and copy themselves.
+    void Reserve(size_t vertices) {
+        vertices = std::min(vertices, MAX_MESH_VERTICES + 3);
+        meshVertices.reserve(vertices);
+        meshTriangles.reserve(vertices);
+        meshVertexColors.reserve(vertices);
+    }
 };
 
 // Bounds on one walk over the tree. `use` can repeat subtrees and reach its own ancestors, so
@@ -40,10 +49,15 @@ class CascadeContext {
 public:
     GraphicalAttributes graphicalAttributes = GraphicalAttributes::CreateDefault();
     TransformAttributes transformAttributes = TransformAttributes::CreateDefault();
+
+    CascadeContext() = default;
     std::shared_ptr<ClipperLib::PolyTree> clipStencil;
 
-    // Shared by every context of one walk; made by the first GatherElement when absent.
-    std::shared_ptr<WalkGuard> guard;
+    // Shared by every context of one walk: made by the first GatherElement when absent, and owned by
+    // the context that call returns. The walk makes and drops contexts innermost first, so the plain
+    // link of an inner context never outlives the owner (and costs no atomic count an element).
+    WalkGuard* guard = nullptr;
+    std::shared_ptr<WalkGuard> ownGuard;
     int depth = 0;
 
     // The context of `element` under this (its parent's) context. Fails the import when the walk
@@ -52,6 +66,9 @@ public:
 
     // Gives `combinedContext` this context's stencil, intersected with the element's own clip path.
     void GatherClipStencil(CascadeContext& combinedContext, SVGElement& element) const;
+
+private:
+    explicit CascadeContext(const GraphicalAttributes& inherited) : graphicalAttributes(inherited) {}
 };
 
 }  // namespace Meshform

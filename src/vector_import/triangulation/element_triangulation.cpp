@@ -43,6 +43,20 @@ void ErrorAtWarningLevel(const std::string& message) {
     if (LogLevelAtLeast(LogLevel::ERRORS_AND_WARNINGS)) Log::Error(message);
 }
 
+// True when corner p is well clear of the cleaning distance (1.415 units, squared 2.002225) from the
+// opposite side qr, and that side is longer than it.
+bool ClearOfCleaning(const ClipperLib::IntPoint& p, const ClipperLib::IntPoint& q,
+                     const ClipperLib::IntPoint& r) {
+    constexpr double SAFE_SQUARED = 2.2;
+    constexpr double RANGE = 1e15;  // far inside the clipper's range, and exact in double
+    if (std::fabs(static_cast<double>(p.X)) > RANGE || std::fabs(static_cast<double>(p.Y)) > RANGE)
+        return false;
+    const double dx = static_cast<double>(r.X) - q.X, dy = static_cast<double>(r.Y) - q.Y;
+    const double side = dx * dx + dy * dy;
+    const double cross = dx * (static_cast<double>(p.Y) - q.Y) - dy * (static_cast<double>(p.X) - q.X);
+    return side > SAFE_SQUARED && cross * cross > SAFE_SQUARED * side;
+}
+
 bool IsIdentity(const Matrix& m) {
     for (int i = 0; i < 3; ++i) {
         for (int j = 0; j < 3; ++j) {
@@ -86,9 +100,9 @@ std::shared_ptr<ClipperLib::PolyTree> ClipPathElement::GetStencil(const CascadeC
         const CascadeContext context = parent.GatherElement(node);
         if (auto* shape = node.AsShape()) {
             if (!shape->BuildStencil(context, settings)) throw ImportException("Building shape stencil failed");
-            if (shape->stencilTree) {
+            if (const PolyTreePtr& tree = shape->Work().stencilTree) {
                 scratch.clear();
-                ClipperLib::PolyTreeToPaths(*shape->stencilTree, scratch);
+                ClipperLib::PolyTreeToPaths(*tree, scratch);
                 try {
                     engine.AddPaths(scratch, ClipperLib::ptSubject, true);
                 } catch (const ClipperLib::clipperException&) {
@@ -121,6 +135,7 @@ void GraphicalElement::ContourPath::PopulateScaledPath() {
 }
 
 bool GraphicalElement::BuildCountour(const ImportSettings& options) {
+    std::vector<ContourPath>& contourPaths = Work().contourPaths;
     contourPaths = BuildShape(options);
     if (contourPaths.empty()) return false;
     for (ContourPath& contour : contourPaths) contour.PopulateScaledPath();
@@ -140,26 +155,33 @@ void GraphicalElement::ApplyTransformation(const PolyTreePtr& shapes, const Matr
 
 bool GraphicalElement::ClipShape(const CascadeContext& context, const ImportSettings& options) {
     if (!BuildCountour(options)) return false;
-    fillTree.reset();
-    openStrokeTree.reset();
-    closedStrokeTree.reset();
+    ShapeWork& w = Work();
+    w.fillTree.reset();
+    w.openStrokeTree.reset();
+    w.closedStrokeTree.reset();
     const GraphicalAttributes& a = context.graphicalAttributes;
-    if (*a.useFill && !TriangulationUtility::ClipFill(contourPaths, *a.fillRule, fillTree)) return false;
-    if (*a.useStroke && !TriangulationUtility::ClipStroke(contourPaths, *a.fillRule, *a.strokeWidth,
-                                                          *a.strokeMiterLimit, openStrokeTree, closedStrokeTree)) {
+    if (*a.useFill && !TriangulationUtility::ClipFill(w.contourPaths, *a.fillRule, w.fillTree))
+        return false;
+    if (*a.useStroke &&
+        !TriangulationUtility::ClipStroke(w.contourPaths, *a.fillRule, *a.strokeWidth, *a.strokeMiterLimit,
+                                          w.openStrokeTree, w.closedStrokeTree)) {
         return false;
     }
     const Matrix& transform = context.transformAttributes.combinedTransform();
-    ApplyTransformation(fillTree, transform);
-    ApplyTransformation(closedStrokeTree, transform);
-    ApplyTransformation(openStrokeTree, transform);
+    ApplyTransformation(w.fillTree, transform);
+    ApplyTransformation(w.closedStrokeTree, transform);
+    ApplyTransformation(w.openStrokeTree, transform);
     return true;
 }
 
 bool GraphicalElement::BuildStencil(const CascadeContext& context, const ImportSettings& options) {
     if (!BuildCountour(options)) return false;
-    if (!TriangulationUtility::ClipFill(contourPaths, *context.graphicalAttributes.clipRule, stencilTree)) return false;
-    ApplyTransformation(stencilTree, context.transformAttributes.combinedTransform());
+    ShapeWork& w = Work();
+    if (!TriangulationUtility::ClipFill(w.contourPaths, *context.graphicalAttributes.clipRule,
+                                        w.stencilTree)) {
+        return false;
+    }
+    ApplyTransformation(w.stencilTree, context.transformAttributes.combinedTransform());
     return true;
 }
 
@@ -174,31 +196,29 @@ bool GraphicalElement::TryTriangleFill(const CascadeContext& context, const Impo
     if (LoneTriangle(corners)) {
         for (int i = 0; i < 3; ++i) ring[i] = ImportUtilities::ConvertToScaledPoint(corners[i]);
     } else {
-        if (!BuildCountour(options) || contourPaths.size() != 1) return false;
-        const ClipperLib::Path& scaled = contourPaths[0].scaledPath;
+        if (!BuildCountour(options) || Work().contourPaths.size() != 1)
+            return false;
+        const ClipperLib::Path& scaled = Work().contourPaths[0].scaledPath;
         if (!(scaled.size() == 3 || (scaled.size() == 4 && scaled[0] == scaled[3]))) return false;
         ring = {scaled[0], scaled[1], scaled[2]};
     }
-    const Matrix& transform = context.transformAttributes.combinedTransform();
-    if (!context.transformAttributes.transforms.empty() && !IsIdentity(transform)) {
-        for (ClipperLib::IntPoint& p : ring) p = MatrixUtils::MultiplyScaledPoint(transform, p);
+    // An empty list is the identity: no product to form.
+    const TransformAttributes& transforms = context.transformAttributes;
+    if (!transforms.transforms.empty() && !IsIdentity(transforms.combinedTransform())) {
+        for (ClipperLib::IntPoint& p : ring)
+            p = MatrixUtils::MultiplyScaledPoint(transforms.combinedTransform(), p);
     }
-    // Keep well clear of the cleaning distance (1.415 units, squared 2.002225).
-    constexpr double SAFE_SQUARED = 2.2;
-    constexpr double RANGE = 1e15;  // far inside the clipper's range, and exact in double
-    for (int i = 0; i < 3; ++i) {
-        const ClipperLib::IntPoint &p = ring[i], &q = ring[(i + 1) % 3], &r = ring[(i + 2) % 3];
-        if (std::fabs(static_cast<double>(p.X)) > RANGE || std::fabs(static_cast<double>(p.Y)) > RANGE) return false;
-        const double dx = static_cast<double>(r.X) - q.X, dy = static_cast<double>(r.Y) - q.Y;
-        const double side = dx * dx + dy * dy;
-        const double cross = dx * (static_cast<double>(p.Y) - q.Y) - dy * (static_cast<double>(p.X) - q.X);
-        if (side <= SAFE_SQUARED || cross * cross <= SAFE_SQUARED * side) return false;
+    if (!ClearOfCleaning(ring[0], ring[1], ring[2]) || !ClearOfCleaning(ring[1], ring[2], ring[0]) ||
+        !ClearOfCleaning(ring[2], ring[0], ring[1])) {
+        return false;
     }
     const Color fill{a.fillColor->r, a.fillColor->g, a.fillColor->b, *a.fillOpacity * *a.opacity};
     TriangulationUtility::AppendTriangle(TriangulationPolygon::TriangleOf(ring[0], ring[1], ring[2]), fill, mesh);
-    fillTree.reset();
-    openStrokeTree.reset();
-    closedStrokeTree.reset();
+    if (work) {
+        work->fillTree.reset();
+        work->openStrokeTree.reset();
+        work->closedStrokeTree.reset();
+    }
     return true;
 }
 
@@ -210,8 +230,9 @@ bool GraphicalElement::Triangulate(const CascadeContext& parentCascadeContext, c
         ErrorAtWarningLevel("Shape (" + Label(*this) + ") contour building failed");
         return false;
     }
+    ShapeWork& w = Work();
     if (context.clipStencil) {
-        for (PolyTreePtr* tree : {&fillTree, &closedStrokeTree, &openStrokeTree}) {
+        for (PolyTreePtr* tree : {&w.fillTree, &w.closedStrokeTree, &w.openStrokeTree}) {
             if (!*tree) continue;
             PolyTreePtr clipped;
             TriangulationUtility::ClipStencil(**tree, *context.clipStencil, clipped);
@@ -226,9 +247,9 @@ bool GraphicalElement::Triangulate(const CascadeContext& parentCascadeContext, c
         const PolyTreePtr& tree;
         const Color& color;
         const char* what;
-    } parts[] = {{fillTree, fill, ") fill failed"},
-                 {closedStrokeTree, stroke, ") closed stroke failed"},
-                 {openStrokeTree, stroke, ") open stroke failed"}};
+    } parts[] = {{w.fillTree, fill, ") fill failed"},
+                 {w.closedStrokeTree, stroke, ") closed stroke failed"},
+                 {w.openStrokeTree, stroke, ") open stroke failed"}};
     for (const auto& part : parts) {
         if (!part.tree || part.tree->Total() == 0) continue;
         if (!TriangulationUtility::TriangulatePolyTree(*part.tree, part.color, mesh)) {

@@ -192,7 +192,8 @@ void TriangulationUtility::AppendTriangle(const TriangulationPolygon::Triangle& 
         mesh.meshVertices.emplace_back(static_cast<float>(p.x), -static_cast<float>(p.y), 0.0f);
         mesh.meshVertexColors.push_back(color);
     }
-    mesh.meshTriangles.insert(mesh.meshTriangles.end(), {first, first + 1, first + 2});
+    for (int i = 0; i < 3; ++i)
+        mesh.meshTriangles.push_back(first + i);
 }
 
 }  // namespace Meshform

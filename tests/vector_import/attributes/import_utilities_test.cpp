@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
 #include <clocale>
 #include <cmath>
 #include <optional>
+#include <random>
 #include <string>
 
 #include "import_fixtures.h"
@@ -101,6 +104,49 @@ TEST(ParseNumberTest, Grammar) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(ImportUtilities::ParseNumber(c.text), c.value);
     }
+}
+
+// The shortcut for plain decimals must round exactly as the general reading does, or pictures would
+// move by a bit wherever it applies.
+TEST(ParseNumberTest, ShortDecimalsReadBitForBitAsFromChars) {
+    std::mt19937 random(5);
+    std::uniform_int_distribution<int> digitCount(1, 9), pointAt(0, 9), digit(0, 9), sign(0, 2);
+    int taken = 0;
+    for (int n = 0; n < 200000; ++n) {
+        std::string text = sign(random) == 0 ? "-" : "";
+        const int digits = digitCount(random), point = pointAt(random);
+        for (int i = 0; i < digits; ++i) {
+            if (i == point)
+                text += '.';
+            text += static_cast<char>('0' + digit(random));
+        }
+        float shortcut = 0;
+        if (!ImportUtilities::ParseShortDecimal(text, shortcut))
+            continue;
+        ++taken;
+        float expected = 0;
+        std::from_chars(text.data(), text.data() + text.size(), expected);
+        ASSERT_EQ(std::bit_cast<uint32_t>(shortcut), std::bit_cast<uint32_t>(expected)) << text;
+        ASSERT_EQ(ImportUtilities::ParseNumber(text), shortcut) << text;
+    }
+    EXPECT_GT(taken, 100000);
+
+    struct Case {
+        const char* text;
+        bool taken;
+    };
+    for (const Case& c :
+         {Case{"+.5", true}, Case{"5.", true}, Case{"00000001.25", true}, Case{"1234567", true},
+          Case{"0.0000000001", true}, Case{"12345678", false}, Case{"0.00000000001", false},
+          Case{"1e3", false}, Case{" 1", false}, Case{"1.5.5", false}, Case{"-", false}, Case{".", false},
+          Case{"", false}, Case{"--1", false}}) {
+        SCOPED_TRACE(c.text);
+        float value = 0;
+        EXPECT_EQ(ImportUtilities::ParseShortDecimal(c.text, value), c.taken);
+    }
+    float negativeZero = 0;
+    ASSERT_TRUE(ImportUtilities::ParseShortDecimal("-0.0", negativeZero));
+    EXPECT_TRUE(std::signbit(negativeZero));
 }
 
 TEST(ParseNumberTest, DecimalPointIsAlwaysADot) {

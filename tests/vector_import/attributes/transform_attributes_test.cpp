@@ -43,10 +43,10 @@ TEST(TransformListTest, MapsPoints) {
         {"skewX(45)", 0, 2, 2, 2},
         {"skewY(45, 99)", 2, 0, 2, 2},
         {"TRANSLATE(1 2)", 0, 0, 1, 2},
-        {"translate(5px)", 1, 1, 1, 1},               // skipped: a unit is not a number
+        {"translate(5px)", 1, 1, 1, 1},  // skipped: a unit is not a number
         {"translate(5px) translate(1,1)", 1, 1, 2, 2},
-        {"translate(.5)", 0, 0, 5, 0},                 // the number is matched from its first digit
-        {"translate(-.5 1)", 0, 0, 5, 1},
+        {"translate(.5)", 0, 0, 0.5, 0},
+        {"translate(-.5 0)", 0, 0, -0.5, 0},
         {"", 3, 4, 3, 4},
         {"rubbish", 3, 4, 3, 4},
     };
@@ -59,9 +59,40 @@ TEST(TransformListTest, MapsPoints) {
     }
 }
 
+// Argument lists read as SVG number lists: no digit is needed before the point, and a number ends
+// where the next one begins.
+TEST(TransformListTest, ArgumentsAreSvgNumberLists) {
+    struct Case {
+        const char* list;
+        float a, b, c, d, e, f;
+    };
+    const Case cases[] = {
+        {"matrix(.5 -.5 +.5 1.5.5 0)", 0.5f, -0.5f, 0.5f, 1.5f, 0.5f, 0},
+        {"matrix(1-2-3-4-5-6)", 1, -2, -3, -4, -5, -6},
+        {"matrix(0.5.5.5.5.5.25)", 0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.25f},
+        {"matrix(1e2,1E-2 1e+1 -1.5e1 2. -.25)", 100, 0.01f, 10, -15, 2, -0.25f},
+        {"matrix(.1e1-.2E1+3 0,0 0)", 1, -2, 3, 0, 0, 0},
+        {"matrix( 1 ,\t2\n,3 4,,5 6 )", 1, 2, 3, 4, 5, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.list);
+        std::vector<Matrix> out;
+        ASSERT_TRUE(TransformAttributes::ParseTransform(c.list, out));
+        ASSERT_EQ(out.size(), 1u);
+        const Matrix& m = out[0];
+        EXPECT_EQ(m(0, 0), c.a);
+        EXPECT_EQ(m(1, 0), c.b);
+        EXPECT_EQ(m(0, 1), c.c);
+        EXPECT_EQ(m(1, 1), c.d);
+        EXPECT_EQ(m(0, 2), c.e);
+        EXPECT_EQ(m(1, 2), c.f);
+    }
+}
+
 TEST(TransformListTest, RefusedLists) {
     for (const char* list : {"rotate(10 20)", "rotate(1 2 3 4)", "foo(1)", "none(1)", "matrix(1 2 3)",
-                             "matrix(1 2 3 4 5 6 7)", "translate(1 2 3)", "scale(1 2 3)", "rotate()", "scale( , )"}) {
+                             "matrix(1 2 3 4 5 6 7)", "translate(1 2 3)", "translate(1.5.5.5)",
+                             "scale(1 2 3)", "rotate()", "scale( , )", "scale(1e39)"}) {
         SCOPED_TRACE(list);
         std::vector<Matrix> out;
         EXPECT_FALSE(TransformAttributes::ParseTransform(list, out));

@@ -37,13 +37,29 @@ TEST_F(ReaderTest, TopLevelGroupsBecomeLayersAndEverythingEntersTheMainDocument)
         "<svg xmlns='http://www.w3.org/2000/svg' width='10'>"
         "<g id='a'><polygon/></g>"
         "<polygon/>"
-        "</svg>");
+        "</svg>",
+        "test", Layers::Read);
     ASSERT_TRUE(importer->document);
     EXPECT_EQ(ShapeOf(*importer->document), "g(g#a(polygon),polygon)");
     ASSERT_EQ(importer->svgDocumentLayers.size(), 1u);
     EXPECT_EQ(ShapeOf(*importer->svgDocumentLayers[0]), "g(g#a(polygon))");
     EXPECT_EQ(importer->svgDocumentLayers[0]->GetRootID(), "a");
     EXPECT_EQ(importer->document->GetRootID(), "a");
+}
+
+TEST_F(ReaderTest, LayersAreReadOnlyWhenAskedFor) {
+    const char* svg = "<svg><g id='a'><polygon/></g><g id='b'/><rect/></svg>";
+    auto skipped = ImportSvg(svg);
+    EXPECT_TRUE(skipped->svgDocumentLayers.empty());
+    EXPECT_EQ(ShapeOf(*skipped->document), "g(g#a(polygon),g#b,rect)");
+    EXPECT_EQ(ShapeOf(*skipped->document), ShapeOf(*ImportSvg(svg, "test", Layers::Read)->document));
+
+    // Building layers asks for them too.
+    auto settings = std::make_shared<ImportSettings>();
+    settings->splitMeshesByLayers = true;
+    MeshformImporter splitting(svg, "", settings);
+    splitting.Import();
+    EXPECT_EQ(splitting.svgDocumentLayers.size(), 2u);
 }
 
 TEST_F(ReaderTest, LayerStructureCases) {
@@ -72,7 +88,7 @@ TEST_F(ReaderTest, LayerStructureCases) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.svg);
-        auto importer = ImportSvg(c.svg);
+        auto importer = ImportSvg(c.svg, "test", Layers::Read);
         ASSERT_TRUE(importer->document);
         EXPECT_EQ(ShapeOf(*importer->document), c.main);
         ASSERT_EQ(importer->svgDocumentLayers.size(), c.layers.size());
@@ -83,7 +99,9 @@ TEST_F(ReaderTest, LayerStructureCases) {
 }
 
 TEST_F(ReaderTest, IdsAreIndexedPerDocument) {
-    auto importer = ImportSvg("<svg><g id='a'><rect id='r'/></g><g id='b'><rect id='s'/></g><circle id='c'/></svg>");
+    auto importer =
+        ImportSvg("<svg><g id='a'><rect id='r'/></g><g id='b'><rect id='s'/></g><circle id='c'/></svg>",
+                  "test", Layers::Read);
     const SVGDocument& main = *importer->document;
     ASSERT_NE(main.GetElementById("r"), nullptr);
     EXPECT_EQ(main.GetElementById("r")->TagName(), "rect");
@@ -111,7 +129,8 @@ TEST_F(ReaderTest, UseFindsOnlyEarlierElements) {
 }
 
 TEST_F(ReaderTest, AUseReachingOutsideItsLayerDrawsNothingThere) {
-    auto importer = ImportSvg("<svg><rect id='r'/><g id='l'><use xlink:href='#r'/></g></svg>");
+    auto importer =
+        ImportSvg("<svg><rect id='r'/><g id='l'><use xlink:href='#r'/></g></svg>", "test", Layers::Read);
     const auto& mainUse = dynamic_cast<UseElement&>(*importer->document->rootElement->children[1]->children[0]);
     EXPECT_NE(mainUse.surrogateForElement, nullptr);
     ASSERT_EQ(importer->svgDocumentLayers.size(), 1u);
@@ -162,6 +181,7 @@ TEST_F(ReaderTest, ElementsBeforeAMalformedPartAreStillRead) {
 
 TEST_F(ReaderTest, TheImporterKeepsWhatWasBuiltBeforeAnError) {
     MeshformImporter importer("<svg><g id='a'><rect/></g><rect id='a'/></svg>", "");
+    importer.readLayerDocuments = true;
     EXPECT_THROW(importer.Import(), ImportException);
     ASSERT_TRUE(importer.document);
     EXPECT_EQ(importer.document->rootElement->children.size(), 2u);
@@ -199,7 +219,7 @@ TEST_F(ReaderTest, DeepNestingFailsCleanlyAndModerateNestingImports) {
         for (int i = 0; i < depth; ++i) svg += "</g>";
         return svg + "</svg>";
     };
-    auto fine = ImportSvg(nested(900));
+    auto fine = ImportSvg(nested(900), "test", Layers::Read);
     EXPECT_EQ(fine->svgDocumentLayers.size(), 1u);
 
     const std::string message = ImportFailure(nested(100000));

@@ -55,6 +55,29 @@ TEST_F(ShapesTest, SimpleShapeOutlines) {
     ExpectPoints(Single("<polyline points=' 1 2\n3,4\t5 6 '/>", false), {{1, 2}, {3, 4}, {5, 6}});
     // Exponents stay with their number in point lists too.
     ExpectPoints(Single("<polygon points='1e-1,2 3E-1 4'/>", true), {{0.1f, 2}, {0.3f, 4}});
+    // Short decimals and the forms only the general number reading takes, mixed in one list.
+    ExpectPoints(Single("<polygon points='+1,.5 -0.25-3 1.5e1,123456789 0.00000000001 5.'/>", true),
+                 {{1, 0.5f}, {-0.25f, -3}, {15, 123456789.0f}, {1e-11f, 5}});
+    ExpectPoints(Single("<polygon points='-.5-.5,1e-1-2\t+0\n00012.50'/>", true),
+                 {{-0.5f, -0.5f}, {0.1f, -2}, {0, 12.5f}});
+}
+
+// A list longer than one block of the document's memory gets a block of its own; what comes after
+// it is unharmed.
+TEST_F(ShapesTest, AVeryLongPointList) {
+    std::string points;
+    for (int i = 0; i < 20000; ++i)
+        points += std::to_string(i) + "," + std::to_string(i % 7) + " ";
+    auto importer =
+        ImportSvg("<svg><polyline points='" + points + "'/><polygon points='1,2 3,4 5,6'/></svg>");
+    const auto& children = importer->document->rootElement->children;
+    ASSERT_EQ(children.size(), 2u);
+    const auto& longList = dynamic_cast<PolylineElement&>(*children[0]).points;
+    ASSERT_EQ(longList.size(), 20000u);
+    EXPECT_EQ(longList[12345], glm::vec2(12345, 12345 % 7));
+    EXPECT_EQ(longList.back(), glm::vec2(19999, 19999 % 7));
+    const auto& after = dynamic_cast<PolygonElement&>(*children[1]).points;
+    EXPECT_EQ(std::vector<glm::vec2>(after.begin(), after.end()), (Points{{1, 2}, {3, 4}, {5, 6}}));
 }
 
 TEST_F(ShapesTest, RectCornerRadiiAreUnsupported) {
@@ -187,13 +210,29 @@ TEST_F(ShapesTest, ShapeFailures) {
         {"<circle cy='1,5'/>", "Failed to parse Circle attribute cy with value 1,5"},
         {"<ellipse ry='2px'/>", "Failed to parse Ellipse attribute ry with value 2px"},
         {"<line y1='x'/>", "Failed to parse Line attribute y1 with value x"},
-        {"<polygon points='0,0 10'/>", "Failed to parse Polygon attribute points with value 0,0 10: odd number of coordinates"},
-        {"<polyline points='0,0 a,1'/>", "Failed to parse Polyline attribute points with value 0,0 a,1: \"a\" is not a number"},
-        {"<path d='Z M0 0'/>", "Failed to parse Path attribute d with value Z M0 0: Z closes a sub-path that has no point yet"},
-        {"<path d='M0 0 L1'/>", "Failed to parse Path attribute d with value M0 0 L1: command L takes numbers in groups of 2, got 1"},
-        {"<path d='M0 0 L1 1x'/>", "Failed to parse Path attribute d with value M0 0 L1 1x: \"1x\" is not a number"},
-        {"<path d='M0 0 A5 5 0 01 10 0'/>", "Failed to parse Path attribute d with value M0 0 A5 5 0 01 10 0: command A takes numbers in groups of 7, got 6"},
-        {"<path d='M0 0 A5 5 0 0.5 1 10 0'/>", "Failed to parse Path attribute d with value M0 0 A5 5 0 0.5 1 10 0: arc flags must be whole numbers"},
+        {"<polygon points='0,0 10'/>",
+         "Failed to parse Polygon attribute points with value 0,0 10: odd number of coordinates"},
+        {"<polyline points='0,0 a,1'/>",
+         "Failed to parse Polyline attribute points with value 0,0 a,1: \"a\" is not a number"},
+        {"<polygon points='1+2 3'/>",
+         "Failed to parse Polygon attribute points with value 1+2 3: \"1+2\" is not a number"},
+        {"<polygon points='5--3 1'/>",
+         "Failed to parse Polygon attribute points with value 5--3 1: \"-\" is not a number"},
+        {"<polygon points='0.1.2 1'/>",
+         "Failed to parse Polygon attribute points with value 0.1.2 1: \"0.1.2\" is not a number"},
+        {"<path d='Z M0 0'/>",
+         "Failed to parse Path attribute d with value Z M0 0: Z closes a sub-path that has no point yet"},
+        {"<path d='M0 0 L1'/>",
+         "Failed to parse Path attribute d with value M0 0 L1: command L takes numbers in groups of 2, got "
+         "1"},
+        {"<path d='M0 0 L1 1x'/>",
+         "Failed to parse Path attribute d with value M0 0 L1 1x: \"1x\" is not a number"},
+        {"<path d='M0 0 A5 5 0 01 10 0'/>",
+         "Failed to parse Path attribute d with value M0 0 A5 5 0 01 10 0: command A takes numbers in groups "
+         "of 7, got 6"},
+        {"<path d='M0 0 A5 5 0 0.5 1 10 0'/>",
+         "Failed to parse Path attribute d with value M0 0 A5 5 0 0.5 1 10 0: arc flags must be whole "
+         "numbers"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shape);
