@@ -26,7 +26,8 @@ glm::quat FromEuler(glm::vec3 degrees) {
 
 float Wrap360(float degrees) {
     float wrapped = std::fmod(degrees, 360.0f);
-    if (wrapped < 0) wrapped += 360.0f;
+    if (wrapped < 0)
+        wrapped += 360.0f;
     return wrapped >= 360.0f ? 0.0f : wrapped;
 }
 
@@ -48,13 +49,18 @@ glm::vec3 ToEuler(glm::quat q) {
 
 }  // namespace
 
-Component::~Component() { Scheduler::Instance().EndTasksOf(this); }
+Component::~Component() {
+    Scheduler::Instance().EndTasksOf(this);
+}
 
-void Component::StartCoroutine(Task task) { Scheduler::Instance().Start(std::move(task), this); }
+void Component::StartCoroutine(Task task) {
+    Scheduler::Instance().Start(std::move(task), this);
+}
 
 bool SceneObject::activeInHierarchy() const {
     for (const SceneObject* o = this; o; o = o->parentObject) {
-        if (!o->activeSelf) return false;
+        if (!o->activeSelf)
+            return false;
     }
     return true;
 }
@@ -67,7 +73,8 @@ void SceneObject::SetParent(SceneObject* newParent, bool worldPositionStays) {
         siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
     }
     parentObject = newParent;
-    if (newParent) newParent->childObjects.push_back(this);
+    if (newParent)
+        newParent->childObjects.push_back(this);
     if (worldPositionStays) {
         SetPosition(worldPosition);
         SetRotation(worldRotation);
@@ -75,11 +82,14 @@ void SceneObject::SetParent(SceneObject* newParent, bool worldPositionStays) {
 }
 
 void SceneObject::MarkAppWide() {
-    if (parentObject) SetParent(nullptr, true);
+    if (parentObject)
+        SetParent(nullptr, true);
     appWideObject = true;
 }
 
-glm::vec3 SceneObject::position() const { return parentObject ? parentObject->TransformPoint(localPosition) : localPosition; }
+glm::vec3 SceneObject::position() const {
+    return parentObject ? parentObject->TransformPoint(localPosition) : localPosition;
+}
 
 void SceneObject::SetPosition(glm::vec3 world) {
     localPosition = parentObject ? parentObject->InverseTransformPoint(world) : world;
@@ -94,16 +104,27 @@ void SceneObject::SetRotation(glm::quat world) {
     localRotation = parentObject ? glm::conjugate(parentObject->rotation()) * world : world;
 }
 
-glm::vec3 SceneObject::localEulerAngles() const { return ToEuler(localRotation); }
-void SceneObject::SetLocalEulerAngles(glm::vec3 degrees) { localRotation = FromEuler(degrees); }
-glm::vec3 SceneObject::eulerAngles() const { return ToEuler(rotation()); }
-void SceneObject::SetEulerAngles(glm::vec3 degrees) { SetRotation(FromEuler(degrees)); }
-glm::quat SceneObject::EulerRotation(glm::vec3 degrees) { return FromEuler(degrees); }
+glm::vec3 SceneObject::localEulerAngles() const {
+    return ToEuler(localRotation);
+}
+void SceneObject::SetLocalEulerAngles(glm::vec3 degrees) {
+    localRotation = FromEuler(degrees);
+}
+glm::vec3 SceneObject::eulerAngles() const {
+    return ToEuler(rotation());
+}
+void SceneObject::SetEulerAngles(glm::vec3 degrees) {
+    SetRotation(FromEuler(degrees));
+}
+glm::quat SceneObject::EulerRotation(glm::vec3 degrees) {
+    return FromEuler(degrees);
+}
 
 void SceneObject::SetForward(glm::vec3 forward, glm::vec3 up) {
     const glm::vec3 z = glm::normalize(forward);
     glm::vec3 x = glm::cross(up, z);
-    if (glm::length(x) < 1e-6f) x = glm::cross(std::fabs(z.y) < 0.9f ? glm::vec3(0, 1, 0) : glm::vec3(1, 0, 0), z);
+    if (glm::length(x) < 1e-6f)
+        x = glm::cross(std::fabs(z.y) < 0.9f ? glm::vec3(0, 1, 0) : glm::vec3(1, 0, 0), z);
     x = glm::normalize(x);
     const glm::vec3 y = glm::cross(z, x);
     SetRotation(glm::quat_cast(glm::mat3(x, y, z)));
@@ -115,7 +136,9 @@ void SceneObject::RotateAround(glm::vec3 point, glm::vec3 axis, float degrees) {
     SetRotation(glm::normalize(turn * rotation()));
 }
 
-glm::mat4 SceneObject::localToWorldMatrix() const { return WorldMatrix(*this); }
+glm::mat4 SceneObject::localToWorldMatrix() const {
+    return WorldMatrix(*this);
+}
 
 glm::vec3 SceneObject::TransformPoint(glm::vec3 local) const {
     return glm::vec3(WorldMatrix(*this) * glm::vec4(local, 1.0f));
@@ -134,19 +157,23 @@ SceneObject* Scene::CreateObject(const std::string& name, SceneObject* parent) {
     objects.push_back(std::make_unique<SceneObject>());
     SceneObject* object = objects.back().get();
     object->name = name;
-    if (parent) object->SetParent(parent, false);
+    if (parent)
+        object->SetParent(parent, false);
     return object;
 }
 
 void Scene::DestroyTree(SceneObject* object) {
     object->destroyedObject = true;
     ++pendingDestroyed;
-    for (const auto& component : object->components) Scheduler::Instance().EndTasksOf(component.get());
-    for (SceneObject* child : object->childObjects) DestroyTree(child);
+    for (const auto& component : object->components)
+        Scheduler::Instance().EndTasksOf(component.get());
+    for (SceneObject* child : object->childObjects)
+        DestroyTree(child);
 }
 
 void Scene::Destroy(SceneObject* object) {
-    if (!object || object->destroyedObject) return;
+    if (!object || object->destroyedObject)
+        return;
     if (object->parentObject) {
         auto& siblings = object->parentObject->childObjects;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), object), siblings.end());
@@ -156,7 +183,8 @@ void Scene::Destroy(SceneObject* object) {
 }
 
 void Scene::Destroy(Component* component) {
-    if (!component || component->removed) return;
+    if (!component || component->removed)
+        return;
     component->removed = true;
     component->enabled = false;
     Scheduler::Instance().EndTasksOf(component);
@@ -165,7 +193,8 @@ void Scene::Destroy(Component* component) {
 
 SceneObject* Scene::Find(const std::string& name) const {
     for (const auto& o : objects) {
-        if (!o->destroyedObject && o->name == name) return o.get();
+        if (!o->destroyedObject && o->name == name)
+            return o.get();
     }
     return nullptr;
 }
@@ -174,14 +203,17 @@ void Scene::UpdateComponents() {
     const size_t count = objects.size();
     for (size_t i = 0; i < count; ++i) {
         SceneObject* object = objects[i].get();
-        if (object->destroyedObject || !object->activeInHierarchy()) continue;
+        if (object->destroyedObject || !object->activeInHierarchy())
+            continue;
         for (size_t c = 0; c < object->components.size() && !object->destroyedObject; ++c) {
             Component* component = object->components[c].get();
-            if (!component->enabled) continue;
+            if (!component->enabled)
+                continue;
             if (!component->started) {
                 component->started = true;
                 component->Start();
-                if (object->destroyedObject) break;
+                if (object->destroyedObject)
+                    break;
             }
             component->Update();
         }
@@ -189,6 +221,8 @@ void Scene::UpdateComponents() {
 }
 
 SceneObject* Scene::Instantiate(const SceneObject& original, SceneObject* parent) {
+    // Taken first: the copy may be placed under the original itself.
+    const size_t children = original.childObjects.size();
     SceneObject* copy = CreateObject(original.name, parent);
     copy->activeSelf = original.activeSelf;
     copy->localPosition = original.localPosition;
@@ -196,51 +230,84 @@ SceneObject* Scene::Instantiate(const SceneObject& original, SceneObject* parent
     copy->localScale = original.localScale;
     copy->opacity = original.opacity;
     for (const auto& component : original.components) {
-        if (auto cloned = component->Clone()) copy->AddClonedComponent(std::move(cloned));
+        if (auto cloned = component->Clone())
+            copy->AddClonedComponent(std::move(cloned));
     }
-    for (const SceneObject* child : original.childObjects) Instantiate(*child, copy);
+    for (size_t i = 0; i < children; ++i)
+        Instantiate(*original.childObjects[i], copy);
     return copy;
 }
 
 void Scene::PauseNotice(bool paused) {
-    for (const auto& o : objects) {
-        if (o->destroyedObject) continue;
-        for (const auto& c : o->components) c->OnApplicationPause(paused);
+    // By index: a handler may create objects or add components. Those made now are not told.
+    const size_t count = objects.size();
+    for (size_t i = 0; i < count; ++i) {
+        SceneObject* o = objects[i].get();
+        if (o->destroyedObject)
+            continue;
+        const size_t components = o->components.size();
+        for (size_t c = 0; c < components; ++c)
+            o->components[c]->OnApplicationPause(paused);
     }
 }
 
 void Scene::FlushDestroyed() {
-    for (Component* component : componentsToRemove) {
+    // An OnDestroy may destroy more, or add to what is going: drain until nothing is left.
+    while (!componentsToRemove.empty() || pendingDestroyed > 0) {
+        RemoveQueuedComponents();
+        FreeDestroyedObjects();
+    }
+}
+
+void Scene::RemoveQueuedComponents() {
+    // By index: an OnDestroy may queue more.
+    for (size_t i = 0; i < componentsToRemove.size(); ++i) {
+        Component* component = componentsToRemove[i];
         SceneObject* owner = component->gameObject;
-        if (!owner || owner->destroyedObject) continue;  // goes with its object below
+        if (!owner || owner->destroyedObject)
+            continue;  // goes with its object
         component->OnDestroy();
         auto& list = owner->components;
-        list.erase(std::remove_if(list.begin(), list.end(), [&](const auto& c) { return c.get() == component; }), list.end());
+        list.erase(
+            std::remove_if(list.begin(), list.end(), [&](const auto& c) { return c.get() == component; }),
+            list.end());
     }
     componentsToRemove.clear();
-    if (pendingDestroyed == 0) return;
+}
+
+void Scene::FreeDestroyedObjects() {
+    if (pendingDestroyed == 0)
+        return;
     pendingDestroyed = 0;
     std::vector<std::unique_ptr<SceneObject>> dead;
     for (auto& o : objects) {
-        if (o->destroyedObject) dead.push_back(std::move(o));
+        if (o->destroyedObject)
+            dead.push_back(std::move(o));
     }
     objects.erase(std::remove(objects.begin(), objects.end(), nullptr), objects.end());
     for (auto& o : dead) {
-        for (const auto& c : o->components) c->OnDestroy();
+        // By index: an OnDestroy may add a component to its own object.
+        for (size_t c = 0; c < o->components.size(); ++c)
+            o->components[c]->OnDestroy();
     }
+    // What an OnDestroy queued on an object that is going has had its OnDestroy with it.
+    std::erase_if(componentsToRemove,
+                  [](const Component* c) { return c->gameObject && c->gameObject->destroyedObject; });
     dead.clear();  // components' destructors end whatever tasks are left
 }
 
 void Scene::DestroyScreenObjects() {
     for (const auto& o : objects) {
-        if (!o->parentObject && !o->appWideObject) Destroy(o.get());
+        if (!o->parentObject && !o->appWideObject)
+            Destroy(o.get());
     }
     FlushDestroyed();
 }
 
 void Scene::DestroyEverything() {
     for (const auto& o : objects) {
-        if (!o->parentObject) Destroy(o.get());
+        if (!o->parentObject)
+            Destroy(o.get());
     }
     FlushDestroyed();
 }

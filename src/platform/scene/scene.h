@@ -36,8 +36,11 @@ public:
     // An animation event by name; true when this component has a method of that name.
     bool OnAnimationEvent(const std::string& eventName) {
         const auto found = animationEvents.find(eventName);
-        if (found == animationEvents.end()) return false;
-        found->second();
+        if (found == animationEvents.end())
+            return false;
+        // A copy runs: the method may register another under its own name.
+        const std::function<void()> method = found->second;
+        method();
         return true;
     }
     // Makes a method reachable from animation events under `eventName`.
@@ -118,7 +121,8 @@ public:
     template <typename T>
     T* GetComponent() const {
         for (const auto& c : components) {
-            if (auto* found = dynamic_cast<T*>(c.get())) return found;
+            if (auto* found = dynamic_cast<T*>(c.get()))
+                return found;
         }
         return nullptr;
     }
@@ -161,7 +165,8 @@ public:
     template <typename F>
     void ForEachLive(F&& visit) {
         for (const auto& o : objects) {
-            if (!o->destroyedObject && o->activeInHierarchy()) visit(*o);
+            if (!o->destroyedObject && o->activeInHierarchy())
+                visit(*o);
         }
     }
     void PauseNotice(bool paused);
@@ -173,6 +178,8 @@ public:
 
 private:
     void DestroyTree(SceneObject* object);
+    void RemoveQueuedComponents();
+    void FreeDestroyedObjects();
     std::vector<std::unique_ptr<SceneObject>> objects;
     size_t pendingDestroyed = 0;
     std::vector<Component*> componentsToRemove;
@@ -194,6 +201,7 @@ public:
         gameObject->MarkAppWide();
     }
     ~AppWideComponent() override {
-        if (instance == this) instance = nullptr;
+        if (instance == this)
+            instance = nullptr;
     }
 };
