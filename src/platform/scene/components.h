@@ -28,6 +28,37 @@ public:
     std::shared_ptr<Texture> texture;
     int batch = -1;  // -1: drawn on its own
     std::unique_ptr<Component> Clone() const override { return std::make_unique<MeshRenderer>(*this); }
+
+    // Whoever edits the mesh once it has been drawn says so (SetMesh does): the renderer then makes
+    // again what it made from it.
+    void MarkChanged() { stamp = Stamp(); }
+    void SetMesh(std::vector<glm::vec3> newVertices, std::vector<int> newTriangles,
+                 std::vector<Rgba8> newColors, std::vector<glm::vec2> newUv) {
+        vertices = std::move(newVertices);
+        triangles = std::move(newTriangles);
+        colors = std::move(newColors);
+        uv = std::move(newUv);
+        MarkChanged();
+    }
+    // Changes with every edit, and no two meshes of the process ever have the same one, not even a
+    // mesh made where a freed one was.
+    uint64_t revision() const { return stamp.value; }
+
+private:
+    struct Stamp {
+        uint64_t value = Next();
+        Stamp() = default;
+        Stamp(const Stamp&) : value(Next()) {}  // a copy is another mesh
+        Stamp& operator=(const Stamp&) {
+            value = Next();
+            return *this;
+        }
+        static uint64_t Next() {
+            static uint64_t last = 0;
+            return ++last;
+        }
+    };
+    Stamp stamp;
 };
 
 // Where a sprite renderer shows relative to sprite masks.
@@ -61,9 +92,11 @@ public:
     glm::vec4 background{0, 0, 0, 1};
 
     void Awake() override {
-        if (!main) main = this;
+        if (!main)
+            main = this;
     }
     ~Camera() override {
-        if (main == this) main = nullptr;
+        if (main == this)
+            main = nullptr;
     }
 };

@@ -4,9 +4,9 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <algorithm>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -81,20 +81,26 @@ struct Vertex {
 
 void DescribeVertex() {
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, x)));
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<void*>(offsetof(Vertex, x)));
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, r)));
+    glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
+                          reinterpret_cast<void*>(offsetof(Vertex, r)));
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, u)));
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<void*>(offsetof(Vertex, u)));
     glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, piece)));
+    glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<void*>(offsetof(Vertex, piece)));
 }
 
 void AppendMesh(const MeshRenderer& mesh, float piece, std::vector<Vertex>& out) {
     for (int index : mesh.triangles) {
-        if (index < 0 || static_cast<size_t>(index) >= mesh.vertices.size()) continue;
+        if (index < 0 || static_cast<size_t>(index) >= mesh.vertices.size())
+            continue;
         const glm::vec3& p = mesh.vertices[index];
-        const MeshRenderer::Rgba8 c = static_cast<size_t>(index) < mesh.colors.size() ? mesh.colors[index] : MeshRenderer::Rgba8{};
+        const MeshRenderer::Rgba8 c =
+            static_cast<size_t>(index) < mesh.colors.size() ? mesh.colors[index] : MeshRenderer::Rgba8{};
         const glm::vec2 t = static_cast<size_t>(index) < mesh.uv.size() ? mesh.uv[index] : glm::vec2(0);
         out.push_back(Vertex{p.x, p.y, p.z, c.r, c.g, c.b, c.a, t.x, t.y, piece});
     }
@@ -105,6 +111,8 @@ void AppendMesh(const MeshRenderer& mesh, float piece, std::vector<Vertex>& out)
 struct GlRenderer::Batch {
     unsigned vao = 0, vbo = 0, transforms = 0;
     std::vector<const MeshRenderer*> pieces;
+    std::vector<uint64_t>
+        revisions;                // of the pieces as their vertices were made: an edit or a new mesh differs
     std::vector<float> matrices;  // reused every frame: no allocation once the cloud is made
     int vertexCount = 0;
     int rows = 0;
@@ -127,9 +135,10 @@ GlRenderer::GlRenderer() {
     glUniform1i(glGetUniformLocation(program, "image"), 0);
     glUniform1i(glGetUniformLocation(program, "transforms"), 1);
 
-    const Vertex quadVertices[6] = {{-0.5f, -0.5f, 0, 255, 255, 255, 255, 0, 1, 0}, {0.5f, -0.5f, 0, 255, 255, 255, 255, 1, 1, 0},
-                                    {0.5f, 0.5f, 0, 255, 255, 255, 255, 1, 0, 0},   {-0.5f, -0.5f, 0, 255, 255, 255, 255, 0, 1, 0},
-                                    {0.5f, 0.5f, 0, 255, 255, 255, 255, 1, 0, 0},   {-0.5f, 0.5f, 0, 255, 255, 255, 255, 0, 0, 0}};
+    const Vertex quadVertices[6] = {
+        {-0.5f, -0.5f, 0, 255, 255, 255, 255, 0, 1, 0}, {0.5f, -0.5f, 0, 255, 255, 255, 255, 1, 1, 0},
+        {0.5f, 0.5f, 0, 255, 255, 255, 255, 1, 0, 0},   {-0.5f, -0.5f, 0, 255, 255, 255, 255, 0, 1, 0},
+        {0.5f, 0.5f, 0, 255, 255, 255, 255, 1, 0, 0},   {-0.5f, 0.5f, 0, 255, 255, 255, 255, 0, 0, 0}};
     glGenVertexArrays(1, &quadVao);
     glBindVertexArray(quadVao);
     glGenBuffers(1, &quad);
@@ -156,7 +165,8 @@ GlRenderer::~GlRenderer() {
         glDeleteBuffers(1, &batch->vbo);
         glDeleteTextures(1, &batch->transforms);
     }
-    for (auto& [key, entry] : textures) glDeleteTextures(1, &entry.second);
+    for (auto& [key, entry] : textures)
+        glDeleteTextures(1, &entry.second);
     glDeleteTextures(1, &whiteTexture);
     glDeleteBuffers(1, &quad);
     glDeleteBuffers(1, &singleVbo);
@@ -177,9 +187,11 @@ void GlRenderer::ForgetDeadTextures() {
 }
 
 unsigned GlRenderer::TextureFor(const std::shared_ptr<Texture>& texture) {
-    if (!texture || texture->width <= 0 || texture->height <= 0) return whiteTexture;
+    if (!texture || texture->width <= 0 || texture->height <= 0)
+        return whiteTexture;
     auto found = textures.find(texture.get());
-    if (found != textures.end()) return found->second.second;
+    if (found != textures.end())
+        return found->second.second;
     unsigned id = 0;
     glGenTextures(1, &id);
     glBindTexture(GL_TEXTURE_2D, id);
@@ -205,19 +217,23 @@ void GlRenderer::Render(Scene& scene, int width, int height) {
     glClearColor(background.r, background.g, background.b, background.a);
     glClearStencil(0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    if (!camera) return;
+    if (!camera)
+        return;
 
     // The camera looks along its +z (a left-handed view): flip z into OpenGL's right-handed clip space.
     const SceneObject& eye = *camera->gameObject;
-    const glm::mat4 view = glm::scale(glm::mat4(1), glm::vec3(1, 1, -1)) * glm::inverse(eye.localToWorldMatrix());
-    const glm::mat4 projection = glm::perspective(glm::radians(camera->fieldOfView),
-                                                  static_cast<float>(width) / static_cast<float>(std::max(height, 1)),
-                                                  camera->nearPlane, camera->farPlane);
+    const glm::mat4 view =
+        glm::scale(glm::mat4(1), glm::vec3(1, 1, -1)) * glm::inverse(eye.localToWorldMatrix());
+    const glm::mat4 projection =
+        glm::perspective(glm::radians(camera->fieldOfView),
+                         static_cast<float>(width) / static_cast<float>(std::max(height, 1)),
+                         camera->nearPlane, camera->farPlane);
     const glm::mat4 viewProjection = projection * view;
 
     glUseProgram(program);
     glUniformMatrix4fv(uniforms.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
-    const GLint model = uniforms.model, cloud = uniforms.cloud, tint = uniforms.tint, cutoff = uniforms.alphaCutoff;
+    const GLint model = uniforms.model, cloud = uniforms.cloud, tint = uniforms.tint,
+                cutoff = uniforms.alphaCutoff;
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 
@@ -230,27 +246,37 @@ void GlRenderer::Render(Scene& scene, int width, int height) {
     seen.clear();
     scene.ForEachLive([&](SceneObject& object) {
         auto* mesh = object.GetComponent<MeshRenderer>();
-        if (!mesh || !mesh->enabled) return;
+        if (!mesh || !mesh->enabled)
+            return;
         if (mesh->batch >= 0) {
             std::unique_ptr<Batch>& batch = batches[mesh->batch];
-            if (!batch) batch = std::make_unique<Batch>();
+            if (!batch)
+                batch = std::make_unique<Batch>();
             const int index = seen[mesh->batch]++;
-            if (static_cast<size_t>(index) >= batch->pieces.size() || batch->pieces[index] != mesh) {
-                if (static_cast<size_t>(index) < batch->pieces.size()) batch->pieces.resize(index);
+            if (static_cast<size_t>(index) >= batch->pieces.size() ||
+                batch->revisions[index] != mesh->revision()) {
+                if (static_cast<size_t>(index) < batch->pieces.size()) {
+                    batch->pieces.resize(index);
+                    batch->revisions.resize(index);
+                }
                 batch->pieces.push_back(mesh);
+                batch->revisions.push_back(mesh->revision());
                 batch->vertexCount = -1;  // the cloud changed: rebuild its vertex buffer
             }
             const glm::mat4 m = object.localToWorldMatrix();
-            if (batch->matrices.size() < static_cast<size_t>(index + 1) * 16) batch->matrices.resize((index + 1) * 16);
+            if (batch->matrices.size() < static_cast<size_t>(index + 1) * 16)
+                batch->matrices.resize((index + 1) * 16);
             std::copy(glm::value_ptr(m), glm::value_ptr(m) + 16, batch->matrices.begin() + index * 16);
             return;
         }
         std::vector<Vertex> vertices;
         AppendMesh(*mesh, 0, vertices);
-        if (vertices.empty()) return;
+        if (vertices.empty())
+            return;
         glBindVertexArray(singleVao);
         glBindBuffer(GL_ARRAY_BUFFER, singleVbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex)), vertices.data(), GL_STREAM_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex)),
+                     vertices.data(), GL_STREAM_DRAW);
         glUniform1i(cloud, 0);
         glUniformMatrix4fv(model, 1, GL_FALSE, glm::value_ptr(object.localToWorldMatrix()));
         glActiveTexture(GL_TEXTURE0);
@@ -260,14 +286,17 @@ void GlRenderer::Render(Scene& scene, int width, int height) {
     });
     for (auto& [id, batch] : batches) {
         const int count = seen.count(id) ? seen[id] : 0;
-        if (count == 0) continue;
+        if (count == 0)
+            continue;
         if (static_cast<size_t>(count) < batch->pieces.size()) {
             batch->pieces.resize(count);
+            batch->revisions.resize(count);
             batch->vertexCount = -1;
         }
         if (batch->vertexCount < 0) {
             std::vector<Vertex> vertices;
-            for (size_t i = 0; i < batch->pieces.size(); ++i) AppendMesh(*batch->pieces[i], static_cast<float>(i), vertices);
+            for (size_t i = 0; i < batch->pieces.size(); ++i)
+                AppendMesh(*batch->pieces[i], static_cast<float>(i), vertices);
             if (!batch->vao) {
                 glGenVertexArrays(1, &batch->vao);
                 glGenBuffers(1, &batch->vbo);
@@ -275,7 +304,8 @@ void GlRenderer::Render(Scene& scene, int width, int height) {
             }
             glBindVertexArray(batch->vao);
             glBindBuffer(GL_ARRAY_BUFFER, batch->vbo);
-            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex)), vertices.data(), GL_STATIC_DRAW);
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex)),
+                         vertices.data(), GL_STATIC_DRAW);
             DescribeVertex();
             batch->vertexCount = static_cast<int>(vertices.size());
             batch->rows = (count * 4 + 4095) / 4096;
@@ -300,11 +330,15 @@ void GlRenderer::Render(Scene& scene, int width, int height) {
     glDisable(GL_DEPTH_TEST);
     glBindVertexArray(quadVao);
     glUniform1i(cloud, 0);
-    const auto drawSprite = [&](const SceneObject& object, const std::shared_ptr<Sprite>& sprite, glm::vec4 color) {
-        if (!sprite) return;
-        const glm::vec3 size(sprite->rect.width / sprite->pixelsPerUnit, sprite->rect.height / sprite->pixelsPerUnit, 1);
+    const auto drawSprite = [&](const SceneObject& object, const std::shared_ptr<Sprite>& sprite,
+                                glm::vec4 color) {
+        if (!sprite)
+            return;
+        const glm::vec3 size(sprite->rect.width / sprite->pixelsPerUnit,
+                             sprite->rect.height / sprite->pixelsPerUnit, 1);
         const glm::vec3 pivotShift((0.5f - sprite->pivotX) * size.x, (0.5f - sprite->pivotY) * size.y, 0);
-        const glm::mat4 m = object.localToWorldMatrix() * glm::translate(glm::mat4(1), pivotShift) * glm::scale(glm::mat4(1), size);
+        const glm::mat4 m = object.localToWorldMatrix() * glm::translate(glm::mat4(1), pivotShift) *
+                            glm::scale(glm::mat4(1), size);
         glUniformMatrix4fv(model, 1, GL_FALSE, glm::value_ptr(m));
         glUniform4f(tint, color.r, color.g, color.b, color.a * object.opacity);
         glActiveTexture(GL_TEXTURE0);
@@ -327,16 +361,24 @@ void GlRenderer::Render(Scene& scene, int width, int height) {
     glUniform1f(cutoff, 0.0f);
     sprites.clear();
     scene.ForEachLive([&](SceneObject& object) {
-        if (auto* sprite = object.GetComponent<SpriteRenderer>(); sprite && sprite->enabled) sprites.push_back(sprite);
+        if (auto* sprite = object.GetComponent<SpriteRenderer>(); sprite && sprite->enabled)
+            sprites.push_back(sprite);
     });
-    std::stable_sort(sprites.begin(), sprites.end(),
-                     [](const SpriteRenderer* a, const SpriteRenderer* b) { return a->sortingOrder < b->sortingOrder; });
+    std::stable_sort(sprites.begin(), sprites.end(), [](const SpriteRenderer* a, const SpriteRenderer* b) {
+        return a->sortingOrder < b->sortingOrder;
+    });
     for (SpriteRenderer* sprite : sprites) {
         const SceneObject& object = *sprite->gameObject;
         switch (sprite->maskInteraction) {
-            case MaskInteraction::None: glStencilFunc(GL_ALWAYS, 0, 0xFF); break;
-            case MaskInteraction::VisibleInsideMask: glStencilFunc(GL_EQUAL, 1, 0xFF); break;
-            case MaskInteraction::VisibleOutsideMask: glStencilFunc(GL_NOTEQUAL, 1, 0xFF); break;
+            case MaskInteraction::None:
+                glStencilFunc(GL_ALWAYS, 0, 0xFF);
+                break;
+            case MaskInteraction::VisibleInsideMask:
+                glStencilFunc(GL_EQUAL, 1, 0xFF);
+                break;
+            case MaskInteraction::VisibleOutsideMask:
+                glStencilFunc(GL_NOTEQUAL, 1, 0xFF);
+                break;
         }
         drawSprite(object, sprite->sprite, sprite->color);
     }
