@@ -18,6 +18,9 @@
 // renderer can draw them in one call.
 class MeshRenderer : public Component {
 public:
+    static constexpr ComponentKind KIND = ComponentKind::MeshRenderer;
+    MeshRenderer() : Component(KIND) {}
+    MeshRenderer(const MeshRenderer&) = default;
     struct Rgba8 {
         uint8_t r = 255, g = 255, b = 255, a = 255;
     };
@@ -67,6 +70,9 @@ enum class MaskInteraction { None, VisibleInsideMask, VisibleOutsideMask };
 // A textured quad of the sprite's size (pixels / pixelsPerUnit), tinted.
 class SpriteRenderer : public Component {
 public:
+    static constexpr ComponentKind KIND = ComponentKind::SpriteRenderer;
+    SpriteRenderer() : Component(KIND) {}
+    SpriteRenderer(const SpriteRenderer&) = default;
     std::shared_ptr<Sprite> sprite;
     glm::vec4 color{1, 1, 1, 1};
     MaskInteraction maskInteraction = MaskInteraction::None;
@@ -77,6 +83,9 @@ public:
 // The area (the sprite's opaque pixels) that masked sprite renderers are cut to.
 class SpriteMask : public Component {
 public:
+    static constexpr ComponentKind KIND = ComponentKind::SpriteMask;
+    SpriteMask() : Component(KIND) {}
+    SpriteMask(const SpriteMask&) = default;
     std::shared_ptr<Sprite> sprite;
     float alphaCutoff = 0.2f;
     std::unique_ptr<Component> Clone() const override { return std::make_unique<SpriteMask>(*this); }

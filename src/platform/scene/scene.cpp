@@ -9,13 +9,9 @@
 
 namespace {
 
-glm::mat4 LocalMatrix(const SceneObject& o) {
-    return glm::translate(glm::mat4(1.0f), o.localPosition) * glm::mat4_cast(o.localRotation) *
-           glm::scale(glm::mat4(1.0f), o.localScale);
-}
-
 glm::mat4 WorldMatrix(const SceneObject& o) {
-    return o.parent() ? WorldMatrix(*o.parent()) * LocalMatrix(o) : LocalMatrix(o);
+    return o.parent() ? SceneObject::ComposeAffine(WorldMatrix(*o.parent()), o.localMatrix())
+                      : o.localMatrix();
 }
 
 glm::quat FromEuler(glm::vec3 degrees) {
@@ -50,10 +46,12 @@ glm::vec3 ToEuler(glm::quat q) {
 }  // namespace
 
 Component::~Component() {
-    Scheduler::Instance().EndTasksOf(this);
+    if (startedTasks)
+        Scheduler::Instance().EndTasksOf(this);
 }
 
 void Component::StartCoroutine(Task task) {
+    startedTasks = true;
     Scheduler::Instance().Start(std::move(task), this);
 }
 
@@ -136,8 +134,27 @@ void SceneObject::RotateAround(glm::vec3 point, glm::vec3 axis, float degrees) {
     SetRotation(glm::normalize(turn * rotation()));
 }
 
+glm::mat4 SceneObject::localMatrix() const {
+    glm::mat4 m = glm::mat4_cast(localRotation);
+    m[0] *= localScale.x;
+    m[1] *= localScale.y;
+    m[2] *= localScale.z;
+    m[3] = glm::vec4(localPosition, 1.0f);
+    return m;
+}
+
 glm::mat4 SceneObject::localToWorldMatrix() const {
     return WorldMatrix(*this);
+}
+
+void SceneObject::Attach(std::unique_ptr<Component> component, bool perFrame) {
+    Component* added = component.get();
+    added->gameObject = this;
+    added->perFrame = perFrame;
+    components.push_back(std::move(component));
+    if (scene)
+        scene->Attached(this, added);
+    added->Awake();
 }
 
 glm::vec3 SceneObject::TransformPoint(glm::vec3 local) const {
@@ -156,17 +173,60 @@ Scene& Scene::Current() {
 SceneObject* Scene::CreateObject(const std::string& name, SceneObject* parent) {
     objects.push_back(std::make_unique<SceneObject>());
     SceneObject* object = objects.back().get();
+    object->scene = this;
+    object->serial = nextObjectSerial++;
     object->name = name;
     if (parent)
         object->SetParent(parent, false);
     return object;
 }
 
+void Scene::Attached(SceneObject* object, Component* component) {
+    component->serial = nextComponentSerial++;
+    if (component->perFrame && !object->updated)
+        AddUpdated(object);
+    if (component->componentKind == ComponentKind::Behaviour)
+        return;
+    KindList& list = kinds[static_cast<size_t>(component->componentKind) - 1];
+    // Added to an object made before the last one listed: the list wants sorting before its next walk.
+    if (!list.entries.empty() && list.entries.back().objectSerial > object->serial)
+        list.sorted = false;
+    list.entries.push_back({component, object, object->serial, component->serial});
+}
+
+void Scene::AddUpdated(SceneObject* object) {
+    object->updated = true;
+    if (updated.empty() || updated.back()->serial < object->serial) {
+        updated.push_back(object);
+        return;
+    }
+    // An older object gets its first per-frame component: in its place by creation order.
+    const auto at =
+        std::upper_bound(updated.begin(), updated.end(), object->serial,
+                         [](uint64_t serial, const SceneObject* o) { return serial < o->serial; });
+    const size_t index = static_cast<size_t>(at - updated.begin());
+    updated.insert(at, object);
+    // During the update phase the walk keeps its place: an object now behind it waits for the next frame,
+    // as it would have had it been walked already.
+    if (updating && index <= updateCursor)
+        ++updateCursor;
+}
+
+void Scene::SortKind(KindList& list) {
+    std::sort(list.entries.begin(), list.entries.end(), [](const KindEntry& a, const KindEntry& b) {
+        return a.objectSerial != b.objectSerial ? a.objectSerial < b.objectSerial
+                                                : a.componentSerial < b.componentSerial;
+    });
+    list.sorted = true;
+}
+
 void Scene::DestroyTree(SceneObject* object) {
     object->destroyedObject = true;
     ++pendingDestroyed;
-    for (const auto& component : object->components)
-        Scheduler::Instance().EndTasksOf(component.get());
+    for (const auto& component : object->components) {
+        if (component->startedTasks)
+            Scheduler::Instance().EndTasksOf(component.get());
+    }
     for (SceneObject* child : object->childObjects)
         DestroyTree(child);
 }
@@ -180,6 +240,38 @@ void Scene::Destroy(SceneObject* object) {
         object->parentObject = nullptr;
     }
     DestroyTree(object);
+}
+
+void Scene::DestroyChildren(SceneObject* parent, const std::vector<const SceneObject*>& keep,
+                            bool worldPositionStays) {
+    if (!parent)
+        return;
+    // A kept object may lie deeper: what is kept is the child of `parent` it lies under.
+    std::vector<const SceneObject*> keptChildren;
+    for (const SceneObject* k : keep) {
+        while (k && k->parentObject != parent)
+            k = k->parentObject;
+        if (k)
+            keptChildren.push_back(k);
+    }
+    const glm::mat4 parentWorld = worldPositionStays ? parent->localToWorldMatrix() : glm::mat4(1.0f);
+    const glm::quat parentRotation = worldPositionStays ? parent->rotation() : glm::quat(1, 0, 0, 0);
+    auto& children = parent->childObjects;
+    size_t kept = 0;
+    for (SceneObject* child : children) {
+        if (std::find(keptChildren.begin(), keptChildren.end(), child) != keptChildren.end()) {
+            children[kept++] = child;
+            continue;
+        }
+        child->parentObject = nullptr;
+        if (worldPositionStays) {
+            child->localPosition = glm::vec3(parentWorld * glm::vec4(child->localPosition, 1.0f));
+            child->localRotation = parentRotation * child->localRotation;
+        }
+        if (!child->destroyedObject)
+            DestroyTree(child);
+    }
+    children.resize(kept);
 }
 
 void Scene::Destroy(Component* component) {
@@ -200,9 +292,13 @@ SceneObject* Scene::Find(const std::string& name) const {
 }
 
 void Scene::UpdateComponents() {
-    const size_t count = objects.size();
-    for (size_t i = 0; i < count; ++i) {
-        SceneObject* object = objects[i].get();
+    // Objects made during the phase wait for the next frame.
+    const uint64_t madeBefore = nextObjectSerial;
+    updating = true;
+    for (updateCursor = 0; updateCursor < updated.size(); ++updateCursor) {
+        SceneObject* object = updated[updateCursor];
+        if (object->serial >= madeBefore)
+            break;  // the list is in creation order: all that follow are new too
         if (object->destroyedObject || !object->activeInHierarchy())
             continue;
         for (size_t c = 0; c < object->components.size() && !object->destroyedObject; ++c) {
@@ -218,6 +314,7 @@ void Scene::UpdateComponents() {
             component->Update();
         }
     }
+    updating = false;
 }
 
 SceneObject* Scene::Instantiate(const SceneObject& original, SceneObject* parent) {
@@ -260,6 +357,7 @@ void Scene::FlushDestroyed() {
 }
 
 void Scene::RemoveQueuedComponents() {
+    bool rendererKind = false;
     // By index: an OnDestroy may queue more.
     for (size_t i = 0; i < componentsToRemove.size(); ++i) {
         Component* component = componentsToRemove[i];
@@ -268,11 +366,20 @@ void Scene::RemoveQueuedComponents() {
             continue;  // goes with its object
         component->OnDestroy();
         auto& list = owner->components;
-        list.erase(
-            std::remove_if(list.begin(), list.end(), [&](const auto& c) { return c.get() == component; }),
-            list.end());
+        const auto found =
+            std::find_if(list.begin(), list.end(), [&](const auto& c) { return c.get() == component; });
+        if (found == list.end())
+            continue;
+        rendererKind = rendererKind || component->componentKind != ComponentKind::Behaviour;
+        removedComponents.push_back(std::move(*found));
+        list.erase(found);
     }
     componentsToRemove.clear();
+    if (rendererKind) {
+        for (KindList& kind : kinds)
+            std::erase_if(kind.entries, [](const KindEntry& e) { return e.component->removed; });
+    }
+    removedComponents.clear();
 }
 
 void Scene::FreeDestroyedObjects() {
@@ -293,6 +400,11 @@ void Scene::FreeDestroyedObjects() {
     // What an OnDestroy queued on an object that is going has had its OnDestroy with it.
     std::erase_if(componentsToRemove,
                   [](const Component* c) { return c->gameObject && c->gameObject->destroyedObject; });
+    // The registers forget the objects before they are freed (an OnDestroy may have destroyed more:
+    // those are forgotten now too and freed in the next round).
+    std::erase_if(updated, [](const SceneObject* o) { return o->destroyedObject; });
+    for (KindList& kind : kinds)
+        std::erase_if(kind.entries, [](const KindEntry& e) { return e.object->destroyedObject; });
     dead.clear();  // components' destructors end whatever tasks are left
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include <glm/gtc/quaternion.hpp>
@@ -12,7 +14,13 @@
 
 #include "platform/runtime/task.h"
 
+class Scene;
 class SceneObject;
+
+// The components the renderer looks for. The scene keeps a list of each kind, so that the renderer
+// never has to look through every object.
+enum class ComponentKind : uint8_t { Behaviour, MeshRenderer, SpriteRenderer, SpriteMask };
+constexpr size_t RENDERER_KINDS = 3;
 
 // Behaviour attached to a scene object. Awake runs when it is added, Start before its first
 // Update, OnDestroy when its object goes. Tasks it starts end with it.
@@ -23,7 +31,7 @@ public:
 
     Component() = default;
     // A copy takes the settings only: it belongs to no object, has not started, has no events.
-    Component(const Component& other) : enabled(other.enabled) {}
+    Component(const Component& other) : enabled(other.enabled), componentKind(other.componentKind) {}
     Component& operator=(const Component&) = delete;
     virtual ~Component();
     virtual void Awake() {}
@@ -49,13 +57,40 @@ public:
     }
 
     void StartCoroutine(Task task);
+    ComponentKind kind() const { return componentKind; }
+
+protected:
+    explicit Component(ComponentKind kind) : componentKind(kind) {}
 
 private:
     friend class Scene;
+    friend class SceneObject;
     bool started = false;
     bool removed = false;
+    // Only then can it own tasks that must end with it.
+    bool startedTasks = false;
+    // Whether its class has a Start or an Update: a component without either is never visited by the
+    // update phase.
+    bool perFrame = true;
+    ComponentKind componentKind = ComponentKind::Behaviour;
+    uint64_t serial = 0;  // the order components were added in, over the whole scene
     std::map<std::string, std::function<void()>> animationEvents;
 };
+
+// Whether T, or a class between it and Component, declares Start or Update. One it cannot see
+// (private, or ambiguous) counts as declared.
+template <typename T>
+constexpr bool DeclaresFrameWork() {
+    if constexpr (requires {
+                      &T::Start;
+                      &T::Update;
+                  }) {
+        return !std::is_same_v<decltype(&T::Start), void (Component::*)()> ||
+               !std::is_same_v<decltype(&T::Update), void (Component::*)()>;
+    } else {
+        return true;
+    }
+}
 
 // One object of the scene: a name, an active flag, a place in the hierarchy, a transform
 // (position, rotation as a quaternion, scale) and components.
@@ -101,21 +136,31 @@ public:
     // Local to world: the parents' transforms after this object's own.
     glm::mat4 localToWorldMatrix() const;
     glm::vec3 InverseTransformPoint(glm::vec3 world) const;
+    // Translation, then rotation, then scale: one level of localToWorldMatrix.
+    glm::mat4 localMatrix() const;
+    // A parent's world matrix times a child's local one (both affine): how localToWorldMatrix goes down
+    // the hierarchy. The first three columns depend on the first three columns of both only.
+    static glm::mat4 ComposeAffine(const glm::mat4& parentWorld, const glm::mat4& local) {
+        glm::mat4 r;
+        for (int c = 0; c < 3; ++c) {
+            r[c] = parentWorld[0] * local[c][0] + parentWorld[1] * local[c][1] + parentWorld[2] * local[c][2];
+        }
+        r[3] = parentWorld[0] * local[3][0] + parentWorld[1] * local[3][1] + parentWorld[2] * local[3][2] +
+               parentWorld[3];
+        return r;
+    }
 
     template <typename T, typename... Args>
     T* AddComponent(Args&&... args) {
         auto component = std::make_unique<T>(std::forward<Args>(args)...);
         T* added = component.get();
-        added->gameObject = this;
-        components.push_back(std::move(component));
-        added->Awake();
+        Attach(std::move(component), DeclaresFrameWork<T>());
         return added;
     }
+    // What a copy brings: its class is not known here, so it counts as having per-frame work.
     Component* AddClonedComponent(std::unique_ptr<Component> component) {
         Component* added = component.get();
-        added->gameObject = this;
-        components.push_back(std::move(component));
-        added->Awake();
+        Attach(std::move(component), true);
         return added;
     }
     template <typename T>
@@ -130,11 +175,15 @@ public:
 
 private:
     friend class Scene;
+    void Attach(std::unique_ptr<Component> component, bool perFrame);
+    Scene* scene = nullptr;
+    uint64_t serial = 0;  // creation order
     SceneObject* parentObject = nullptr;
     std::vector<SceneObject*> childObjects;
     std::vector<std::unique_ptr<Component>> components;
     bool appWideObject = false;
     bool destroyedObject = false;
+    bool updated = false;  // in the scene's list of objects with per-frame components
 };
 
 // Every object of the running app, in creation order. Objects are owned here; destroying one
@@ -154,6 +203,11 @@ public:
     // themselves), placed under `parent` with the original's local transform.
     SceneObject* Instantiate(const SceneObject& original, SceneObject* parent = nullptr);
     void Destroy(SceneObject* object);
+    // Destroy on every child of `parent` but those kept (and their ancestors below `parent`), in one pass.
+    // With `worldPositionStays`, each keeps its world placement as it leaves the hierarchy, as
+    // SetParent(nullptr) would.
+    void DestroyChildren(SceneObject* parent, const std::vector<const SceneObject*>& keep,
+                         bool worldPositionStays = false);
     // Ends the component's tasks at once; the component is removed from its object after the frame.
     void Destroy(Component* component);
     SceneObject* Find(const std::string& name) const;
@@ -164,9 +218,27 @@ public:
     // Every live object that is active in the hierarchy, in creation order.
     template <typename F>
     void ForEachLive(F&& visit) {
-        for (const auto& o : objects) {
+        for (size_t i = 0; i < objects.size(); ++i) {
+            SceneObject* o = objects[i].get();
             if (!o->destroyedObject && o->activeInHierarchy())
                 visit(*o);
+        }
+    }
+    // For each live object active in the hierarchy that has a T (a renderer-facing kind), in creation
+    // order: the object and its first T, as GetComponent<T> finds it. `visit` must not add or remove
+    // components.
+    template <typename T, typename F>
+    void ForEachLiveWith(F&& visit) {
+        KindList& list = kinds[static_cast<size_t>(T::KIND) - 1];
+        if (!list.sorted)
+            SortKind(list);
+        const SceneObject* previous = nullptr;
+        for (const KindEntry& e : list.entries) {
+            if (e.object == previous)
+                continue;  // a later one on the same object
+            previous = e.object;
+            if (!e.object->destroyedObject && e.object->activeInHierarchy())
+                visit(*e.object, *static_cast<T*>(e.component));
         }
     }
     void PauseNotice(bool paused);
@@ -177,12 +249,34 @@ public:
     void DestroyEverything();
 
 private:
+    friend class SceneObject;
+    struct KindEntry {
+        Component* component;
+        SceneObject* object;
+        uint64_t objectSerial, componentSerial;
+    };
+    struct KindList {
+        std::vector<KindEntry> entries;
+        bool sorted = true;
+    };
+
+    void Attached(SceneObject* object, Component* component);
+    void AddUpdated(SceneObject* object);
+    static void SortKind(KindList& list);
     void DestroyTree(SceneObject* object);
     void RemoveQueuedComponents();
     void FreeDestroyedObjects();
+
     std::vector<std::unique_ptr<SceneObject>> objects;
+    // The objects with per-frame components, in creation order: the update phase walks these only.
+    std::vector<SceneObject*> updated;
+    size_t updateCursor = 0;
+    bool updating = false;
+    KindList kinds[RENDERER_KINDS];
+    uint64_t nextObjectSerial = 1, nextComponentSerial = 1;
     size_t pendingDestroyed = 0;
     std::vector<Component*> componentsToRemove;
+    std::vector<std::unique_ptr<Component>> removedComponents;  // freed once the registers forget them
 };
 
 // Base of app-wide singletons: the first instance marks its object app-wide; a later duplicate

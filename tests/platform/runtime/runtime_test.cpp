@@ -519,4 +519,95 @@ TEST_F(RuntimeTest, WalksSurviveWhatTheirCallbacksAdd) {
     EXPECT_EQ(original->children().size(), 3u);
 }
 
+// The update phase walks only the objects with per-frame work, yet keeps creation order and the place of
+// what is added while it runs.
+TEST_F(RuntimeTest, UpdatesKeepCreationOrderWhateverIsAddedDuringThem) {
+    Scene& scene = Scene::Current();
+    class OnlyStart : public Component {
+    public:
+        void Start() override { trace.push_back("only start@" + Recorder::FrameTag()); }
+    };
+    class PrivateUpdate : public Component {
+        void Update() override { trace.push_back("private@" + Recorder::FrameTag()); }
+    };
+    class Adder : public Component {
+    public:
+        SceneObject *earlier = nullptr, *later = nullptr;
+        void Update() override {
+            if (Engine::Instance().frameCount() != 1)
+                return;
+            gameObject->AddComponent<Recorder>("self");
+            later->AddComponent<Recorder>("later");      // not reached yet: this frame
+            earlier->AddComponent<Recorder>("earlier");  // passed: from the next frame
+            Scene::Current().CreateObject("new")->AddComponent<Recorder>("new");  // made now: next frame
+        }
+    };
+    SceneObject* earlier = scene.CreateObject("earlier");
+    earlier->AddComponent<MeshRenderer>();  // nothing to run each frame
+    Adder* adder = scene.CreateObject("adder")->AddComponent<Adder>();
+    adder->earlier = earlier;
+    adder->later = scene.CreateObject("later");
+    scene.CreateObject("once")->AddComponent<OnlyStart>();
+    scene.CreateObject("hidden")->AddComponent<PrivateUpdate>();
+    Frames(2);
+    EXPECT_EQ(trace, (std::vector<std::string>{
+                         "self start@1", "self update@1", "later start@1", "later update@1", "only start@1",
+                         "private@1", "earlier start@2", "earlier update@2", "self update@2",
+                         "later update@2", "private@2", "new start@2", "new update@2"}));
+}
+
+// The renderer's lists by kind give what a walk over every object with GetComponent would: the first of
+// its kind on each live, active object, in creation order.
+TEST_F(RuntimeTest, ComponentsByKindMatchAWalkOverEveryObject) {
+    Scene& scene = Scene::Current();
+    const auto expected = [&] {
+        std::vector<const SpriteRenderer*> found;
+        scene.ForEachLive([&](SceneObject& o) {
+            if (const auto* sprite = o.GetComponent<SpriteRenderer>())
+                found.push_back(sprite);
+        });
+        return found;
+    };
+    const auto listed = [&] {
+        std::vector<const SpriteRenderer*> found;
+        scene.ForEachLiveWith<SpriteRenderer>([&](SceneObject& o, SpriteRenderer& sprite) {
+            EXPECT_EQ(sprite.gameObject, &o);
+            found.push_back(&sprite);
+        });
+        return found;
+    };
+    SceneObject* a = scene.CreateObject("a");
+    SceneObject* b = scene.CreateObject("b");
+    SceneObject* c = scene.CreateObject("c", b);
+    std::vector<SpriteRenderer*> bSprites;
+    const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+        {"added against creation order",
+         [&] {
+             c->AddComponent<SpriteRenderer>();
+             a->AddComponent<Recorder>("not a sprite");
+             a->AddComponent<SpriteRenderer>();
+             bSprites.push_back(b->AddComponent<SpriteRenderer>());
+             bSprites.push_back(b->AddComponent<SpriteRenderer>());
+         }},
+        {"a copy brings its own", [&] { scene.Instantiate(*b, a); }},
+        {"the first of two removed",
+         [&] {
+             scene.Destroy(bSprites[0]);
+             scene.FlushDestroyed();
+         }},
+        {"a parent made inactive", [&] { b->activeSelf = false; }},
+        {"an object destroyed, not yet freed",
+         [&] {
+             b->activeSelf = true;
+             scene.Destroy(a);
+         }},
+        {"freed", [&] { scene.FlushDestroyed(); }},
+    };
+    for (const auto& [name, step] : steps) {
+        step();
+        EXPECT_EQ(listed(), expected()) << name;
+    }
+    EXPECT_EQ(listed().size(), 2u);  // b's second and c's
+}
+
 }  // namespace
