@@ -1,20 +1,28 @@
 // A cloud of 21,844 random one-triangle pieces turning every frame, drawn in a real window
 // (run it under Xvfb: xvfb-run -a -s "-screen 0 1024x1024x24" build/bin/desktop_cloud_bench).
-// Two figures: the whole frame (Mesa's software rasteriser dominates it), and the main thread's CPU
-// time inside the renderer's Render() alone, without the swap that waits for the rasteriser.
+// Three figures: the whole frame (Mesa's software rasteriser dominates it); the main thread's CPU time
+// inside the renderer's Render(), without the swap that waits for the rasteriser (Mesa's own work for the
+// draw calls is in it: it shades vertices on this thread); and the renderer's own CPU work alone, its
+// Prepare(), with the heap allocations it makes per frame.
 #include <benchmark/benchmark.h>
 
 #include <time.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <new>
 #include <random>
 
 #include "platform/backends/sdl_gl/desktop_backend.h"
+#include "platform/backends/sdl_gl/gl_renderer.h"
 #include "platform/runtime/engine.h"
 #include "platform/scene/components.h"
 #include "puzzle/rotation_center.h"
 
 namespace {
+
+// Counts heap allocations made through operator new.
+size_t allocations = 0;
 
 class Spin : public Component {
 public:
@@ -109,6 +117,54 @@ void BM_RendererCpu(benchmark::State& state) {
 }
 BENCHMARK(BM_RendererCpu)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
 
+// Prepare() of a renderer of the bench's own (the backend's context is current), timed on the main
+// thread's CPU clock; Draw() follows it as Render() would.
+void BM_RendererPrepare(benchmark::State& state) {
+    DesktopBackend backend;
+    if (!OpenCloud(state, backend))
+        return;
+    Engine& engine = Engine::Instance();
+    const std::function<void()> render = engine.render;
+    {
+        GlRenderer renderer;
+        double cpu = 0;
+        size_t made = 0;
+        engine.render = [&] {
+            const size_t before = allocations;
+            const double start = ThreadSeconds();
+            renderer.Prepare(Scene::Current());
+            cpu = ThreadSeconds() - start;
+            made += allocations - before;
+            renderer.Draw(540, 960);
+        };
+        backend.Run();  // this renderer makes its vertex buffer
+        made = 0;
+        for (auto _ : state) {
+            backend.Run();
+            state.SetIterationTime(cpu);
+        }
+        state.counters["allocs_per_frame"] =
+            benchmark::Counter(static_cast<double>(made), benchmark::Counter::kAvgIterations);
+        engine.render = render;
+    }
+    backend.Close();
+    engine.Reset();
+}
+BENCHMARK(BM_RendererPrepare)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
+
 }  // namespace
+
+void* operator new(size_t size) {
+    ++allocations;
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, size_t) noexcept {
+    std::free(p);
+}
 
 BENCHMARK_MAIN();

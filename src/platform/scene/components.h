@@ -17,6 +17,21 @@
 // and one texture-coordinate channel per vertex. Pieces of one cloud share `batch`, so the
 // renderer can draw them in one call.
 class MeshRenderer : public Component {
+    // A number no other mesh of the process ever has, taken again at every marked edit.
+    struct Stamp {
+        uint64_t value = Next();
+        Stamp() = default;
+        Stamp(const Stamp&) : value(Next()) {}  // a copy is another mesh
+        Stamp& operator=(const Stamp&) {
+            value = Next();
+            return *this;
+        }
+        static uint64_t Next() {
+            static uint64_t last = 0;
+            return ++last;
+        }
+    };
+
 public:
     static constexpr ComponentKind KIND = ComponentKind::MeshRenderer;
     MeshRenderer() : Component(KIND) {}
@@ -24,12 +39,18 @@ public:
     struct Rgba8 {
         uint8_t r = 255, g = 255, b = 255, a = 255;
     };
+    // First (near what the renderer reads of every component): what it reads of every mesh each frame.
+    int batch = -1;  // -1: drawn on its own
+
+private:
+    Stamp stamp;
+
+public:
     std::vector<glm::vec3> vertices;
     std::vector<int> triangles;
     std::vector<Rgba8> colors;
     std::vector<glm::vec2> uv;
     std::shared_ptr<Texture> texture;
-    int batch = -1;  // -1: drawn on its own
     std::unique_ptr<Component> Clone() const override { return std::make_unique<MeshRenderer>(*this); }
 
     // Whoever edits the mesh once it has been drawn says so (SetMesh does): the renderer then makes
@@ -46,22 +67,6 @@ public:
     // Changes with every edit, and no two meshes of the process ever have the same one, not even a
     // mesh made where a freed one was.
     uint64_t revision() const { return stamp.value; }
-
-private:
-    struct Stamp {
-        uint64_t value = Next();
-        Stamp() = default;
-        Stamp(const Stamp&) : value(Next()) {}  // a copy is another mesh
-        Stamp& operator=(const Stamp&) {
-            value = Next();
-            return *this;
-        }
-        static uint64_t Next() {
-            static uint64_t last = 0;
-            return ++last;
-        }
-    };
-    Stamp stamp;
 };
 
 // Where a sprite renderer shows relative to sprite masks.

@@ -9,6 +9,69 @@
 
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool POOLED = false;  // every block from the heap, so that the sanitizer sees each one's life
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool POOLED = false;
+#else
+constexpr bool POOLED = true;
+#endif
+#else
+constexpr bool POOLED = true;
+#endif
+
+// Blocks of one size cut from large chunks and reused through a list of free ones: taking and giving
+// back are a few instructions, and blocks taken one after another lie one after another. The chunks
+// are kept for the next blocks and never given back.
+class BlockPool {
+public:
+    explicit BlockPool(size_t blockSize) : size(blockSize) {}
+    void* Take() {
+        if (!free)
+            Grow();
+        Node* block = free;
+        free = block->next;
+        return block;
+    }
+    void Give(void* block) {
+        Node* node = static_cast<Node*>(block);
+        node->next = free;
+        free = node;
+    }
+
+private:
+    struct Node {
+        Node* next;
+    };
+    static constexpr size_t CHUNK = 64 * 1024;
+    void Grow() {
+        const size_t count = std::max<size_t>(16, CHUNK / size);
+        char* chunk = static_cast<char*>(::operator new(count* size, std::align_val_t(64)));
+        for (size_t i = count; i-- > 0;)
+            Give(chunk + i * size);  // the first block is taken first
+    }
+    size_t size;
+    Node* free = nullptr;
+};
+
+// Pools live as long as the process: objects may be freed by static destructors after any other static.
+constexpr size_t COMPONENT_STEP = 16, COMPONENT_POOLED_UP_TO = 512;
+
+BlockPool& ComponentPool(size_t size) {
+    static BlockPool* pools[COMPONENT_POOLED_UP_TO / COMPONENT_STEP + 1] = {};
+    const size_t index = (size + COMPONENT_STEP - 1) / COMPONENT_STEP;
+    if (!pools[index])
+        pools[index] = new BlockPool(index * COMPONENT_STEP);
+    return *pools[index];
+}
+
+BlockPool& ObjectPool() {
+    // A whole number of cache lines a block, each block starting a line.
+    static BlockPool* pool = new BlockPool((sizeof(SceneObject) + 63) / 64 * 64);
+    return *pool;
+}
+
 glm::mat4 WorldMatrix(const SceneObject& o) {
     return o.parent() ? SceneObject::ComposeAffine(WorldMatrix(*o.parent()), o.localMatrix())
                       : o.localMatrix();
@@ -44,6 +107,30 @@ glm::vec3 ToEuler(glm::quat q) {
 }
 
 }  // namespace
+
+void* Component::operator new(size_t size) {
+    if (!POOLED || size > COMPONENT_POOLED_UP_TO)
+        return ::operator new(size);
+    return ComponentPool(size).Take();
+}
+
+void Component::operator delete(void* block, size_t size) noexcept {
+    if (!POOLED || size > COMPONENT_POOLED_UP_TO)
+        return ::operator delete(block);
+    ComponentPool(size).Give(block);
+}
+
+void* SceneObject::operator new(size_t size) {
+    if (!POOLED || size > sizeof(SceneObject))
+        return ::operator new(size);
+    return ObjectPool().Take();
+}
+
+void SceneObject::operator delete(void* block, size_t size) noexcept {
+    if (!POOLED || size > sizeof(SceneObject))
+        return ::operator delete(block);
+    ObjectPool().Give(block);
+}
 
 Component::~Component() {
     if (startedTasks)

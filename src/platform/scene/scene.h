@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <new>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -43,8 +44,10 @@ public:
     virtual std::unique_ptr<Component> Clone() const { return nullptr; }
     // An animation event by name; true when this component has a method of that name.
     bool OnAnimationEvent(const std::string& eventName) {
-        const auto found = animationEvents.find(eventName);
-        if (found == animationEvents.end())
+        if (!animationEvents)
+            return false;
+        const auto found = animationEvents->find(eventName);
+        if (found == animationEvents->end())
             return false;
         // A copy runs: the method may register another under its own name.
         const std::function<void()> method = found->second;
@@ -53,11 +56,24 @@ public:
     }
     // Makes a method reachable from animation events under `eventName`.
     void RegisterAnimationEvent(const std::string& eventName, std::function<void()> method) {
-        animationEvents[eventName] = std::move(method);
+        if (!animationEvents)
+            animationEvents = std::make_unique<std::map<std::string, std::function<void()>>>();
+        (*animationEvents)[eventName] = std::move(method);
     }
 
     void StartCoroutine(Task task);
     ComponentKind kind() const { return componentKind; }
+
+    // Components come from pools of blocks by size (main thread only): a cloud makes and frees tens of
+    // thousands at once, and its per-frame walks read them in the order they were made.
+    static void* operator new(size_t size);
+    static void operator delete(void* block, size_t size) noexcept;
+    static void* operator new(size_t size, std::align_val_t alignment) {
+        return ::operator new(size, alignment);
+    }
+    static void operator delete(void* block, std::align_val_t alignment) noexcept {
+        ::operator delete(block, alignment);
+    }
 
 protected:
     explicit Component(ComponentKind kind) : componentKind(kind) {}
@@ -74,7 +90,7 @@ private:
     bool perFrame = true;
     ComponentKind componentKind = ComponentKind::Behaviour;
     uint64_t serial = 0;  // the order components were added in, over the whole scene
-    std::map<std::string, std::function<void()>> animationEvents;
+    std::unique_ptr<std::map<std::string, std::function<void()>>> animationEvents;  // most have none
 };
 
 // Whether T, or a class between it and Component, declares Start or Update. One it cannot see
@@ -97,15 +113,30 @@ constexpr bool DeclaresFrameWork() {
 // Angles are in degrees; Euler angles (x, y, z) turn first about z, then x, then y, about fixed
 // axes; +z is forward.
 class SceneObject {
+    // First, in one cache line: what the per-frame walks read of every object.
+    SceneObject* parentObject = nullptr;
+
 public:
-    std::string name;
+    glm::quat localRotation{1, 0, 0, 0};
+    glm::vec3 localPosition{0, 0, 0};
+    glm::vec3 localScale{1, 1, 1};
     bool activeSelf = true;
 
-    glm::vec3 localPosition{0, 0, 0};
-    glm::quat localRotation{1, 0, 0, 0};
-    glm::vec3 localScale{1, 1, 1};
+private:
+    bool destroyedObject = false;
+    bool updated = false;  // in the scene's list of objects with per-frame components
+    bool appWideObject = false;
+    std::vector<std::unique_ptr<Component>> components;
+
+public:
+    std::string name;
     // Multiplies what the object's renderers draw (animated by opacity tweens).
     float opacity = 1.0f;
+
+    // Objects come from a pool of blocks (main thread only), one cache line apart, for the same reasons
+    // as components.
+    static void* operator new(size_t size);
+    static void operator delete(void* block, size_t size) noexcept;
 
     SceneObject* parent() const { return parentObject; }
     const std::vector<SceneObject*>& children() const { return childObjects; }
@@ -178,12 +209,7 @@ private:
     void Attach(std::unique_ptr<Component> component, bool perFrame);
     Scene* scene = nullptr;
     uint64_t serial = 0;  // creation order
-    SceneObject* parentObject = nullptr;
     std::vector<SceneObject*> childObjects;
-    std::vector<std::unique_ptr<Component>> components;
-    bool appWideObject = false;
-    bool destroyedObject = false;
-    bool updated = false;  // in the scene's list of objects with per-frame components
 };
 
 // Every object of the running app, in creation order. Objects are owned here; destroying one
