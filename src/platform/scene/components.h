@@ -46,22 +46,22 @@ private:
     Stamp stamp;
 
 public:
-    std::vector<glm::vec3> vertices;
-    std::vector<int> triangles;
-    std::vector<Rgba8> colors;
-    std::vector<glm::vec2> uv;
+    SceneList<glm::vec3> vertices;
+    SceneList<int> triangles;
+    SceneList<Rgba8> colors;
+    SceneList<glm::vec2> uv;
     std::shared_ptr<Texture> texture;
     std::unique_ptr<Component> Clone() const override { return std::make_unique<MeshRenderer>(*this); }
 
     // Whoever edits the mesh once it has been drawn says so (SetMesh does): the renderer then makes
     // again what it made from it.
     void MarkChanged() { stamp = Stamp(); }
-    void SetMesh(std::vector<glm::vec3> newVertices, std::vector<int> newTriangles,
-                 std::vector<Rgba8> newColors, std::vector<glm::vec2> newUv) {
-        vertices = std::move(newVertices);
-        triangles = std::move(newTriangles);
-        colors = std::move(newColors);
-        uv = std::move(newUv);
+    void SetMesh(const std::vector<glm::vec3>& newVertices, const std::vector<int>& newTriangles,
+                 const std::vector<Rgba8>& newColors, const std::vector<glm::vec2>& newUv) {
+        vertices.assign(newVertices.begin(), newVertices.end());
+        triangles.assign(newTriangles.begin(), newTriangles.end());
+        colors.assign(newColors.begin(), newColors.end());
+        uv.assign(newUv.begin(), newUv.end());
         MarkChanged();
     }
     // Changes with every edit, and no two meshes of the process ever have the same one, not even a

@@ -56,13 +56,15 @@ private:
 };
 
 // Pools live as long as the process: objects may be freed by static destructors after any other static.
-constexpr size_t COMPONENT_STEP = 16, COMPONENT_POOLED_UP_TO = 512;
+constexpr size_t POOL_STEP = 16, POOLED_UP_TO = 512;
+// Freed objects kept for reuse, at most (a cloud of the largest picture has some 44,000).
+constexpr size_t RECYCLED_OBJECTS = 65536;
 
-BlockPool& ComponentPool(size_t size) {
-    static BlockPool* pools[COMPONENT_POOLED_UP_TO / COMPONENT_STEP + 1] = {};
-    const size_t index = (size + COMPONENT_STEP - 1) / COMPONENT_STEP;
+BlockPool& PoolFor(size_t size) {
+    static BlockPool* pools[POOLED_UP_TO / POOL_STEP + 1] = {};
+    const size_t index = std::max<size_t>(1, (size + POOL_STEP - 1) / POOL_STEP);
     if (!pools[index])
-        pools[index] = new BlockPool(index * COMPONENT_STEP);
+        pools[index] = new BlockPool(index * POOL_STEP);
     return *pools[index];
 }
 
@@ -108,16 +110,18 @@ glm::vec3 ToEuler(glm::quat q) {
 
 }  // namespace
 
-void* Component::operator new(size_t size) {
-    if (!POOLED || size > COMPONENT_POOLED_UP_TO)
+void* TakeSceneBlock(size_t size) {
+    if (!POOLED || size > POOLED_UP_TO)
         return ::operator new(size);
-    return ComponentPool(size).Take();
+    return PoolFor(size).Take();
 }
 
-void Component::operator delete(void* block, size_t size) noexcept {
-    if (!POOLED || size > COMPONENT_POOLED_UP_TO)
+void GiveSceneBlock(void* block, size_t size) noexcept {
+    if (!block)
+        return;
+    if (!POOLED || size > POOLED_UP_TO)
         return ::operator delete(block);
-    ComponentPool(size).Give(block);
+    PoolFor(size).Give(block);
 }
 
 void* SceneObject::operator new(size_t size) {
@@ -139,6 +143,8 @@ Component::~Component() {
 
 void Component::StartCoroutine(Task task) {
     startedTasks = true;
+    if (gameObject)
+        gameObject->componentTasks = true;
     Scheduler::Instance().Start(std::move(task), this);
 }
 
@@ -230,14 +236,47 @@ glm::mat4 SceneObject::localMatrix() const {
     return m;
 }
 
+void SceneObject::Recycle() {
+    // Every field as a new object has it (the lists keep their room). The same fields in the same
+    // order: a field added to SceneObject must be reset here too.
+    struct Fields {
+        SceneObject* parentObject;
+        glm::quat localRotation;
+        glm::vec3 localPosition, localScale;
+        bool activeSelf, destroyedObject, updated, appWideObject, destroyHandlers, componentTasks;
+        std::vector<std::unique_ptr<Component>> components;
+        std::string name;
+        float opacity;
+        Scene* scene;
+        uint64_t serial;
+        std::vector<SceneObject*> childObjects;
+    };
+    static_assert(sizeof(Fields) == sizeof(SceneObject),
+                  "a field added to SceneObject must be reset here too");
+    parentObject = nullptr;
+    localRotation = glm::quat(1, 0, 0, 0);
+    localPosition = glm::vec3(0);
+    localScale = glm::vec3(1);
+    activeSelf = true;
+    destroyedObject = updated = appWideObject = destroyHandlers = componentTasks = false;
+    components.clear();
+    name.clear();
+    opacity = 1.0f;
+    scene = nullptr;
+    serial = 0;
+    childObjects.clear();
+}
+
 glm::mat4 SceneObject::localToWorldMatrix() const {
     return WorldMatrix(*this);
 }
 
-void SceneObject::Attach(std::unique_ptr<Component> component, bool perFrame) {
+void SceneObject::Attach(std::unique_ptr<Component> component, bool perFrame, bool onDestroy) {
     Component* added = component.get();
     added->gameObject = this;
     added->perFrame = perFrame;
+    destroyHandlers = destroyHandlers || onDestroy;
+    componentTasks = componentTasks || added->startedTasks;
     components.push_back(std::move(component));
     if (scene)
         scene->Attached(this, added);
@@ -258,7 +297,12 @@ Scene& Scene::Current() {
 }
 
 SceneObject* Scene::CreateObject(const std::string& name, SceneObject* parent) {
-    objects.push_back(std::make_unique<SceneObject>());
+    if (!recycled.empty()) {
+        objects.push_back(std::move(recycled.back()));
+        recycled.pop_back();
+    } else {
+        objects.push_back(std::make_unique<SceneObject>());
+    }
     SceneObject* object = objects.back().get();
     object->scene = this;
     object->serial = nextObjectSerial++;
@@ -310,9 +354,11 @@ void Scene::SortKind(KindList& list) {
 void Scene::DestroyTree(SceneObject* object) {
     object->destroyedObject = true;
     ++pendingDestroyed;
-    for (const auto& component : object->components) {
-        if (component->startedTasks)
-            Scheduler::Instance().EndTasksOf(component.get());
+    if (object->componentTasks) {
+        for (const auto& component : object->components) {
+            if (component->startedTasks)
+                Scheduler::Instance().EndTasksOf(component.get());
+        }
     }
     for (SceneObject* child : object->childObjects)
         DestroyTree(child);
@@ -473,13 +519,18 @@ void Scene::FreeDestroyedObjects() {
     if (pendingDestroyed == 0)
         return;
     pendingDestroyed = 0;
+    // The list of the last round is reused: freeing a list of tens of thousands would make the heap
+    // merge every small block just freed.
     std::vector<std::unique_ptr<SceneObject>> dead;
+    dead.swap(spareDead);
     for (auto& o : objects) {
         if (o->destroyedObject)
             dead.push_back(std::move(o));
     }
     objects.erase(std::remove(objects.begin(), objects.end(), nullptr), objects.end());
     for (auto& o : dead) {
+        if (!o->destroyHandlers)
+            continue;
         // By index: an OnDestroy may add a component to its own object.
         for (size_t c = 0; c < o->components.size(); ++c)
             o->components[c]->OnDestroy();
@@ -492,7 +543,16 @@ void Scene::FreeDestroyedObjects() {
     std::erase_if(updated, [](const SceneObject* o) { return o->destroyedObject; });
     for (KindList& kind : kinds)
         std::erase_if(kind.entries, [](const KindEntry& e) { return e.object->destroyedObject; });
-    dead.clear();  // components' destructors end whatever tasks are left
+    for (auto& o : dead) {
+        o->components.clear();  // their destructors end whatever tasks are left
+        if (POOLED && recycled.size() < RECYCLED_OBJECTS) {
+            // Kept for the next objects with the room of their lists, which are then not freed again.
+            o->Recycle();
+            recycled.push_back(std::move(o));
+        }
+    }
+    dead.clear();
+    spareDead.swap(dead);
 }
 
 void Scene::DestroyScreenObjects() {

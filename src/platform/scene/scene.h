@@ -18,6 +18,26 @@
 class Scene;
 class SceneObject;
 
+// Blocks of up to a few hundred bytes from pools by size, larger ones from the heap (main thread only).
+// A cloud makes and frees tens of thousands of small things at once: taking and giving back a block is a
+// few instructions, and blocks taken one after another lie one after another.
+void* TakeSceneBlock(size_t size);
+void GiveSceneBlock(void* block, size_t size) noexcept;
+
+// Small lists of scene data from those pools.
+template <typename T>
+struct SceneAllocator {
+    using value_type = T;
+    SceneAllocator() = default;
+    template <typename U>
+    SceneAllocator(const SceneAllocator<U>&) {}
+    T* allocate(size_t n) { return static_cast<T*>(TakeSceneBlock(n * sizeof(T))); }
+    void deallocate(T* p, size_t n) noexcept { GiveSceneBlock(p, n * sizeof(T)); }
+    friend bool operator==(const SceneAllocator&, const SceneAllocator&) { return true; }
+};
+template <typename T>
+using SceneList = std::vector<T, SceneAllocator<T>>;
+
 // The components the renderer looks for. The scene keeps a list of each kind, so that the renderer
 // never has to look through every object.
 enum class ComponentKind : uint8_t { Behaviour, MeshRenderer, SpriteRenderer, SpriteMask };
@@ -64,10 +84,9 @@ public:
     void StartCoroutine(Task task);
     ComponentKind kind() const { return componentKind; }
 
-    // Components come from pools of blocks by size (main thread only): a cloud makes and frees tens of
-    // thousands at once, and its per-frame walks read them in the order they were made.
-    static void* operator new(size_t size);
-    static void operator delete(void* block, size_t size) noexcept;
+    // Components come from the scene's pools: the per-frame walks read them in the order they were made.
+    static void* operator new(size_t size) { return TakeSceneBlock(size); }
+    static void operator delete(void* block, size_t size) noexcept { GiveSceneBlock(block, size); }
     static void* operator new(size_t size, std::align_val_t alignment) {
         return ::operator new(size, alignment);
     }
@@ -108,6 +127,16 @@ constexpr bool DeclaresFrameWork() {
     }
 }
 
+// Whether T, or a class between it and Component, declares OnDestroy (counted as declared when hidden).
+template <typename T>
+constexpr bool DeclaresOnDestroy() {
+    if constexpr (requires { &T::OnDestroy; }) {
+        return !std::is_same_v<decltype(&T::OnDestroy), void (Component::*)()>;
+    } else {
+        return true;
+    }
+}
+
 // One object of the scene: a name, an active flag, a place in the hierarchy, a transform
 // (position, rotation as a quaternion, scale) and components.
 // Angles are in degrees; Euler angles (x, y, z) turn first about z, then x, then y, about fixed
@@ -126,6 +155,10 @@ private:
     bool destroyedObject = false;
     bool updated = false;  // in the scene's list of objects with per-frame components
     bool appWideObject = false;
+    // Whether any of its components has an OnDestroy, or has started tasks: freeing need not visit the
+    // components of one that has neither.
+    bool destroyHandlers = false;
+    bool componentTasks = false;
     std::vector<std::unique_ptr<Component>> components;
 
 public:
@@ -185,13 +218,13 @@ public:
     T* AddComponent(Args&&... args) {
         auto component = std::make_unique<T>(std::forward<Args>(args)...);
         T* added = component.get();
-        Attach(std::move(component), DeclaresFrameWork<T>());
+        Attach(std::move(component), DeclaresFrameWork<T>(), DeclaresOnDestroy<T>());
         return added;
     }
     // What a copy brings: its class is not known here, so it counts as having per-frame work.
     Component* AddClonedComponent(std::unique_ptr<Component> component) {
         Component* added = component.get();
-        Attach(std::move(component), true);
+        Attach(std::move(component), true, true);
         return added;
     }
     template <typename T>
@@ -206,7 +239,10 @@ public:
 
 private:
     friend class Scene;
-    void Attach(std::unique_ptr<Component> component, bool perFrame);
+    friend class Component;
+    void Attach(std::unique_ptr<Component> component, bool perFrame, bool onDestroy);
+    // Back to a new object's state, keeping the room of its lists.
+    void Recycle();
     Scene* scene = nullptr;
     uint64_t serial = 0;  // creation order
     std::vector<SceneObject*> childObjects;
@@ -303,6 +339,8 @@ private:
     size_t pendingDestroyed = 0;
     std::vector<Component*> componentsToRemove;
     std::vector<std::unique_ptr<Component>> removedComponents;  // freed once the registers forget them
+    std::vector<std::unique_ptr<SceneObject>> spareDead;
+    std::vector<std::unique_ptr<SceneObject>> recycled;
 };
 
 // Base of app-wide singletons: the first instance marks its object app-wide; a later duplicate

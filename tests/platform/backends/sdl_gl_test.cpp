@@ -2,7 +2,14 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <functional>
+#include <random>
+
+#include <glm/gtc/matrix_transform.hpp>
+
 #include "platform/backends/sdl_gl/desktop_backend.h"
+#include "platform/backends/sdl_gl/gl_renderer.h"
 #include "platform/core/file_system.h"
 #include "platform/image/image_decoder.h"
 #include "platform/input/pointer.h"
@@ -214,6 +221,60 @@ TEST_F(SdlGlTest, ChangedMeshesAreDrawnAsTheyAreNow) {
     }
 }
 
+// A cloud whose pieces are not all turned alike is drawn with each piece's whole transform, whichever
+// piece is the first to differ.
+TEST_F(SdlGlTest, CloudPiecesTurnedApartAreEachInTheirPlace) {
+    const glm::quat halfTurn = glm::angleAxis(glm::radians(180.0f), glm::vec3(0, 0, 1));
+    const struct {
+        const char* name;
+        std::vector<bool> turned;  // of the pieces at x = -2, 0, 2
+    } cases[] = {{"all alike", {false, false, false}},
+                 {"the last turned", {false, false, true}},
+                 {"the first turned", {true, false, false}},
+                 {"all turned", {true, true, true}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine::Instance().Reset();
+        DesktopBackend backend;
+        DesktopBackend::Options options;
+        options.width = options.height = 200;
+        options.vsync = false;
+        options.fixedDeltaTime = 1.0 / 60;
+        options.maxFrames = 1;
+        std::string error;
+        ASSERT_TRUE(backend.Open(options, error)) << error;
+        Scene& scene = Scene::Current();
+        SceneObject* camera = scene.CreateObject("camera");
+        camera->localPosition = {0, 0, -10};
+        camera->AddComponent<Camera>();
+        SceneObject* root = scene.CreateObject("root");
+        for (int i = 0; i < 3; ++i) {
+            SceneObject* holder = scene.CreateObject("holder", root);
+            holder->localPosition = {-2.0f + 2 * i, 0, 0};
+            if (c.turned[i])
+                holder->localRotation = halfTurn;
+            // The corner of the right angle at the lower left; turned, at the upper right.
+            Triangle(scene.CreateObject("piece", holder), {-0.4f, -0.4f, 0}, {0.4f, -0.4f, 0},
+                     {-0.4f, 0.4f, 0}, {255, 255, 0, 255})
+                ->batch = 2;
+        }
+        backend.Run();
+        backend.Run();  // and again, with the buffers made
+        const Texture image = backend.ReadPixels();
+        for (int i = 0; i < 3; ++i) {
+            const float x = -2.0f + 2 * i;
+            const auto at = [&](float dx, float dy) {
+                const glm::ivec2 p = PixelOf(x + dx, dy);
+                return image.Pixel(p.x, p.y)[0];
+            };
+            EXPECT_EQ(at(-0.25f, -0.25f), c.turned[i] ? 0 : 255) << "piece " << i;
+            EXPECT_EQ(at(0.25f, 0.25f), c.turned[i] ? 255 : 0) << "piece " << i;
+        }
+        EXPECT_EQ(backend.DrawCalls(), 1);
+        backend.Close();
+    }
+}
+
 TEST_F(SdlGlTest, MouseAndTouchDriveThePrimaryPointer) {
     DesktopBackend backend;
     DesktopBackend::Options options;
@@ -276,6 +337,60 @@ TEST_F(SdlGlTest, MouseAndTouchDriveThePrimaryPointer) {
     EXPECT_FALSE(Pointer::held());
     EXPECT_EQ(Pointer::position(), glm::vec2(50, 150));
     backend.Close();
+}
+
+// The renderer's world matrices are the scene's own, however it walks the objects and however the
+// objects share their rotations; and both are what translation * rotation * scale matrices multiplied
+// down from the top give.
+TEST_F(SdlGlTest, WorldMatricesAreTheScenesOwn) {
+    Scene& scene = Scene::Current();
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> any(-3, 3);
+    const glm::quat shared = glm::normalize(glm::quat(0.3f, -0.5f, 0.2f, 0.7f));
+    std::vector<SceneObject*> objects;
+    SceneObject* root = scene.CreateObject("root");
+    root->SetLocalEulerAngles({20, -35, 60});
+    objects.push_back(root);
+    for (int i = 0; i < 60; ++i) {
+        // Holders sharing one rotation, others of their own, some scaled unevenly, some under others.
+        SceneObject* parent = i % 5 == 4 ? objects[random() % objects.size()] : root;
+        SceneObject* o = scene.CreateObject("o", parent);
+        o->localPosition = {any(random), any(random), any(random)};
+        o->localRotation =
+            i % 3 ? shared : glm::normalize(glm::quat(any(random), any(random), any(random), any(random)));
+        if (i % 7 == 0)
+            o->localScale = {0.5f, 2, -1.5f};
+        objects.push_back(o);
+        objects.push_back(scene.CreateObject("piece", o));
+    }
+    SceneObject* deep = root;
+    for (int i = 0; i < 40; ++i) {  // deeper than the renderer keeps
+        deep = scene.CreateObject("deep", deep);
+        deep->localPosition = {0.1f, 0, 0};
+        deep->SetLocalEulerAngles({0, 3, 1});
+        objects.push_back(deep);
+    }
+    // As the matrices were made before: full products of translation, rotation and scale matrices.
+    std::function<glm::mat4(const SceneObject*)> byFormula = [&](const SceneObject* o) {
+        const glm::mat4 local = glm::translate(glm::mat4(1), o->localPosition) *
+                                glm::mat4_cast(o->localRotation) * glm::scale(glm::mat4(1), o->localScale);
+        return o->parent() ? byFormula(o->parent()) * local : local;
+    };
+    WorldMatrices worlds;
+    for (int frame = 0; frame < 3; ++frame) {
+        worlds.BeginFrame();
+        std::vector<SceneObject*> order = objects;
+        if (frame == 1)
+            std::shuffle(order.begin(), order.end(), random);
+        for (const SceneObject* o : order) {
+            const glm::mat4 world = worlds.Of(*o);
+            const glm::mat4 scene = o->localToWorldMatrix();
+            EXPECT_EQ(world, scene) << "frame " << frame;
+            EXPECT_EQ(world, byFormula(o)) << "frame " << frame;  // only the products by zero are left out
+        }
+        root->RotateAround(glm::vec3(0), glm::vec3(0, 1, 0), 10);
+        objects[3]->localPosition.x += 1;
+    }
 }
 
 TEST(DesktopArgumentsTest, SharedFlags) {

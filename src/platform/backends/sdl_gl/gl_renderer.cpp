@@ -16,8 +16,9 @@
 namespace {
 
 // One program for everything: a vertex carries position, colour, texture coordinate and the index
-// of its piece; the piece's transform comes from a float texture (four texels a piece) when
-// drawing a cloud, from `model` otherwise.
+// of its piece; the piece's transform comes from a float texture when drawing a cloud (four texels a
+// piece, or only its translation when all the pieces share the rest, in `cloudColumns`), from `model`
+// otherwise.
 const char* VERTEX = R"(#version 330 core
 layout(location = 0) in vec3 position;
 layout(location = 1) in vec4 color;
@@ -26,12 +27,18 @@ layout(location = 3) in float piece;
 uniform mat4 viewProjection;
 uniform mat4 model;
 uniform bool cloud;
+uniform bool sharedColumns;
+uniform mat4 cloudColumns;
 uniform sampler2D transforms;
 out vec4 vColor;
 out vec2 vUv;
 void main() {
     mat4 m = model;
-    if (cloud) {
+    if (cloud && sharedColumns) {
+        int i = int(piece);
+        m = cloudColumns;
+        m[3] = texelFetch(transforms, ivec2(i % 4096, i / 4096), 0);
+    } else if (cloud) {
         int i = int(piece) * 4;
         m = mat4(texelFetch(transforms, ivec2(i % 4096, i / 4096), 0),
                  texelFetch(transforms, ivec2((i + 1) % 4096, (i + 1) / 4096), 0),
@@ -161,7 +168,13 @@ struct GlRenderer::Batch {
     std::vector<const MeshRenderer*> pieces;
     // Of the pieces as their vertices were made: an edit, or another mesh in the place, differs.
     std::vector<uint64_t> revisions;
-    std::vector<float> matrices;   // reused every frame: no allocation once the cloud is made
+    // The pieces' world matrices, reused every frame (no allocation once the cloud is made): while all
+    // of them have the same first three columns, those once and the translations alone.
+    bool sharedColumns = true;
+    uint64_t linear = 0;
+    glm::mat4 columns{1.0f};
+    std::vector<glm::vec4> translations;
+    std::vector<float> matrices;
     std::vector<Vertex> vertices;  // made when the cloud changes, kept until uploaded
     size_t count = 0;              // pieces seen this frame
     bool changed = true;
@@ -193,6 +206,8 @@ GlRenderer::GlRenderer() {
     uniforms.viewProjection = glGetUniformLocation(program, "viewProjection");
     uniforms.model = glGetUniformLocation(program, "model");
     uniforms.cloud = glGetUniformLocation(program, "cloud");
+    uniforms.sharedColumns = glGetUniformLocation(program, "sharedColumns");
+    uniforms.cloudColumns = glGetUniformLocation(program, "cloudColumns");
     uniforms.tint = glGetUniformLocation(program, "tint");
     uniforms.alphaCutoff = glGetUniformLocation(program, "alphaCutoff");
     glUseProgram(program);
@@ -312,7 +327,8 @@ void GlRenderer::Prepare(Scene& scene) {
     scene.ForEachLiveWith<MeshRenderer>([&](SceneObject& object, MeshRenderer& mesh) {
         if (!mesh.enabled)
             return;
-        const glm::mat4& world = worlds.Of(object);
+        uint64_t linear = 0;
+        const glm::mat4& world = worlds.Of(object, &linear);
         if (mesh.batch < 0) {
             PrepareSingle(mesh, world);
             return;
@@ -326,9 +342,29 @@ void GlRenderer::Prepare(Scene& scene) {
             batch.revisions.push_back(mesh.revision());
             batch.changed = true;
         }
-        if (batch.matrices.size() < (index + 1) * 16)
-            batch.matrices.resize((index + 1) * 16);
-        std::copy(glm::value_ptr(world), glm::value_ptr(world) + 16, batch.matrices.begin() + index * 16);
+        if (index == 0) {
+            batch.sharedColumns = true;
+            batch.linear = linear;
+            batch.columns = world;
+        } else if (batch.sharedColumns && linear != batch.linear) {
+            // The first piece of its own: the earlier ones in full, from the columns they shared.
+            batch.sharedColumns = false;
+            if (batch.matrices.size() < (index + 1) * 16)
+                batch.matrices.resize((index + 1) * 16);
+            for (size_t i = 0; i < index; ++i) {
+                glm::mat4 m = batch.columns;
+                m[3] = batch.translations[i];
+                std::copy(glm::value_ptr(m), glm::value_ptr(m) + 16, batch.matrices.begin() + i * 16);
+            }
+        }
+        if (batch.translations.size() <= index)
+            batch.translations.resize(index + 1);
+        batch.translations[index] = world[3];
+        if (!batch.sharedColumns) {
+            if (batch.matrices.size() < (index + 1) * 16)
+                batch.matrices.resize((index + 1) * 16);
+            std::copy(glm::value_ptr(world), glm::value_ptr(world) + 16, batch.matrices.begin() + index * 16);
+        }
     });
     for (auto& [id, batch] : batches) {
         if (batch->count == 0)
@@ -466,10 +502,20 @@ void GlRenderer::Draw(int width, int height) {
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
             batch->changed = false;
         }
-        batch->matrices.resize(static_cast<size_t>(batch->rows) * 4096 * 4);
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, batch->transforms);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 4096, batch->rows, GL_RGBA, GL_FLOAT, batch->matrices.data());
+        if (batch->sharedColumns) {
+            const int rows = static_cast<int>((batch->count + 4095) / 4096);
+            batch->translations.resize(static_cast<size_t>(rows) * 4096);
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 4096, rows, GL_RGBA, GL_FLOAT,
+                            batch->translations.data());
+            glUniformMatrix4fv(uniforms.cloudColumns, 1, GL_FALSE, glm::value_ptr(batch->columns));
+        } else {
+            batch->matrices.resize(static_cast<size_t>(batch->rows) * 4096 * 4);
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 4096, batch->rows, GL_RGBA, GL_FLOAT,
+                            batch->matrices.data());
+        }
+        glUniform1i(uniforms.sharedColumns, batch->sharedColumns ? 1 : 0);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, TextureFor(*batch->texture));
         glBindVertexArray(batch->vao);

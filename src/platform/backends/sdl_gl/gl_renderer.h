@@ -88,7 +88,8 @@ private:
 
     unsigned program = 0;
     struct {
-        int viewProjection = -1, model = -1, cloud = -1, tint = -1, alphaCutoff = -1;
+        int viewProjection = -1, model = -1, cloud = -1, sharedColumns = -1, cloudColumns = -1, tint = -1,
+            alphaCutoff = -1;
     } uniforms;
     unsigned quad = 0, quadVao = 0;
     unsigned whiteTexture = 0;
