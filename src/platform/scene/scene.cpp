@@ -186,10 +186,6 @@ void SceneObject::SetPosition(glm::vec3 world) {
     localPosition = parentObject ? parentObject->InverseTransformPoint(world) : world;
 }
 
-glm::quat SceneObject::rotation() const {
-    return parentObject ? parentObject->rotation() * localRotation : localRotation;
-}
-
 void SceneObject::SetRotation(glm::quat world) {
     // Rotations are unit quaternions: the conjugate is the inverse.
     localRotation = parentObject ? glm::conjugate(parentObject->rotation()) * world : world;
@@ -244,7 +240,7 @@ void SceneObject::Recycle() {
         glm::quat localRotation;
         glm::vec3 localPosition, localScale;
         bool activeSelf, destroyedObject, updated, appWideObject, destroyHandlers, componentTasks;
-        std::vector<std::unique_ptr<Component>> components;
+        SceneList<std::unique_ptr<Component>> components;
         std::string name;
         float opacity;
         Scene* scene;
@@ -341,6 +337,8 @@ void Scene::AddUpdated(SceneObject* object) {
     // as it would have had it been walked already.
     if (updating && index <= updateCursor)
         ++updateCursor;
+    if (updating && object->serial < updateMadeBefore)
+        ++updateEnd;  // one made before the phase: it lands among those the phase walks
 }
 
 void Scene::SortKind(KindList& list) {
@@ -425,13 +423,13 @@ SceneObject* Scene::Find(const std::string& name) const {
 }
 
 void Scene::UpdateComponents() {
-    // Objects made during the phase wait for the next frame.
-    const uint64_t madeBefore = nextObjectSerial;
+    // Objects made during the phase come last in the list (it is in creation order), and wait for
+    // the next frame.
     updating = true;
-    for (updateCursor = 0; updateCursor < updated.size(); ++updateCursor) {
+    updateEnd = updated.size();
+    updateMadeBefore = nextObjectSerial;
+    for (updateCursor = 0; updateCursor < updateEnd; ++updateCursor) {
         SceneObject* object = updated[updateCursor];
-        if (object->serial >= madeBefore)
-            break;  // the list is in creation order: all that follow are new too
         if (object->destroyedObject || !object->activeInHierarchy())
             continue;
         for (size_t c = 0; c < object->components.size() && !object->destroyedObject; ++c) {

@@ -159,7 +159,7 @@ private:
     // components of one that has neither.
     bool destroyHandlers = false;
     bool componentTasks = false;
-    std::vector<std::unique_ptr<Component>> components;
+    SceneList<std::unique_ptr<Component>> components;
 
 public:
     std::string name;
@@ -183,7 +183,9 @@ public:
 
     glm::vec3 position() const;
     void SetPosition(glm::vec3 world);
-    glm::quat rotation() const;
+    glm::quat rotation() const {
+        return parentObject ? parentObject->rotation() * localRotation : localRotation;
+    }
     void SetRotation(glm::quat world);
     glm::vec3 localEulerAngles() const;
     void SetLocalEulerAngles(glm::vec3 degrees);
@@ -235,7 +237,7 @@ public:
         }
         return nullptr;
     }
-    const std::vector<std::unique_ptr<Component>>& Components() const { return components; }
+    const SceneList<std::unique_ptr<Component>>& Components() const { return components; }
 
 private:
     friend class Scene;
@@ -332,7 +334,9 @@ private:
     std::vector<std::unique_ptr<SceneObject>> objects;
     // The objects with per-frame components, in creation order: the update phase walks these only.
     std::vector<SceneObject*> updated;
-    size_t updateCursor = 0;
+    // While the update phase runs: where it is, and where the objects made during it begin.
+    size_t updateCursor = 0, updateEnd = 0;
+    uint64_t updateMadeBefore = 0;
     bool updating = false;
     KindList kinds[RENDERER_KINDS];
     uint64_t nextObjectSerial = 1, nextComponentSerial = 1;

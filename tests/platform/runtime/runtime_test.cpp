@@ -536,10 +536,13 @@ TEST_F(RuntimeTest, UpdatesKeepCreationOrderWhateverIsAddedDuringThem) {
         void Update() override {
             if (Engine::Instance().frameCount() != 1)
                 return;
+            // Made now: from the next frame, in the order they were made whatever order they get theirs.
+            SceneObject* first = Scene::Current().CreateObject("first new");
+            Scene::Current().CreateObject("second new")->AddComponent<Recorder>("second new");
+            first->AddComponent<Recorder>("first new");
             gameObject->AddComponent<Recorder>("self");
             later->AddComponent<Recorder>("later");      // not reached yet: this frame
             earlier->AddComponent<Recorder>("earlier");  // passed: from the next frame
-            Scene::Current().CreateObject("new")->AddComponent<Recorder>("new");  // made now: next frame
         }
     };
     SceneObject* earlier = scene.CreateObject("earlier");
@@ -550,10 +553,11 @@ TEST_F(RuntimeTest, UpdatesKeepCreationOrderWhateverIsAddedDuringThem) {
     scene.CreateObject("once")->AddComponent<OnlyStart>();
     scene.CreateObject("hidden")->AddComponent<PrivateUpdate>();
     Frames(2);
-    EXPECT_EQ(trace, (std::vector<std::string>{
-                         "self start@1", "self update@1", "later start@1", "later update@1", "only start@1",
-                         "private@1", "earlier start@2", "earlier update@2", "self update@2",
-                         "later update@2", "private@2", "new start@2", "new update@2"}));
+    EXPECT_EQ(trace,
+              (std::vector<std::string>{"self start@1", "self update@1", "later start@1", "later update@1",
+                                        "only start@1", "private@1", "earlier start@2", "earlier update@2",
+                                        "self update@2", "later update@2", "private@2", "first new start@2",
+                                        "first new update@2", "second new start@2", "second new update@2"}));
 }
 
 // The renderer's lists by kind give what a walk over every object with GetComponent would: the first of
