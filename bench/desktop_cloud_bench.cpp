@@ -1,27 +1,42 @@
 // A cloud of 21,844 random one-triangle pieces turning every frame, drawn in a real window
-// (run it under Xvfb: xvfb-run -a build/bin/desktop_cloud_bench).
+// (run it under Xvfb: xvfb-run -a -s "-screen 0 1024x1024x24" build/bin/desktop_cloud_bench).
+// Three figures: the whole frame (Mesa's software rasteriser dominates it); the main thread's CPU time
+// inside the renderer's Render(), without the swap that waits for the rasteriser (Mesa's own work for the
+// draw calls is in it: it shades vertices on this thread); and the renderer's own CPU work alone, its
+// Prepare(), with the heap allocations it makes per frame.
 #include <benchmark/benchmark.h>
 
+#include <time.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <new>
 #include <random>
 
 #include "platform/backends/sdl_gl/desktop_backend.h"
+#include "platform/backends/sdl_gl/gl_renderer.h"
 #include "platform/runtime/engine.h"
 #include "platform/scene/components.h"
+#include "puzzle/rotation_center.h"
 
 namespace {
+
+// Counts heap allocations made through operator new.
+size_t allocations = 0;
 
 class Spin : public Component {
 public:
     void Update() override { gameObject->RotateAround(glm::vec3(0), glm::vec3(0.3f, 1, 0.2f), 0.7f); }
 };
 
-class FaceCamera : public Component {
-public:
-    void Update() override { gameObject->SetForward(Camera::main->gameObject->forward()); }
-};
+double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
-void BM_DesktopCloudFrame(benchmark::State& state) {
-    DesktopBackend backend;
+// Opens the window and builds the cloud; false (with the reason given to the benchmark) without a display.
+bool OpenCloud(benchmark::State& state, DesktopBackend& backend) {
     DesktopBackend::Options options;  // 540 x 960
     options.vsync = false;
     options.fixedDeltaTime = 1.0 / 60;
@@ -30,7 +45,7 @@ void BM_DesktopCloudFrame(benchmark::State& state) {
     Engine::Instance().Reset();
     if (!backend.Open(options, error)) {
         state.SkipWithError(error.c_str());
-        return;
+        return false;
     }
     Scene& scene = Scene::Current();
     SceneObject* camera = scene.CreateObject("camera");
@@ -44,24 +59,112 @@ void BM_DesktopCloudFrame(benchmark::State& state) {
     for (int i = 0; i < 21844; ++i) {
         SceneObject* holder = scene.CreateObject("holder", root);
         holder->localPosition = {spread(random), spread(random) * 1.6f, depth(random)};
-        holder->AddComponent<FaceCamera>();
+        holder->AddComponent<LookAtCamera>();
         auto* mesh = scene.CreateObject("piece", holder)->AddComponent<MeshRenderer>();
-        mesh->vertices = {{corner(random), corner(random), 0}, {corner(random), corner(random), 0}, {corner(random), corner(random), 0}};
+        mesh->vertices = {{corner(random), corner(random), 0},
+                          {corner(random), corner(random), 0},
+                          {corner(random), corner(random), 0}};
         mesh->triangles = {0, 1, 2};
-        const MeshRenderer::Rgba8 c{static_cast<uint8_t>(channel(random)), static_cast<uint8_t>(channel(random)),
+        const MeshRenderer::Rgba8 c{static_cast<uint8_t>(channel(random)),
+                                    static_cast<uint8_t>(channel(random)),
                                     static_cast<uint8_t>(channel(random)), 255};
         mesh->colors = {c, c, c};
         mesh->uv = {{0, 0}, {0, 0}, {0, 0}};
         mesh->batch = 1;
     }
     backend.Run();  // the cloud's vertex buffer is made here
-    for (auto _ : state) backend.Run();
+    return true;
+}
+
+void BM_DesktopCloudFrame(benchmark::State& state) {
+    DesktopBackend backend;
+    if (!OpenCloud(state, backend))
+        return;
+    for (auto _ : state)
+        backend.Run();
     state.counters["draw_calls"] = backend.DrawCalls();
     backend.Close();
     Engine::Instance().Reset();
 }
 BENCHMARK(BM_DesktopCloudFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
+// The time is the main thread's CPU time inside Render(); render_wall_ms is its wall time.
+void BM_RendererCpu(benchmark::State& state) {
+    DesktopBackend backend;
+    if (!OpenCloud(state, backend))
+        return;
+    Engine& engine = Engine::Instance();
+    const std::function<void()> render = engine.render;
+    double cpu = 0, wall = 0;
+    engine.render = [&] {
+        const double cpuStart = ThreadSeconds();
+        const auto wallStart = std::chrono::steady_clock::now();
+        render();
+        wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+        cpu = ThreadSeconds() - cpuStart;
+    };
+    double wallTotal = 0;
+    for (auto _ : state) {
+        backend.Run();
+        state.SetIterationTime(cpu);
+        wallTotal += wall;
+    }
+    state.counters["render_wall_ms"] =
+        benchmark::Counter(wallTotal * 1000, benchmark::Counter::kAvgIterations);
+    engine.render = render;
+    backend.Close();
+    engine.Reset();
+}
+BENCHMARK(BM_RendererCpu)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
+
+// Prepare() of a renderer of the bench's own (the backend's context is current), timed on the main
+// thread's CPU clock; Draw() follows it as Render() would.
+void BM_RendererPrepare(benchmark::State& state) {
+    DesktopBackend backend;
+    if (!OpenCloud(state, backend))
+        return;
+    Engine& engine = Engine::Instance();
+    const std::function<void()> render = engine.render;
+    {
+        GlRenderer renderer;
+        double cpu = 0;
+        size_t made = 0;
+        engine.render = [&] {
+            const size_t before = allocations;
+            const double start = ThreadSeconds();
+            renderer.Prepare(Scene::Current());
+            cpu = ThreadSeconds() - start;
+            made += allocations - before;
+            renderer.Draw(540, 960);
+        };
+        backend.Run();  // this renderer makes its vertex buffer
+        made = 0;
+        for (auto _ : state) {
+            backend.Run();
+            state.SetIterationTime(cpu);
+        }
+        state.counters["allocs_per_frame"] =
+            benchmark::Counter(static_cast<double>(made), benchmark::Counter::kAvgIterations);
+        engine.render = render;
+    }
+    backend.Close();
+    engine.Reset();
+}
+BENCHMARK(BM_RendererPrepare)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
+
 }  // namespace
+
+void* operator new(size_t size) {
+    ++allocations;
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, size_t) noexcept {
+    std::free(p);
+}
 
 BENCHMARK_MAIN();

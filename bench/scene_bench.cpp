@@ -1,50 +1,70 @@
 // A cloud as large as the largest picture: 21,844 holders, each with its piece, every holder turning
-// to face the camera every frame, the root turning too.
+// to face the camera every frame, the root turning too. Two figures: a live frame of the scene (no
+// renderer), and the frame of the solve, which takes the whole cloud down.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <new>
 
 #include "platform/runtime/engine.h"
 #include "platform/scene/components.h"
 #include "platform/scene/scene.h"
+#include "puzzle/rotation_center.h"
 
 namespace {
 
+constexpr int PIECES = 21844;
+
 // Counts heap allocations, to show that a frame makes none.
 size_t allocations = 0;
-
-class FaceCamera : public Component {
-public:
-    void Update() override {
-        if (Camera::main) gameObject->SetForward(Camera::main->gameObject->forward(), glm::vec3(0, 1, 0));
-    }
-};
 
 class Spin : public Component {
 public:
     void Update() override { gameObject->RotateAround(glm::vec3(0), glm::vec3(0.3f, 1, 0.2f), 0.5f); }
 };
 
+// The scene the game builds for a picture: camera, root with the flat picture as its first child,
+// then one holder (facing the camera) with one piece per triangle.
+RotationCenter* BuildCloud(Scene& scene) {
+    SceneObject* camera = scene.CreateObject("camera");
+    camera->localPosition = {0, 0, -10};
+    camera->AddComponent<Camera>();
+    SceneObject* root = scene.CreateObject("root");
+    SceneObject* picture = scene.CreateObject("picture", root);
+    auto* center = root->AddComponent<RotationCenter>();
+    center->imageSR = picture->AddComponent<SpriteRenderer>();
+    picture->AddComponent<SpriteMask>();
+    for (int i = 0; i < PIECES; ++i) {
+        SceneObject* holder = scene.CreateObject("holder");
+        holder->SetParent(root, true);
+        holder->AddComponent<LookAtCamera>();
+        holder->SetPosition(
+            glm::vec3((i % 148) * 0.01f - 0.74f, (i / 148) * 0.01f - 0.74f, (i % 7) * 0.1f - 0.3f));
+        SceneObject* piece = scene.CreateObject("piece", holder);
+        piece->SetPosition(glm::vec3(0));
+        piece->SetRotation(glm::quat(1, 0, 0, 0));
+        auto* mesh = piece->AddComponent<MeshRenderer>();
+        mesh->vertices = {{0, 0, 0}, {0.01f, 0, 0}, {0, 0.01f, 0}};
+        mesh->triangles = {0, 1, 2};
+        mesh->colors = {{255, 0, 0, 255}, {255, 0, 0, 255}, {255, 0, 0, 255}};
+        mesh->uv = {{0, 0}, {0, 0}, {0, 0}};
+        mesh->batch = 1;
+    }
+    picture->activeSelf = false;  // hidden while the cloud is live
+    return center;
+}
+
 void BM_CloudFrame(benchmark::State& state) {
-    constexpr int PIECES = 21844;
     Engine& engine = Engine::Instance();
     engine.Reset();
     Scene& scene = Scene::Current();
-    scene.CreateObject("camera")->AddComponent<Camera>();
-    SceneObject* root = scene.CreateObject("root");
-    root->AddComponent<Spin>();
-    for (int i = 0; i < PIECES; ++i) {
-        SceneObject* holder = scene.CreateObject("holder", root);
-        holder->localPosition = glm::vec3((i % 148) * 0.01f - 0.74f, (i / 148) * 0.01f - 0.74f, (i % 7) * 0.1f - 0.3f);
-        holder->AddComponent<FaceCamera>();
-        SceneObject* piece = scene.CreateObject("piece", holder);
-        piece->SetPosition(glm::vec3(0));
-        piece->AddComponent<MeshRenderer>()->vertices = {{0, 0, 0}, {0.01f, 0, 0}, {0, 0.01f, 0}};
-    }
+    RotationCenter* center = BuildCloud(scene);
+    center->gameObject->AddComponent<Spin>();
     engine.Step(1.0 / 60);  // Start runs once
     size_t before = allocations;
-    for (auto _ : state) engine.Step(1.0 / 60);
+    for (auto _ : state)
+        engine.Step(1.0 / 60);
     state.counters["objects"] = static_cast<double>(scene.ObjectCount());
     state.counters["allocs_per_frame"] =
         benchmark::Counter(static_cast<double>(allocations - before), benchmark::Counter::kAvgIterations);
@@ -52,14 +72,41 @@ void BM_CloudFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_CloudFrame)->Unit(benchmark::kMillisecond);
 
+// The frame in which the cloud comes home: the finish removes every holder, then the frame frees them.
+void BM_SolveFrame(benchmark::State& state) {
+    Engine& engine = Engine::Instance();
+    for (auto _ : state) {
+        engine.Reset();
+        RotationCenter* center = BuildCloud(Scene::Current());
+        engine.Step(1.0 / 60);
+        center->gameObject->localRotation = glm::angleAxis(glm::radians(0.5f), glm::vec3(0, 1, 0));
+        center->started = true;
+        center->canRotate = false;
+        const auto start = std::chrono::steady_clock::now();
+        engine.Step(1.0 / 60);
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        if (center->started || center->gameObject->children().size() != 1)
+            state.SkipWithError("the cloud was not solved");
+    }
+    state.counters["objects_left"] = static_cast<double>(Scene::Current().ObjectCount());
+    engine.Reset();
+}
+BENCHMARK(BM_SolveFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+
 }  // namespace
 
 void* operator new(size_t size) {
     ++allocations;
-    if (void* p = std::malloc(size ? size : 1)) return p;
+    if (void* p = std::malloc(size ? size : 1))
+        return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, size_t) noexcept {
+    std::free(p);
+}
 
 BENCHMARK_MAIN();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
 
 #include "platform/core/random.h"
@@ -77,6 +78,45 @@ void RotationCenter::SplitTutorialImage(const std::string& svgData, int tutIndex
     StartCoroutine(AsyncBuild(svgData, tutIndex < 0 ? 3 : tutIndex));
 }
 
+namespace {
+
+bool SameBits(const glm::quat& a, const glm::quat& b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// All the holders of a cloud get the same local rotation in a frame: it is worked out for the first one
+// and handed to the others for as long as the camera's and the parent's rotations stay exactly the same.
+struct Facing {
+    bool known = false;
+    glm::quat camera{1, 0, 0, 0};
+    bool underParent = false;
+    glm::quat parentRotation{1, 0, 0, 0};
+    glm::quat local{1, 0, 0, 0};
+} facing;
+
+}  // namespace
+
+void LookAtCamera::Start() {
+    if (Camera::main)
+        mainCamera = Camera::main->gameObject;
+}
+
+void LookAtCamera::Update() {
+    // Only while the camera taken at the start is still the main one (and so not freed).
+    if (!mainCamera || !Camera::main || Camera::main->gameObject != mainCamera)
+        return;
+    const glm::quat camera = mainCamera->rotation();
+    const SceneObject* parent = gameObject->parent();
+    const glm::quat parentRotation = parent ? parent->rotation() : glm::quat(1, 0, 0, 0);
+    if (facing.known && SameBits(facing.camera, camera) && facing.underParent == (parent != nullptr) &&
+        SameBits(facing.parentRotation, parentRotation)) {
+        gameObject->localRotation = facing.local;
+        return;
+    }
+    gameObject->SetForward(camera * glm::vec3(0, 0, 1), glm::vec3(0, 1, 0));
+    facing = {true, camera, parent != nullptr, parentRotation, gameObject->localRotation};
+}
+
 bool RotationCenter::BuildPieces(const std::string& svgData) {
     std::shared_ptr<Meshform::Mesh> combined;
     std::optional<std::vector<MeshObject>> list;
@@ -95,11 +135,10 @@ bool RotationCenter::BuildPieces(const std::string& svgData) {
         MeshRenderer* renderer = piece->GetComponent<MeshRenderer>();
         if (!renderer) renderer = piece->AddComponent<MeshRenderer>();
         const Meshform::Mesh& mesh = *record.TriangleMesh;
-        renderer->vertices = mesh.vertices;
-        renderer->triangles = mesh.triangles;
-        renderer->uv = mesh.uv;
-        renderer->colors.clear();
-        for (const Meshform::Color32& c : mesh.colors) renderer->colors.push_back({c.r, c.g, c.b, c.a});
+        std::vector<MeshRenderer::Rgba8> colors;
+        colors.reserve(mesh.colors.size());
+        for (const Meshform::Color32& c : mesh.colors) colors.push_back({c.r, c.g, c.b, c.a});
+        renderer->SetMesh(mesh.vertices, mesh.triangles, std::move(colors), mesh.uv);
         renderer->batch = CLOUD_BATCH;
     }
     list->clear();
@@ -154,11 +193,12 @@ void RotationCenter::ShowControlButtons(float delay) {
 }
 
 void RotationCenter::DestroyParts() {
-    const std::vector<SceneObject*> children = gameObject->children();
-    for (size_t i = 1; i < children.size(); ++i) {
-        children[i]->SetParent(nullptr, true);
-        Scene::Current().Destroy(children[i]);
-    }
+    // The holders leave the hierarchy keeping their world placement, all in one pass; the flat picture
+    // stays wherever it stands among the root's children.
+    std::vector<const SceneObject*> keep;
+    if (imageSR)
+        keep.push_back(imageSR->gameObject);
+    Scene::Current().DestroyChildren(gameObject, keep, true);
     started = false;
     gameObject->SetRotation(glm::quat(1, 0, 0, 0));
 }

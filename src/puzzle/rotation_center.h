@@ -19,12 +19,8 @@ public:
 class LookAtCamera : public Component {
 public:
     SceneObject* mainCamera = nullptr;
-    void Start() override {
-        if (Camera::main) mainCamera = Camera::main->gameObject;
-    }
-    void Update() override {
-        if (mainCamera) gameObject->SetForward(mainCamera->forward(), glm::vec3(0, 1, 0));
-    }
+    void Start() override;
+    void Update() override;
 };
 
 // The root of a picture's cloud of pieces: builds and scatters it, lets the player turn it, and

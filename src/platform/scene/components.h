@@ -17,17 +17,56 @@
 // and one texture-coordinate channel per vertex. Pieces of one cloud share `batch`, so the
 // renderer can draw them in one call.
 class MeshRenderer : public Component {
+    // A number no other mesh of the process ever has, taken again at every marked edit.
+    struct Stamp {
+        uint64_t value = Next();
+        Stamp() = default;
+        Stamp(const Stamp&) : value(Next()) {}  // a copy is another mesh
+        Stamp& operator=(const Stamp&) {
+            value = Next();
+            return *this;
+        }
+        static uint64_t Next() {
+            static uint64_t last = 0;
+            return ++last;
+        }
+    };
+
 public:
+    static constexpr ComponentKind KIND = ComponentKind::MeshRenderer;
+    MeshRenderer() : Component(KIND) {}
+    MeshRenderer(const MeshRenderer&) = default;
     struct Rgba8 {
         uint8_t r = 255, g = 255, b = 255, a = 255;
     };
-    std::vector<glm::vec3> vertices;
-    std::vector<int> triangles;
-    std::vector<Rgba8> colors;
-    std::vector<glm::vec2> uv;
-    std::shared_ptr<Texture> texture;
+    // First (near what the renderer reads of every component): what it reads of every mesh each frame.
     int batch = -1;  // -1: drawn on its own
+
+private:
+    Stamp stamp;
+
+public:
+    SceneList<glm::vec3> vertices;
+    SceneList<int> triangles;
+    SceneList<Rgba8> colors;
+    SceneList<glm::vec2> uv;
+    std::shared_ptr<Texture> texture;
     std::unique_ptr<Component> Clone() const override { return std::make_unique<MeshRenderer>(*this); }
+
+    // Whoever edits the mesh once it has been drawn says so (SetMesh does): the renderer then makes
+    // again what it made from it.
+    void MarkChanged() { stamp = Stamp(); }
+    void SetMesh(const std::vector<glm::vec3>& newVertices, const std::vector<int>& newTriangles,
+                 const std::vector<Rgba8>& newColors, const std::vector<glm::vec2>& newUv) {
+        vertices.assign(newVertices.begin(), newVertices.end());
+        triangles.assign(newTriangles.begin(), newTriangles.end());
+        colors.assign(newColors.begin(), newColors.end());
+        uv.assign(newUv.begin(), newUv.end());
+        MarkChanged();
+    }
+    // Changes with every edit, and no two meshes of the process ever have the same one, not even a
+    // mesh made where a freed one was.
+    uint64_t revision() const { return stamp.value; }
 };
 
 // Where a sprite renderer shows relative to sprite masks.
@@ -36,6 +75,9 @@ enum class MaskInteraction { None, VisibleInsideMask, VisibleOutsideMask };
 // A textured quad of the sprite's size (pixels / pixelsPerUnit), tinted.
 class SpriteRenderer : public Component {
 public:
+    static constexpr ComponentKind KIND = ComponentKind::SpriteRenderer;
+    SpriteRenderer() : Component(KIND) {}
+    SpriteRenderer(const SpriteRenderer&) = default;
     std::shared_ptr<Sprite> sprite;
     glm::vec4 color{1, 1, 1, 1};
     MaskInteraction maskInteraction = MaskInteraction::None;
@@ -46,6 +88,9 @@ public:
 // The area (the sprite's opaque pixels) that masked sprite renderers are cut to.
 class SpriteMask : public Component {
 public:
+    static constexpr ComponentKind KIND = ComponentKind::SpriteMask;
+    SpriteMask() : Component(KIND) {}
+    SpriteMask(const SpriteMask&) = default;
     std::shared_ptr<Sprite> sprite;
     float alphaCutoff = 0.2f;
     std::unique_ptr<Component> Clone() const override { return std::make_unique<SpriteMask>(*this); }
@@ -61,9 +106,11 @@ public:
     glm::vec4 background{0, 0, 0, 1};
 
     void Awake() override {
-        if (!main) main = this;
+        if (!main)
+            main = this;
     }
     ~Camera() override {
-        if (main == this) main = nullptr;
+        if (main == this)
+            main = nullptr;
     }
 };

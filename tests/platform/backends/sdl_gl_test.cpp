@@ -2,10 +2,17 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <functional>
+#include <random>
+
+#include <glm/gtc/matrix_transform.hpp>
+
 #include "platform/backends/sdl_gl/desktop_backend.h"
-#include "platform/input/pointer.h"
+#include "platform/backends/sdl_gl/gl_renderer.h"
 #include "platform/core/file_system.h"
 #include "platform/image/image_decoder.h"
+#include "platform/input/pointer.h"
 #include "platform/runtime/engine.h"
 #include "platform/scene/components.h"
 
@@ -14,7 +21,8 @@ namespace {
 std::shared_ptr<Sprite> Solid(uint8_t r, uint8_t g, uint8_t b) {
     auto texture = std::make_shared<Texture>();
     texture->width = texture->height = 8;
-    for (int i = 0; i < 64; ++i) texture->pixels.insert(texture->pixels.end(), {r, g, b, 255});
+    for (int i = 0; i < 64; ++i)
+        texture->pixels.insert(texture->pixels.end(), {r, g, b, 255});
     texture->wrapMode = TextureWrapMode::Clamp;
     texture->filterMode = FilterMode::Point;
     auto sprite = Sprite::Create(texture);
@@ -22,8 +30,22 @@ std::shared_ptr<Sprite> Solid(uint8_t r, uint8_t g, uint8_t b) {
     return sprite;
 }
 
-MeshRenderer* Triangle(SceneObject* o, glm::vec3 a, glm::vec3 b, glm::vec3 c, MeshRenderer::Rgba8 colour) {
-    auto* mesh = o->AddComponent<MeshRenderer>();
+// Room for one mesh: every mesh of this kind takes the address of the last one freed.
+alignas(std::max_align_t) unsigned char meshSlot[sizeof(MeshRenderer) + 64];
+
+class SameAddressMesh : public MeshRenderer {
+public:
+    static void* operator new(size_t size) {
+        if (size > sizeof meshSlot)
+            throw std::bad_alloc();
+        return meshSlot;
+    }
+    static void operator delete(void*) {}
+};
+
+MeshRenderer* Triangle(SceneObject* o, glm::vec3 a, glm::vec3 b, glm::vec3 c, MeshRenderer::Rgba8 colour,
+                       bool sameAddress = false) {
+    MeshRenderer* mesh = sameAddress ? o->AddComponent<SameAddressMesh>() : o->AddComponent<MeshRenderer>();
     mesh->vertices = {a, b, c};
     mesh->triangles = {0, 1, 2};
     mesh->colors = {colour, colour, colour};
@@ -67,7 +89,8 @@ TEST_F(SdlGlTest, RendersMeshesCloudsSpritesAndMasks) {
         SceneObject* holder = scene.CreateObject("holder", root);
         holder->localPosition = {-3.0f + i, -3.5f, 0};
         Triangle(scene.CreateObject("piece", holder), {-0.4f, -0.4f, 0}, {0.4f, -0.4f, 0}, {-0.4f, 0.4f, 0},
-                 {255, 255, 0, 255})->batch = 7;
+                 {255, 255, 0, 255})
+            ->batch = 7;
     }
     SceneObject* green = scene.CreateObject("green");
     green->localPosition = {2.5f, 2.5f, 0};
@@ -106,6 +129,150 @@ TEST_F(SdlGlTest, RendersMeshesCloudsSpritesAndMasks) {
     ASSERT_TRUE(ImageDecoder::Decode(FileSystem::ReadAllBytes(options.screenshotPath), shot, error)) << error;
     EXPECT_EQ(shot.pixels, image.pixels);
     backend.Close();
+}
+
+// What the renderer made from a mesh follows the mesh: edited and marked, set anew, or replaced by
+// another mesh at the same address, in a cloud and on its own.
+TEST_F(SdlGlTest, ChangedMeshesAreDrawnAsTheyAreNow) {
+    const MeshRenderer::Rgba8 yellow{255, 255, 0, 255}, blue{0, 0, 255, 255}, green{0, 255, 0, 255};
+    const auto paint = [](MeshRenderer* mesh, MeshRenderer::Rgba8 colour) { mesh->colors.assign(3, colour); };
+    struct Scene3 {
+        MeshRenderer* left;    // cloud piece at (-2, 0)
+        MeshRenderer* right;   // cloud piece at (2, 0), at the shared address
+        MeshRenderer* single;  // on its own at (0, 2.5)
+    };
+    struct Case {
+        const char* name;
+        std::function<void(Scene3&)> change;
+        glm::vec2 at;  // a point of the changed triangle
+        std::vector<int> expected;
+    };
+    const Case cases[] = {
+        {"cloud piece recoloured and marked",
+         [&](Scene3& s) {
+             paint(s.left, blue);
+             s.left->MarkChanged();
+         },
+         {-2.2f, -0.2f},
+         {0, 0, 255}},
+        {"cloud piece set anew",
+         [&](Scene3& s) {
+             s.left->SetMesh({{-0.4f, 1.6f, 0}, {0.4f, 1.6f, 0}, {-0.4f, 2.4f, 0}}, {0, 1, 2},
+                             {green, green, green}, {{0, 0}, {0, 0}, {0, 0}});
+         },
+         {-2.2f, 1.8f},
+         {0, 255, 0}},
+        {"cloud piece replaced by a new mesh at the same address",
+         [&](Scene3& s) {
+             SceneObject* piece = s.right->gameObject;
+             Scene::Current().Destroy(s.right);
+             Scene::Current().FlushDestroyed();
+             MeshRenderer* fresh =
+                 Triangle(piece, {-0.4f, -0.4f, 0}, {0.4f, -0.4f, 0}, {-0.4f, 0.4f, 0}, blue, true);
+             fresh->batch = 3;
+             ASSERT_EQ(fresh, s.right) << "the fixture must reuse the address";
+         },
+         {1.8f, -0.2f},
+         {0, 0, 255}},
+        {"single mesh recoloured and marked",
+         [&](Scene3& s) {
+             paint(s.single, blue);
+             s.single->MarkChanged();
+         },
+         {-0.2f, 2.3f},
+         {0, 0, 255}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine::Instance().Reset();
+        DesktopBackend backend;
+        DesktopBackend::Options options;
+        options.width = options.height = 200;
+        options.vsync = false;
+        options.fixedDeltaTime = 1.0 / 60;
+        options.maxFrames = 1;
+        std::string error;
+        ASSERT_TRUE(backend.Open(options, error)) << error;
+        Scene& scene = Scene::Current();
+        SceneObject* camera = scene.CreateObject("camera");
+        camera->localPosition = {0, 0, -10};
+        camera->AddComponent<Camera>();
+        SceneObject* root = scene.CreateObject("root");
+        Scene3 s{};
+        for (int i = 0; i < 2; ++i) {
+            SceneObject* holder = scene.CreateObject("holder", root);
+            holder->localPosition = {i ? 2.0f : -2.0f, 0, 0};
+            MeshRenderer* piece = Triangle(scene.CreateObject("piece", holder), {-0.4f, -0.4f, 0},
+                                           {0.4f, -0.4f, 0}, {-0.4f, 0.4f, 0}, yellow, i == 1);
+            piece->batch = 3;
+            (i ? s.right : s.left) = piece;
+        }
+        SceneObject* single = scene.CreateObject("single");
+        single->localPosition = {0, 2.5f, 0};
+        s.single = Triangle(single, {-0.4f, -0.4f, 0}, {0.4f, -0.4f, 0}, {-0.4f, 0.4f, 0}, yellow);
+        backend.Run();
+        c.change(s);
+        backend.Run();
+        const Texture image = backend.ReadPixels();
+        const glm::ivec2 p = PixelOf(c.at.x, c.at.y);
+        const uint8_t* colour = image.Pixel(p.x, p.y);
+        EXPECT_EQ((std::vector<int>{colour[0], colour[1], colour[2]}), c.expected);
+        backend.Close();
+    }
+}
+
+// A cloud whose pieces are not all turned alike is drawn with each piece's whole transform, whichever
+// piece is the first to differ.
+TEST_F(SdlGlTest, CloudPiecesTurnedApartAreEachInTheirPlace) {
+    const glm::quat halfTurn = glm::angleAxis(glm::radians(180.0f), glm::vec3(0, 0, 1));
+    const struct {
+        const char* name;
+        std::vector<bool> turned;  // of the pieces at x = -2, 0, 2
+    } cases[] = {{"all alike", {false, false, false}},
+                 {"the last turned", {false, false, true}},
+                 {"the first turned", {true, false, false}},
+                 {"all turned", {true, true, true}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine::Instance().Reset();
+        DesktopBackend backend;
+        DesktopBackend::Options options;
+        options.width = options.height = 200;
+        options.vsync = false;
+        options.fixedDeltaTime = 1.0 / 60;
+        options.maxFrames = 1;
+        std::string error;
+        ASSERT_TRUE(backend.Open(options, error)) << error;
+        Scene& scene = Scene::Current();
+        SceneObject* camera = scene.CreateObject("camera");
+        camera->localPosition = {0, 0, -10};
+        camera->AddComponent<Camera>();
+        SceneObject* root = scene.CreateObject("root");
+        for (int i = 0; i < 3; ++i) {
+            SceneObject* holder = scene.CreateObject("holder", root);
+            holder->localPosition = {-2.0f + 2 * i, 0, 0};
+            if (c.turned[i])
+                holder->localRotation = halfTurn;
+            // The corner of the right angle at the lower left; turned, at the upper right.
+            Triangle(scene.CreateObject("piece", holder), {-0.4f, -0.4f, 0}, {0.4f, -0.4f, 0},
+                     {-0.4f, 0.4f, 0}, {255, 255, 0, 255})
+                ->batch = 2;
+        }
+        backend.Run();
+        backend.Run();  // and again, with the buffers made
+        const Texture image = backend.ReadPixels();
+        for (int i = 0; i < 3; ++i) {
+            const float x = -2.0f + 2 * i;
+            const auto at = [&](float dx, float dy) {
+                const glm::ivec2 p = PixelOf(x + dx, dy);
+                return image.Pixel(p.x, p.y)[0];
+            };
+            EXPECT_EQ(at(-0.25f, -0.25f), c.turned[i] ? 0 : 255) << "piece " << i;
+            EXPECT_EQ(at(0.25f, 0.25f), c.turned[i] ? 255 : 0) << "piece " << i;
+        }
+        EXPECT_EQ(backend.DrawCalls(), 1);
+        backend.Close();
+    }
 }
 
 TEST_F(SdlGlTest, MouseAndTouchDriveThePrimaryPointer) {
@@ -172,9 +339,63 @@ TEST_F(SdlGlTest, MouseAndTouchDriveThePrimaryPointer) {
     backend.Close();
 }
 
+// The renderer's world matrices are the scene's own, however it walks the objects and however the
+// objects share their rotations; and both are what translation * rotation * scale matrices multiplied
+// down from the top give.
+TEST_F(SdlGlTest, WorldMatricesAreTheScenesOwn) {
+    Scene& scene = Scene::Current();
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> any(-3, 3);
+    const glm::quat shared = glm::normalize(glm::quat(0.3f, -0.5f, 0.2f, 0.7f));
+    std::vector<SceneObject*> objects;
+    SceneObject* root = scene.CreateObject("root");
+    root->SetLocalEulerAngles({20, -35, 60});
+    objects.push_back(root);
+    for (int i = 0; i < 60; ++i) {
+        // Holders sharing one rotation, others of their own, some scaled unevenly, some under others.
+        SceneObject* parent = i % 5 == 4 ? objects[random() % objects.size()] : root;
+        SceneObject* o = scene.CreateObject("o", parent);
+        o->localPosition = {any(random), any(random), any(random)};
+        o->localRotation =
+            i % 3 ? shared : glm::normalize(glm::quat(any(random), any(random), any(random), any(random)));
+        if (i % 7 == 0)
+            o->localScale = {0.5f, 2, -1.5f};
+        objects.push_back(o);
+        objects.push_back(scene.CreateObject("piece", o));
+    }
+    SceneObject* deep = root;
+    for (int i = 0; i < 40; ++i) {  // deeper than the renderer keeps
+        deep = scene.CreateObject("deep", deep);
+        deep->localPosition = {0.1f, 0, 0};
+        deep->SetLocalEulerAngles({0, 3, 1});
+        objects.push_back(deep);
+    }
+    // As the matrices were made before: full products of translation, rotation and scale matrices.
+    std::function<glm::mat4(const SceneObject*)> byFormula = [&](const SceneObject* o) {
+        const glm::mat4 local = glm::translate(glm::mat4(1), o->localPosition) *
+                                glm::mat4_cast(o->localRotation) * glm::scale(glm::mat4(1), o->localScale);
+        return o->parent() ? byFormula(o->parent()) * local : local;
+    };
+    WorldMatrices worlds;
+    for (int frame = 0; frame < 3; ++frame) {
+        worlds.BeginFrame();
+        std::vector<SceneObject*> order = objects;
+        if (frame == 1)
+            std::shuffle(order.begin(), order.end(), random);
+        for (const SceneObject* o : order) {
+            const glm::mat4 world = worlds.Of(*o);
+            const glm::mat4 scene = o->localToWorldMatrix();
+            EXPECT_EQ(world, scene) << "frame " << frame;
+            EXPECT_EQ(world, byFormula(o)) << "frame " << frame;  // only the products by zero are left out
+        }
+        root->RotateAround(glm::vec3(0), glm::vec3(0, 1, 0), 10);
+        objects[3]->localPosition.x += 1;
+    }
+}
+
 TEST(DesktopArgumentsTest, SharedFlags) {
-    const char* argv[] = {"shardlume", "--screenshot", "out.png", "--frames", "30", "--script", "drag.txt",
-                          "--size", "300x400", "--puzzle", "cat.svg"};
+    const char* argv[] = {"shardlume", "--screenshot", "out.png", "--frames", "30",     "--script",
+                          "drag.txt",  "--size",       "300x400", "--puzzle", "cat.svg"};
     DesktopBackend::Options options;
     std::vector<std::string> rest;
     std::string error;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/anim/animator.h"
 #include "platform/runtime/engine.h"
 
@@ -38,7 +40,8 @@ protected:
     void SetUp() override { Engine::Instance().Reset(); }
     void TearDown() override { Engine::Instance().Reset(); }
     static void Frames(int n) {
-        for (int i = 0; i < n; ++i) Engine::Instance().Step(0.05);
+        for (int i = 0; i < n; ++i)
+            Engine::Instance().Step(0.05);
     }
 };
 
@@ -84,11 +87,52 @@ TEST_F(AnimatorTest, ParametersStatesTweensAndEvents) {
     EXPECT_EQ(object->localScale, glm::vec3(0, 0, 0));
 }
 
+// The end-of-clip event may change the components of the object it is sent to.
+TEST_F(AnimatorTest, AnEndOfClipEventMayChangeTheObjectsComponents) {
+    const char* POP = R"({"states": [{"name": "Pop", "clip": {"duration": 0.05, "event": "OnPopped"}}]})";
+    struct Case {
+        const char* name;
+        std::function<void(Component& handler)> onPopped;
+    };
+    const Case cases[] = {
+        {"adds components",
+         [](Component& handler) {
+             for (int i = 0; i < 8; ++i)
+                 handler.gameObject->AddComponent<Component>();
+         }},
+        {"replaces its own handler",
+         [](Component& handler) { handler.RegisterAnimationEvent("OnPopped", [] {}); }},
+        {"removes the animator",
+         [](Component& handler) { Scene::Current().Destroy(handler.gameObject->GetComponent<Animator>()); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine::Instance().Reset();
+        SceneObject* object = Scene::Current().CreateObject("pop");
+        auto* handler = object->AddComponent<Component>();
+        int calls = 0;
+        handler->RegisterAnimationEvent("OnPopped", [&, handler] {
+            c.onPopped(*handler);
+            ++calls;  // after the change: the handler must still be there
+        });
+        // Later components are asked too: one that takes the event, after the animator.
+        object->AddComponent<Animator>(
+            std::make_shared<const AnimatorController>(AnimatorController::FromJson(POP)));
+        int laterCalls = 0;
+        object->AddComponent<Component>()->RegisterAnimationEvent("OnPopped", [&] { ++laterCalls; });
+        Frames(3);
+        EXPECT_EQ(calls, 1);
+        EXPECT_EQ(laterCalls, 1);
+    }
+}
+
 TEST_F(AnimatorTest, BadDescriptionsSayWhy) {
-    for (const char* bad : {"{", "{\"states\": 5}", R"({"states": [{"name": "A", "transitions": [{"to": "B"}]}]})",
-                            R"({"states": [{"name": "A", "clip": {"tweens": [{"property": "colour", "from": 0, "to": 1}]}}]})",
-                            R"({"defaultState": "Z", "states": [{"name": "A"}]})",
-                            R"({"states": [{"name": "A", "transitions": [{"to": "A", "conditions": [{"parameter": "p"}]}]}]})"}) {
+    for (
+        const char* bad :
+        {"{", "{\"states\": 5}", R"({"states": [{"name": "A", "transitions": [{"to": "B"}]}]})",
+         R"({"states": [{"name": "A", "clip": {"tweens": [{"property": "colour", "from": 0, "to": 1}]}}]})",
+         R"({"defaultState": "Z", "states": [{"name": "A"}]})",
+         R"({"states": [{"name": "A", "transitions": [{"to": "A", "conditions": [{"parameter": "p"}]}]}]})"}) {
         EXPECT_THROW(AnimatorController::FromJson(bad), std::invalid_argument) << bad;
     }
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,8 @@ protected:
     }
     void TearDown() override { Engine::Instance().Reset(); }
     static void Frames(int n, double dt = 0.02) {
-        for (int i = 0; i < n; ++i) Engine::Instance().Step(dt);
+        for (int i = 0; i < n; ++i)
+            Engine::Instance().Step(dt);
     }
     static std::string FrameTag() { return std::to_string(Engine::Instance().frameCount()); }
 };
@@ -60,12 +62,17 @@ TEST_F(RuntimeTest, WaitsResumeInTheirPlaceOfTheFrame) {
     Scene::Current().CreateObject("starter")->AddComponent<Starter>();
     Frames(6);
     const std::vector<std::string> expected = {
-        "task begins@1",         // started from Start, runs at once up to its first wait
+        "task begins@1",  // started from Start, runs at once up to its first wait
         "update@1",
-        "update@2", "after next frame@2",   // tasks resume after the updates
-        "update@3", "after frame time@3",   // one frame time of 0.02 s: the next frame
-        "after end of frame@3",             // same frame, after rendering
-        "update@4", "update@5", "update@6", "after 0.05 s@6",  // 0.04 < 0.05 <= 0.06
+        "update@2",
+        "after next frame@2",  // tasks resume after the updates
+        "update@3",
+        "after frame time@3",    // one frame time of 0.02 s: the next frame
+        "after end of frame@3",  // same frame, after rendering
+        "update@4",
+        "update@5",
+        "update@6",
+        "after 0.05 s@6",  // 0.04 < 0.05 <= 0.06
     };
     EXPECT_EQ(trace, expected);
 }
@@ -92,8 +99,9 @@ public:
 TEST_F(RuntimeTest, ATaskAwaitsAnother) {
     Scene::Current().CreateObject("p")->AddComponent<ParentStarter>();
     Frames(4);
-    const std::vector<std::string> expected = {"parent begins@1", "a child begins@1", "a child ends@2", "parent resumes@2",
-                                               "b child begins@2", "b child ends@3",   "parent ends@3"};
+    const std::vector<std::string> expected = {"parent begins@1",  "a child begins@1", "a child ends@2",
+                                               "parent resumes@2", "b child begins@2", "b child ends@3",
+                                               "parent ends@3"};
     EXPECT_EQ(trace, expected);
     EXPECT_EQ(Scheduler::Instance().Count(), 0u);
 }
@@ -149,9 +157,121 @@ TEST_F(RuntimeTest, TasksEndWithTheirOwner) {
     EXPECT_EQ(lone->GetComponent<Looper>(), nullptr);
     const std::vector<std::string> expected = {
         "lone released", "doomed released",  // at the Destroy calls: their tasks end at their wait
-        "kept tick@2", "self still runs to its next wait@2", "self released",
-        "kept tick@3", "kept tick@4"};
+        "kept tick@2",   "self still runs to its next wait@2",
+        "self released", "kept tick@3",
+        "kept tick@4"};
     EXPECT_EQ(trace, expected);
+}
+
+// Logs its end only.
+class Ending : public Component {
+public:
+    std::string tag;
+    explicit Ending(std::string tag) : tag(std::move(tag)) {}
+    void OnDestroy() override { trace.push_back(tag + " destroy@" + Recorder::FrameTag()); }
+};
+
+// Logs its end, then does something more from its OnDestroy.
+class DestroyHandler : public Ending {
+public:
+    std::function<void(DestroyHandler&)> then;
+    DestroyHandler(std::string tag, std::function<void(DestroyHandler&)> then)
+        : Ending(std::move(tag)), then(std::move(then)) {}
+    void OnDestroy() override {
+        Ending::OnDestroy();
+        then(*this);
+    }
+};
+
+// What an OnDestroy destroys (or adds to an object that is going) goes in the same frame, once, and
+// nothing freed is read afterwards.
+TEST_F(RuntimeTest, WhatOnDestroyHandlersDestroyGoesInTheSameFrame) {
+    struct Case {
+        const char* name;
+        std::function<void(Scene&)> destroyFirst;  // builds the objects, destroys what starts the chain
+        std::vector<std::string> expected;
+        size_t objectsLeft;
+    };
+    const Case cases[] = {
+        {"one removed component removes its sibling",
+         [](Scene& scene) {
+             SceneObject* o = scene.CreateObject("o");
+             Ending* sibling = o->AddComponent<Ending>("sibling");
+             scene.Destroy(o->AddComponent<DestroyHandler>(
+                 "first", [sibling](DestroyHandler&) { Scene::Current().Destroy(sibling); }));
+         },
+         {"first destroy@1", "sibling destroy@1"},
+         1},
+        {"one of two removed components removes a third",
+         [](Scene& scene) {
+             SceneObject* o = scene.CreateObject("o");
+             Ending* third = o->AddComponent<Ending>("third");
+             scene.Destroy(o->AddComponent<DestroyHandler>(
+                 "first", [third](DestroyHandler&) { Scene::Current().Destroy(third); }));
+             scene.Destroy(o->AddComponent<Ending>("second"));
+         },
+         {"first destroy@1", "second destroy@1", "third destroy@1"},
+         1},
+        {"a removed component removes one on another object",
+         [](Scene& scene) {
+             Ending* other = scene.CreateObject("b")->AddComponent<Ending>("other");
+             scene.Destroy(scene.CreateObject("a")->AddComponent<DestroyHandler>(
+                 "first", [other](DestroyHandler&) { Scene::Current().Destroy(other); }));
+         },
+         {"first destroy@1", "other destroy@1"},
+         2},
+        {"a removed component destroys its own object",
+         [](Scene& scene) {
+             SceneObject* o = scene.CreateObject("o");
+             o->AddComponent<Ending>("kept until now");
+             scene.Destroy(o->AddComponent<DestroyHandler>(
+                 "first", [](DestroyHandler& self) { Scene::Current().Destroy(self.gameObject); }));
+         },
+         {"first destroy@1", "kept until now destroy@1"},
+         0},
+        {"a destroyed object destroys another",
+         [](Scene& scene) {
+             SceneObject* other = scene.CreateObject("other");
+             other->AddComponent<Ending>("other");
+             SceneObject* o = scene.CreateObject("o");
+             o->AddComponent<DestroyHandler>("first",
+                                             [other](DestroyHandler&) { Scene::Current().Destroy(other); });
+             scene.Destroy(o);
+         },
+         {"first destroy@1", "other destroy@1"},
+         0},
+        {"a destroyed object removes a component of a child going with it",
+         [](Scene& scene) {
+             SceneObject* o = scene.CreateObject("o");
+             Ending* child = scene.CreateObject("child", o)->AddComponent<Ending>("child");
+             o->AddComponent<DestroyHandler>("first",
+                                             [child](DestroyHandler&) { Scene::Current().Destroy(child); });
+             scene.Destroy(o);
+         },
+         {"first destroy@1", "child destroy@1"},
+         0},
+        {"a destroyed object gets a component added",
+         [](Scene& scene) {
+             SceneObject* o = scene.CreateObject("o");
+             o->AddComponent<DestroyHandler>(
+                 "first", [](DestroyHandler& self) { self.gameObject->AddComponent<Ending>("late"); });
+             scene.Destroy(o);
+         },
+         {"first destroy@1", "late destroy@1"},
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine::Instance().Reset();
+        trace.clear();
+        c.destroyFirst(Scene::Current());
+        Frames(1);
+        EXPECT_EQ(trace, c.expected);
+        EXPECT_EQ(Scene::Current().ObjectCount(), c.objectsLeft);
+        Scene::Current().ForEachLive([](SceneObject& o) { EXPECT_TRUE(o.Components().empty()) << o.name; });
+        Frames(1);  // nothing is left queued to be freed again
+        EXPECT_EQ(trace, c.expected);
+    }
 }
 
 class Sound : public AppWideComponent<Sound> {};
@@ -177,14 +297,16 @@ TEST_F(RuntimeTest, ScreenLoadsEndTheScreenAndKeepAppWideObjects) {
     EXPECT_EQ(Scene::Current().Find("menu"), nullptr);
     EXPECT_EQ(Scene::Current().Find("button"), nullptr);
     EXPECT_NE(Scene::Current().Find("sound"), nullptr);
-    EXPECT_EQ(trace, (std::vector<std::string>{"menu released", "button destroy@2", "game start@3", "game update@3"}));
+    EXPECT_EQ(trace, (std::vector<std::string>{"menu released", "button destroy@2", "game start@3",
+                                               "game update@3"}));
 
     // Back to the first screen: its new sound object sees the old one and removes itself.
     engine.LoadScreen(0);
     Frames(1);
     EXPECT_EQ(Sound::instance, sound);
     int sounds = 0;
-    for (SceneObject* o = Scene::Current().Find("sound"); o; o = nullptr) ++sounds;
+    for (SceneObject* o = Scene::Current().Find("sound"); o; o = nullptr)
+        ++sounds;
     EXPECT_EQ(sounds, 1);
     EXPECT_EQ(Scene::Current().ObjectCount(), 3u);  // sound, menu, button
 }
@@ -222,9 +344,10 @@ TEST_F(RuntimeTest, EulerAnglesBothWays) {
         {{0, 90, 0}, glm::quat(h, 0, h, 0)},
         {{0, 0, 90}, glm::quat(h, 0, 0, h)},
         // z first, then x, then y, about fixed axes: q = qy * qx * qz.
-        {{30, 40, 50}, glm::angleAxis(glm::radians(40.0f), glm::vec3(0, 1, 0)) *
-                           glm::angleAxis(glm::radians(30.0f), glm::vec3(1, 0, 0)) *
-                           glm::angleAxis(glm::radians(50.0f), glm::vec3(0, 0, 1))},
+        {{30, 40, 50},
+         glm::angleAxis(glm::radians(40.0f), glm::vec3(0, 1, 0)) *
+             glm::angleAxis(glm::radians(30.0f), glm::vec3(1, 0, 0)) *
+             glm::angleAxis(glm::radians(50.0f), glm::vec3(0, 0, 1))},
         // The play-in's end: a half turn about (0, 1, 1)/sqrt(2).
         {{270, -270, 90}, glm::quat(0, 0, h, h)},
     };
@@ -288,18 +411,22 @@ TEST_F(RuntimeTest, HierarchyRotateAroundAndForward) {
 class PointerWatcher : public Component {
 public:
     void Update() override {
-        if (Pointer::pressedThisFrame()) trace.push_back("down@" + Recorder::FrameTag());
-        if (Pointer::releasedThisFrame()) trace.push_back("up@" + Recorder::FrameTag());
+        if (Pointer::pressedThisFrame())
+            trace.push_back("down@" + Recorder::FrameTag());
+        if (Pointer::releasedThisFrame())
+            trace.push_back("up@" + Recorder::FrameTag());
         if (Pointer::held()) {
             trace.push_back("held " + std::to_string(static_cast<int>(Pointer::position().x)) + "," +
-                            std::to_string(static_cast<int>(Pointer::position().y)) + "@" + Recorder::FrameTag());
+                            std::to_string(static_cast<int>(Pointer::position().y)) + "@" +
+                            Recorder::FrameTag());
         }
     }
 };
 
 TEST_F(RuntimeTest, AScriptedPointerDrivesInput) {
     std::string error;
-    const auto script = PointerScript::Parse("# a drag\n2 down 10 20\n3 move 15 25\n\n4 move 30 40\n4 up 30 40\n", error);
+    const auto script =
+        PointerScript::Parse("# a drag\n2 down 10 20\n3 move 15 25\n\n4 move 30 40\n4 up 30 40\n", error);
     ASSERT_TRUE(script) << error;
     Engine::Instance().SetPointerScript(*script);
     Scene::Current().CreateObject("watcher")->AddComponent<PointerWatcher>();
@@ -345,7 +472,9 @@ TEST_F(RuntimeTest, StoredSubtreesAreCopiedAndTheFirstCameraIsMain) {
 class PauseWatcher : public Component {
 public:
     void OnApplicationPause(bool paused) override { trace.push_back(paused ? "paused" : "resumed"); }
-    void Update() override { trace.push_back("dt " + std::to_string(static_cast<int>(Engine::Instance().deltaTime() * 1000))); }
+    void Update() override {
+        trace.push_back("dt " + std::to_string(static_cast<int>(Engine::Instance().deltaTime() * 1000)));
+    }
 };
 
 TEST_F(RuntimeTest, ScriptedFrameTimesAndThePauseNotice) {
@@ -356,6 +485,133 @@ TEST_F(RuntimeTest, ScriptedFrameTimesAndThePauseNotice) {
     EXPECT_EQ(trace, (std::vector<std::string>{"dt 16", "dt 100", "dt 33", "paused", "resumed"}));
     EXPECT_NEAR(Engine::Instance().time(), 0.149, 1e-9);
     EXPECT_EQ(Engine::Instance().frameCount(), 3);
+}
+
+// Walks over objects, components or children that their own callbacks make longer.
+TEST_F(RuntimeTest, WalksSurviveWhatTheirCallbacksAdd) {
+    class Spawner : public Component {
+    public:
+        void OnApplicationPause(bool paused) override {
+            if (!paused)
+                return;
+            for (int i = 0; i < 16; ++i)
+                Scene::Current().CreateObject("spawned")->AddComponent<PauseWatcher>();
+            for (int i = 0; i < 8; ++i)
+                gameObject->AddComponent<Component>();
+        }
+    };
+    Scene& scene = Scene::Current();
+    scene.CreateObject("spawner")->AddComponent<Spawner>();
+    scene.CreateObject("watcher")->AddComponent<PauseWatcher>();
+    Engine::Instance().Pause(true);
+    EXPECT_EQ(trace, (std::vector<std::string>{"paused"}));  // what the notice made is not told
+    trace.clear();
+    Engine::Instance().Pause(false);
+    EXPECT_EQ(trace, std::vector<std::string>(17, "resumed"));
+
+    // A copy placed under its original copies the children it had.
+    SceneObject* original = scene.CreateObject("original");
+    scene.CreateObject("a", original);
+    scene.CreateObject("b", original);
+    SceneObject* copy = scene.Instantiate(*original, original);
+    ASSERT_EQ(copy->children().size(), 2u);
+    EXPECT_EQ(copy->children()[1]->name, "b");
+    EXPECT_EQ(original->children().size(), 3u);
+}
+
+// The update phase walks only the objects with per-frame work, yet keeps creation order and the place of
+// what is added while it runs.
+TEST_F(RuntimeTest, UpdatesKeepCreationOrderWhateverIsAddedDuringThem) {
+    Scene& scene = Scene::Current();
+    class OnlyStart : public Component {
+    public:
+        void Start() override { trace.push_back("only start@" + Recorder::FrameTag()); }
+    };
+    class PrivateUpdate : public Component {
+        void Update() override { trace.push_back("private@" + Recorder::FrameTag()); }
+    };
+    class Adder : public Component {
+    public:
+        SceneObject *earlier = nullptr, *later = nullptr;
+        void Update() override {
+            if (Engine::Instance().frameCount() != 1)
+                return;
+            // Made now: from the next frame, in the order they were made whatever order they get theirs.
+            SceneObject* first = Scene::Current().CreateObject("first new");
+            Scene::Current().CreateObject("second new")->AddComponent<Recorder>("second new");
+            first->AddComponent<Recorder>("first new");
+            gameObject->AddComponent<Recorder>("self");
+            later->AddComponent<Recorder>("later");      // not reached yet: this frame
+            earlier->AddComponent<Recorder>("earlier");  // passed: from the next frame
+        }
+    };
+    SceneObject* earlier = scene.CreateObject("earlier");
+    earlier->AddComponent<MeshRenderer>();  // nothing to run each frame
+    Adder* adder = scene.CreateObject("adder")->AddComponent<Adder>();
+    adder->earlier = earlier;
+    adder->later = scene.CreateObject("later");
+    scene.CreateObject("once")->AddComponent<OnlyStart>();
+    scene.CreateObject("hidden")->AddComponent<PrivateUpdate>();
+    Frames(2);
+    EXPECT_EQ(trace,
+              (std::vector<std::string>{"self start@1", "self update@1", "later start@1", "later update@1",
+                                        "only start@1", "private@1", "earlier start@2", "earlier update@2",
+                                        "self update@2", "later update@2", "private@2", "first new start@2",
+                                        "first new update@2", "second new start@2", "second new update@2"}));
+}
+
+// The renderer's lists by kind give what a walk over every object with GetComponent would: the first of
+// its kind on each live, active object, in creation order.
+TEST_F(RuntimeTest, ComponentsByKindMatchAWalkOverEveryObject) {
+    Scene& scene = Scene::Current();
+    const auto expected = [&] {
+        std::vector<const SpriteRenderer*> found;
+        scene.ForEachLive([&](SceneObject& o) {
+            if (const auto* sprite = o.GetComponent<SpriteRenderer>())
+                found.push_back(sprite);
+        });
+        return found;
+    };
+    const auto listed = [&] {
+        std::vector<const SpriteRenderer*> found;
+        scene.ForEachLiveWith<SpriteRenderer>([&](SceneObject& o, SpriteRenderer& sprite) {
+            EXPECT_EQ(sprite.gameObject, &o);
+            found.push_back(&sprite);
+        });
+        return found;
+    };
+    SceneObject* a = scene.CreateObject("a");
+    SceneObject* b = scene.CreateObject("b");
+    SceneObject* c = scene.CreateObject("c", b);
+    std::vector<SpriteRenderer*> bSprites;
+    const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+        {"added against creation order",
+         [&] {
+             c->AddComponent<SpriteRenderer>();
+             a->AddComponent<Recorder>("not a sprite");
+             a->AddComponent<SpriteRenderer>();
+             bSprites.push_back(b->AddComponent<SpriteRenderer>());
+             bSprites.push_back(b->AddComponent<SpriteRenderer>());
+         }},
+        {"a copy brings its own", [&] { scene.Instantiate(*b, a); }},
+        {"the first of two removed",
+         [&] {
+             scene.Destroy(bSprites[0]);
+             scene.FlushDestroyed();
+         }},
+        {"a parent made inactive", [&] { b->activeSelf = false; }},
+        {"an object destroyed, not yet freed",
+         [&] {
+             b->activeSelf = true;
+             scene.Destroy(a);
+         }},
+        {"freed", [&] { scene.FlushDestroyed(); }},
+    };
+    for (const auto& [name, step] : steps) {
+        step();
+        EXPECT_EQ(listed(), expected()) << name;
+    }
+    EXPECT_EQ(listed().size(), 2u);  // b's second and c's
 }
 
 }  // namespace

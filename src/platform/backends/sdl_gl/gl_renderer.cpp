@@ -4,9 +4,9 @@
 #include <GL/gl.h>
 #include <GL/glext.h>
 
+#include <algorithm>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
-#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -16,8 +16,9 @@
 namespace {
 
 // One program for everything: a vertex carries position, colour, texture coordinate and the index
-// of its piece; the piece's transform comes from a float texture (four texels a piece) when
-// drawing a cloud, from `model` otherwise.
+// of its piece; the piece's transform comes from a float texture when drawing a cloud (four texels a
+// piece, or only its translation when all the pieces share the rest, in `cloudColumns`), from `model`
+// otherwise.
 const char* VERTEX = R"(#version 330 core
 layout(location = 0) in vec3 position;
 layout(location = 1) in vec4 color;
@@ -26,12 +27,18 @@ layout(location = 3) in float piece;
 uniform mat4 viewProjection;
 uniform mat4 model;
 uniform bool cloud;
+uniform bool sharedColumns;
+uniform mat4 cloudColumns;
 uniform sampler2D transforms;
 out vec4 vColor;
 out vec2 vUv;
 void main() {
     mat4 m = model;
-    if (cloud) {
+    if (cloud && sharedColumns) {
+        int i = int(piece);
+        m = cloudColumns;
+        m[3] = texelFetch(transforms, ivec2(i % 4096, i / 4096), 0);
+    } else if (cloud) {
         int i = int(piece) * 4;
         m = mat4(texelFetch(transforms, ivec2(i % 4096, i / 4096), 0),
                  texelFetch(transforms, ivec2((i + 1) % 4096, (i + 1) / 4096), 0),
@@ -81,33 +88,111 @@ struct Vertex {
 
 void DescribeVertex() {
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, x)));
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<void*>(offsetof(Vertex, x)));
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, r)));
+    glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
+                          reinterpret_cast<void*>(offsetof(Vertex, r)));
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, u)));
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<void*>(offsetof(Vertex, u)));
     glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, piece)));
+    glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<void*>(offsetof(Vertex, piece)));
 }
 
 void AppendMesh(const MeshRenderer& mesh, float piece, std::vector<Vertex>& out) {
     for (int index : mesh.triangles) {
-        if (index < 0 || static_cast<size_t>(index) >= mesh.vertices.size()) continue;
+        if (index < 0 || static_cast<size_t>(index) >= mesh.vertices.size())
+            continue;
         const glm::vec3& p = mesh.vertices[index];
-        const MeshRenderer::Rgba8 c = static_cast<size_t>(index) < mesh.colors.size() ? mesh.colors[index] : MeshRenderer::Rgba8{};
+        const MeshRenderer::Rgba8 c =
+            static_cast<size_t>(index) < mesh.colors.size() ? mesh.colors[index] : MeshRenderer::Rgba8{};
         const glm::vec2 t = static_cast<size_t>(index) < mesh.uv.size() ? mesh.uv[index] : glm::vec2(0);
         out.push_back(Vertex{p.x, p.y, p.z, c.r, c.g, c.b, c.a, t.x, t.y, piece});
     }
 }
 
+template <typename T>
+bool SameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
 }  // namespace
+
+const glm::mat4& WorldMatrices::Of(const SceneObject& object, uint64_t* linear) {
+    const SceneObject* chain[DEPTH];
+    size_t depth = 0;
+    for (const SceneObject* o = &object; o; o = o->parent()) {
+        if (depth == DEPTH) {
+            deeper = object.localToWorldMatrix();
+            if (linear)
+                *linear = nextLinear++;
+            return deeper;
+        }
+        chain[depth++] = o;
+    }
+    const Level* parent = nullptr;
+    for (size_t d = 0; d < depth; ++d) {
+        const SceneObject& o = *chain[depth - 1 - d];
+        Level& level = levels[d];
+        if (level.frame != frame || level.object != &o) {
+            const uint64_t parentLinear = parent ? parent->linear : 0;
+            if (level.linear != 0 && level.parentLinear == parentLinear &&
+                SameBits(level.rotation, o.localRotation) && SameBits(level.scale, o.localScale)) {
+                // The columns of the last object at this depth; the translation as ComposeAffine makes it.
+                const glm::vec3& t = o.localPosition;
+                level.world[3] = parent ? parent->world[0] * t.x + parent->world[1] * t.y +
+                                              parent->world[2] * t.z + parent->world[3]
+                                        : glm::vec4(t, 1.0f);
+            } else {
+                const glm::mat4 local = o.localMatrix();
+                level.world = parent ? SceneObject::ComposeAffine(parent->world, local) : local;
+                level.linear = nextLinear++;
+                level.parentLinear = parentLinear;
+                level.rotation = o.localRotation;
+                level.scale = o.localScale;
+            }
+            level.object = &o;
+            level.frame = frame;
+        }
+        parent = &level;
+    }
+    if (linear)
+        *linear = parent->linear;
+    return parent->world;
+}
 
 struct GlRenderer::Batch {
     unsigned vao = 0, vbo = 0, transforms = 0;
     std::vector<const MeshRenderer*> pieces;
-    std::vector<float> matrices;  // reused every frame: no allocation once the cloud is made
+    // Of the pieces as their vertices were made: an edit, or another mesh in the place, differs.
+    std::vector<uint64_t> revisions;
+    // The pieces' world matrices, reused every frame (no allocation once the cloud is made): while all
+    // of them have the same first three columns, those once and the translations alone.
+    bool sharedColumns = true;
+    uint64_t linear = 0;
+    glm::mat4 columns{1.0f};
+    std::vector<glm::vec4> translations;
+    std::vector<float> matrices;
+    std::vector<Vertex> vertices;  // made when the cloud changes, kept until uploaded
+    size_t count = 0;              // pieces seen this frame
+    bool changed = true;
     int vertexCount = 0;
     int rows = 0;
+    const std::shared_ptr<Texture>* texture = nullptr;
+};
+
+// A mesh drawn on its own, with the vertex buffer made from it.
+struct GlRenderer::Single {
+    unsigned vao = 0, vbo = 0;
+    uint64_t revision = 0;
+    uint64_t frame = 0;  // last drawn
+    bool changed = true;
+    std::vector<Vertex> vertices;
+    int vertexCount = 0;
+    const std::shared_ptr<Texture>* texture = nullptr;
+    glm::mat4 world{1.0f};
 };
 
 GlRenderer::GlRenderer() {
@@ -121,25 +206,23 @@ GlRenderer::GlRenderer() {
     uniforms.viewProjection = glGetUniformLocation(program, "viewProjection");
     uniforms.model = glGetUniformLocation(program, "model");
     uniforms.cloud = glGetUniformLocation(program, "cloud");
+    uniforms.sharedColumns = glGetUniformLocation(program, "sharedColumns");
+    uniforms.cloudColumns = glGetUniformLocation(program, "cloudColumns");
     uniforms.tint = glGetUniformLocation(program, "tint");
     uniforms.alphaCutoff = glGetUniformLocation(program, "alphaCutoff");
     glUseProgram(program);
     glUniform1i(glGetUniformLocation(program, "image"), 0);
     glUniform1i(glGetUniformLocation(program, "transforms"), 1);
 
-    const Vertex quadVertices[6] = {{-0.5f, -0.5f, 0, 255, 255, 255, 255, 0, 1, 0}, {0.5f, -0.5f, 0, 255, 255, 255, 255, 1, 1, 0},
-                                    {0.5f, 0.5f, 0, 255, 255, 255, 255, 1, 0, 0},   {-0.5f, -0.5f, 0, 255, 255, 255, 255, 0, 1, 0},
-                                    {0.5f, 0.5f, 0, 255, 255, 255, 255, 1, 0, 0},   {-0.5f, 0.5f, 0, 255, 255, 255, 255, 0, 0, 0}};
+    const Vertex quadVertices[6] = {
+        {-0.5f, -0.5f, 0, 255, 255, 255, 255, 0, 1, 0}, {0.5f, -0.5f, 0, 255, 255, 255, 255, 1, 1, 0},
+        {0.5f, 0.5f, 0, 255, 255, 255, 255, 1, 0, 0},   {-0.5f, -0.5f, 0, 255, 255, 255, 255, 0, 1, 0},
+        {0.5f, 0.5f, 0, 255, 255, 255, 255, 1, 0, 0},   {-0.5f, 0.5f, 0, 255, 255, 255, 255, 0, 0, 0}};
     glGenVertexArrays(1, &quadVao);
     glBindVertexArray(quadVao);
     glGenBuffers(1, &quad);
     glBindBuffer(GL_ARRAY_BUFFER, quad);
     glBufferData(GL_ARRAY_BUFFER, sizeof quadVertices, quadVertices, GL_STATIC_DRAW);
-    DescribeVertex();
-    glGenVertexArrays(1, &singleVao);
-    glBindVertexArray(singleVao);
-    glGenBuffers(1, &singleVbo);
-    glBindBuffer(GL_ARRAY_BUFFER, singleVbo);
     DescribeVertex();
 
     const uint8_t white[4] = {255, 255, 255, 255};
@@ -156,12 +239,15 @@ GlRenderer::~GlRenderer() {
         glDeleteBuffers(1, &batch->vbo);
         glDeleteTextures(1, &batch->transforms);
     }
-    for (auto& [key, entry] : textures) glDeleteTextures(1, &entry.second);
+    for (auto& [mesh, single] : singles) {
+        glDeleteVertexArrays(1, &single->vao);
+        glDeleteBuffers(1, &single->vbo);
+    }
+    for (auto& [key, entry] : textures)
+        glDeleteTextures(1, &entry.second);
     glDeleteTextures(1, &whiteTexture);
     glDeleteBuffers(1, &quad);
-    glDeleteBuffers(1, &singleVbo);
     glDeleteVertexArrays(1, &quadVao);
-    glDeleteVertexArrays(1, &singleVao);
     glDeleteProgram(program);
 }
 
@@ -177,9 +263,11 @@ void GlRenderer::ForgetDeadTextures() {
 }
 
 unsigned GlRenderer::TextureFor(const std::shared_ptr<Texture>& texture) {
-    if (!texture || texture->width <= 0 || texture->height <= 0) return whiteTexture;
+    if (!texture || texture->width <= 0 || texture->height <= 0)
+        return whiteTexture;
     auto found = textures.find(texture.get());
-    if (found != textures.end()) return found->second.second;
+    if (found != textures.end())
+        return found->second.second;
     unsigned id = 0;
     glGenTextures(1, &id);
     glBindTexture(GL_TEXTURE_2D, id);
@@ -196,28 +284,168 @@ unsigned GlRenderer::TextureFor(const std::shared_ptr<Texture>& texture) {
     return id;
 }
 
-void GlRenderer::Render(Scene& scene, int width, int height) {
+GlRenderer::Batch& GlRenderer::BatchFor(int id) {
+    if (lastBatch && lastBatchId == id)
+        return *lastBatch;
+    std::unique_ptr<Batch>& batch = batches[id];
+    if (!batch)
+        batch = std::make_unique<Batch>();
+    lastBatch = batch.get();
+    lastBatchId = id;
+    return *batch;
+}
+
+void GlRenderer::PrepareSingle(const MeshRenderer& mesh, const glm::mat4& world) {
+    std::unique_ptr<Single>& single = singles[&mesh];
+    if (!single)
+        single = std::make_unique<Single>();
+    if (single->revision != mesh.revision()) {
+        single->vertices.clear();
+        AppendMesh(mesh, 0, single->vertices);
+        single->revision = mesh.revision();
+        single->changed = true;
+    }
+    single->frame = frame;
+    single->texture = &mesh.texture;
+    single->world = world;
+    singleDraws.push_back(single.get());
+}
+
+void GlRenderer::Prepare(Scene& scene) {
+    ++frame;
+    worlds.BeginFrame();
+    singleDraws.clear();
+    masks.clear();
+    sprites.clear();
+    for (auto& [id, batch] : batches)
+        batch->count = 0;
+    camera = Camera::main;
+    if (!camera)
+        return;
+    cameraWorld = worlds.Of(*camera->gameObject);
+
+    scene.ForEachLiveWith<MeshRenderer>([&](SceneObject& object, MeshRenderer& mesh) {
+        if (!mesh.enabled)
+            return;
+        uint64_t linear = 0;
+        const glm::mat4& world = worlds.Of(object, &linear);
+        if (mesh.batch < 0) {
+            PrepareSingle(mesh, world);
+            return;
+        }
+        Batch& batch = BatchFor(mesh.batch);
+        const size_t index = batch.count++;
+        if (index >= batch.pieces.size() || batch.revisions[index] != mesh.revision()) {
+            batch.pieces.resize(index);
+            batch.revisions.resize(index);
+            batch.pieces.push_back(&mesh);
+            batch.revisions.push_back(mesh.revision());
+            batch.changed = true;
+        }
+        if (index == 0) {
+            batch.sharedColumns = true;
+            batch.linear = linear;
+            batch.columns = world;
+        } else if (batch.sharedColumns && linear != batch.linear) {
+            // The first piece of its own: the earlier ones in full, from the columns they shared.
+            batch.sharedColumns = false;
+            if (batch.matrices.size() < (index + 1) * 16)
+                batch.matrices.resize((index + 1) * 16);
+            for (size_t i = 0; i < index; ++i) {
+                glm::mat4 m = batch.columns;
+                m[3] = batch.translations[i];
+                std::copy(glm::value_ptr(m), glm::value_ptr(m) + 16, batch.matrices.begin() + i * 16);
+            }
+        }
+        if (batch.translations.size() <= index)
+            batch.translations.resize(index + 1);
+        batch.translations[index] = world[3];
+        if (!batch.sharedColumns) {
+            if (batch.matrices.size() < (index + 1) * 16)
+                batch.matrices.resize((index + 1) * 16);
+            std::copy(glm::value_ptr(world), glm::value_ptr(world) + 16, batch.matrices.begin() + index * 16);
+        }
+    });
+    for (auto& [id, batch] : batches) {
+        if (batch->count == 0)
+            continue;
+        if (batch->count < batch->pieces.size()) {
+            batch->pieces.resize(batch->count);
+            batch->revisions.resize(batch->count);
+            batch->changed = true;
+        }
+        if (batch->changed) {
+            batch->vertices.clear();
+            for (size_t i = 0; i < batch->pieces.size(); ++i)
+                AppendMesh(*batch->pieces[i], static_cast<float>(i), batch->vertices);
+        }
+        batch->texture = &batch->pieces[0]->texture;
+    }
+
+    scene.ForEachLiveWith<SpriteMask>([&](SceneObject& object, SpriteMask& mask) {
+        if (mask.enabled)
+            masks.push_back(
+                {&object, &mask.sprite, glm::vec4(1), mask.alphaCutoff, nullptr, worlds.Of(object)});
+    });
+    scene.ForEachLiveWith<SpriteRenderer>([&](SceneObject& object, SpriteRenderer& sprite) {
+        if (sprite.enabled)
+            sprites.push_back({&object, &sprite.sprite, sprite.color, 0.0f, &sprite, worlds.Of(object)});
+    });
+    std::stable_sort(sprites.begin(), sprites.end(), [](const SpriteDraw& a, const SpriteDraw& b) {
+        return a.renderer->sortingOrder < b.renderer->sortingOrder;
+    });
+}
+
+void GlRenderer::DrawSprite(const SpriteDraw& draw) {
+    const std::shared_ptr<Sprite>& sprite = *draw.sprite;
+    if (!sprite)
+        return;
+    const glm::vec3 size(sprite->rect.width / sprite->pixelsPerUnit,
+                         sprite->rect.height / sprite->pixelsPerUnit, 1);
+    const glm::vec3 pivotShift((0.5f - sprite->pivotX) * size.x, (0.5f - sprite->pivotY) * size.y, 0);
+    const glm::mat4 m =
+        draw.world * glm::translate(glm::mat4(1), pivotShift) * glm::scale(glm::mat4(1), size);
+    glUniformMatrix4fv(uniforms.model, 1, GL_FALSE, glm::value_ptr(m));
+    glUniform4f(uniforms.tint, draw.color.r, draw.color.g, draw.color.b, draw.color.a * draw.object->opacity);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, TextureFor(sprite->texture));
+    glDrawArrays(GL_TRIANGLES, 0, 6);
+    ++drawCalls;
+}
+
+void GlRenderer::Draw(int width, int height) {
     drawCalls = 0;
     ForgetDeadTextures();
+    // Meshes drawn on their own that were not seen this frame are gone, or no longer drawn.
+    for (auto it = singles.begin(); it != singles.end();) {
+        if (it->second->frame != frame) {
+            glDeleteVertexArrays(1, &it->second->vao);
+            glDeleteBuffers(1, &it->second->vbo);
+            it = singles.erase(it);
+        } else {
+            ++it;
+        }
+    }
     glViewport(0, 0, width, height);
-    const Camera* camera = Camera::main;
     const glm::vec4 background = camera ? camera->background : glm::vec4(0, 0, 0, 1);
     glClearColor(background.r, background.g, background.b, background.a);
     glClearStencil(0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    if (!camera) return;
+    if (!camera)
+        return;
 
     // The camera looks along its +z (a left-handed view): flip z into OpenGL's right-handed clip space.
-    const SceneObject& eye = *camera->gameObject;
-    const glm::mat4 view = glm::scale(glm::mat4(1), glm::vec3(1, 1, -1)) * glm::inverse(eye.localToWorldMatrix());
-    const glm::mat4 projection = glm::perspective(glm::radians(camera->fieldOfView),
-                                                  static_cast<float>(width) / static_cast<float>(std::max(height, 1)),
-                                                  camera->nearPlane, camera->farPlane);
+    const glm::mat4 view = glm::scale(glm::mat4(1), glm::vec3(1, 1, -1)) * glm::inverse(cameraWorld);
+    const glm::mat4 projection =
+        glm::perspective(glm::radians(camera->fieldOfView),
+                         static_cast<float>(width) / static_cast<float>(std::max(height, 1)),
+                         camera->nearPlane, camera->farPlane);
     const glm::mat4 viewProjection = projection * view;
 
     glUseProgram(program);
     glUniformMatrix4fv(uniforms.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
-    const GLint model = uniforms.model, cloud = uniforms.cloud, tint = uniforms.tint, cutoff = uniforms.alphaCutoff;
+    const GLint model = uniforms.model, cloud = uniforms.cloud, tint = uniforms.tint,
+                cutoff = uniforms.alphaCutoff;
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 
@@ -226,48 +454,35 @@ void GlRenderer::Render(Scene& scene, int width, int height) {
     glDisable(GL_CULL_FACE);
     glUniform4f(tint, 1, 1, 1, 1);
     glUniform1f(cutoff, 0.0f);
-    std::unordered_map<int, int>& seen = piecesSeen;
-    seen.clear();
-    scene.ForEachLive([&](SceneObject& object) {
-        auto* mesh = object.GetComponent<MeshRenderer>();
-        if (!mesh || !mesh->enabled) return;
-        if (mesh->batch >= 0) {
-            std::unique_ptr<Batch>& batch = batches[mesh->batch];
-            if (!batch) batch = std::make_unique<Batch>();
-            const int index = seen[mesh->batch]++;
-            if (static_cast<size_t>(index) >= batch->pieces.size() || batch->pieces[index] != mesh) {
-                if (static_cast<size_t>(index) < batch->pieces.size()) batch->pieces.resize(index);
-                batch->pieces.push_back(mesh);
-                batch->vertexCount = -1;  // the cloud changed: rebuild its vertex buffer
+    for (Single* single : singleDraws) {
+        if (single->changed) {
+            if (!single->vao) {
+                glGenVertexArrays(1, &single->vao);
+                glGenBuffers(1, &single->vbo);
             }
-            const glm::mat4 m = object.localToWorldMatrix();
-            if (batch->matrices.size() < static_cast<size_t>(index + 1) * 16) batch->matrices.resize((index + 1) * 16);
-            std::copy(glm::value_ptr(m), glm::value_ptr(m) + 16, batch->matrices.begin() + index * 16);
-            return;
+            glBindVertexArray(single->vao);
+            glBindBuffer(GL_ARRAY_BUFFER, single->vbo);
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(single->vertices.size() * sizeof(Vertex)),
+                         single->vertices.data(), GL_STATIC_DRAW);
+            DescribeVertex();
+            single->vertexCount = static_cast<int>(single->vertices.size());
+            single->vertices = {};
+            single->changed = false;
         }
-        std::vector<Vertex> vertices;
-        AppendMesh(*mesh, 0, vertices);
-        if (vertices.empty()) return;
-        glBindVertexArray(singleVao);
-        glBindBuffer(GL_ARRAY_BUFFER, singleVbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex)), vertices.data(), GL_STREAM_DRAW);
+        if (single->vertexCount == 0)
+            continue;
+        glBindVertexArray(single->vao);
         glUniform1i(cloud, 0);
-        glUniformMatrix4fv(model, 1, GL_FALSE, glm::value_ptr(object.localToWorldMatrix()));
+        glUniformMatrix4fv(model, 1, GL_FALSE, glm::value_ptr(single->world));
         glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, TextureFor(mesh->texture));
-        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices.size()));
+        glBindTexture(GL_TEXTURE_2D, TextureFor(*single->texture));
+        glDrawArrays(GL_TRIANGLES, 0, single->vertexCount);
         ++drawCalls;
-    });
+    }
     for (auto& [id, batch] : batches) {
-        const int count = seen.count(id) ? seen[id] : 0;
-        if (count == 0) continue;
-        if (static_cast<size_t>(count) < batch->pieces.size()) {
-            batch->pieces.resize(count);
-            batch->vertexCount = -1;
-        }
-        if (batch->vertexCount < 0) {
-            std::vector<Vertex> vertices;
-            for (size_t i = 0; i < batch->pieces.size(); ++i) AppendMesh(*batch->pieces[i], static_cast<float>(i), vertices);
+        if (batch->count == 0)
+            continue;
+        if (batch->changed) {
             if (!batch->vao) {
                 glGenVertexArrays(1, &batch->vao);
                 glGenBuffers(1, &batch->vbo);
@@ -275,21 +490,34 @@ void GlRenderer::Render(Scene& scene, int width, int height) {
             }
             glBindVertexArray(batch->vao);
             glBindBuffer(GL_ARRAY_BUFFER, batch->vbo);
-            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex)), vertices.data(), GL_STATIC_DRAW);
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch->vertices.size() * sizeof(Vertex)),
+                         batch->vertices.data(), GL_STATIC_DRAW);
             DescribeVertex();
-            batch->vertexCount = static_cast<int>(vertices.size());
-            batch->rows = (count * 4 + 4095) / 4096;
+            batch->vertexCount = static_cast<int>(batch->vertices.size());
+            batch->vertices = {};
+            batch->rows = static_cast<int>((batch->count * 4 + 4095) / 4096);
             glBindTexture(GL_TEXTURE_2D, batch->transforms);
             glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, 4096, batch->rows, 0, GL_RGBA, GL_FLOAT, nullptr);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+            batch->changed = false;
         }
-        batch->matrices.resize(static_cast<size_t>(batch->rows) * 4096 * 4);
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, batch->transforms);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 4096, batch->rows, GL_RGBA, GL_FLOAT, batch->matrices.data());
+        if (batch->sharedColumns) {
+            const int rows = static_cast<int>((batch->count + 4095) / 4096);
+            batch->translations.resize(static_cast<size_t>(rows) * 4096);
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 4096, rows, GL_RGBA, GL_FLOAT,
+                            batch->translations.data());
+            glUniformMatrix4fv(uniforms.cloudColumns, 1, GL_FALSE, glm::value_ptr(batch->columns));
+        } else {
+            batch->matrices.resize(static_cast<size_t>(batch->rows) * 4096 * 4);
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 4096, batch->rows, GL_RGBA, GL_FLOAT,
+                            batch->matrices.data());
+        }
+        glUniform1i(uniforms.sharedColumns, batch->sharedColumns ? 1 : 0);
         glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, TextureFor(batch->pieces[0]->texture));
+        glBindTexture(GL_TEXTURE_2D, TextureFor(*batch->texture));
         glBindVertexArray(batch->vao);
         glUniform1i(cloud, 1);
         glDrawArrays(GL_TRIANGLES, 0, batch->vertexCount);
@@ -300,45 +528,30 @@ void GlRenderer::Render(Scene& scene, int width, int height) {
     glDisable(GL_DEPTH_TEST);
     glBindVertexArray(quadVao);
     glUniform1i(cloud, 0);
-    const auto drawSprite = [&](const SceneObject& object, const std::shared_ptr<Sprite>& sprite, glm::vec4 color) {
-        if (!sprite) return;
-        const glm::vec3 size(sprite->rect.width / sprite->pixelsPerUnit, sprite->rect.height / sprite->pixelsPerUnit, 1);
-        const glm::vec3 pivotShift((0.5f - sprite->pivotX) * size.x, (0.5f - sprite->pivotY) * size.y, 0);
-        const glm::mat4 m = object.localToWorldMatrix() * glm::translate(glm::mat4(1), pivotShift) * glm::scale(glm::mat4(1), size);
-        glUniformMatrix4fv(model, 1, GL_FALSE, glm::value_ptr(m));
-        glUniform4f(tint, color.r, color.g, color.b, color.a * object.opacity);
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, TextureFor(sprite->texture));
-        glDrawArrays(GL_TRIANGLES, 0, 6);
-        ++drawCalls;
-    };
     glEnable(GL_STENCIL_TEST);
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
     glStencilFunc(GL_ALWAYS, 1, 0xFF);
     glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
-    scene.ForEachLive([&](SceneObject& object) {
-        if (auto* mask = object.GetComponent<SpriteMask>(); mask && mask->enabled) {
-            glUniform1f(cutoff, mask->alphaCutoff);
-            drawSprite(object, mask->sprite, glm::vec4(1));
-        }
-    });
+    for (const SpriteDraw& mask : masks) {
+        glUniform1f(cutoff, mask.alphaCutoff);
+        DrawSprite(mask);
+    }
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
     glUniform1f(cutoff, 0.0f);
-    sprites.clear();
-    scene.ForEachLive([&](SceneObject& object) {
-        if (auto* sprite = object.GetComponent<SpriteRenderer>(); sprite && sprite->enabled) sprites.push_back(sprite);
-    });
-    std::stable_sort(sprites.begin(), sprites.end(),
-                     [](const SpriteRenderer* a, const SpriteRenderer* b) { return a->sortingOrder < b->sortingOrder; });
-    for (SpriteRenderer* sprite : sprites) {
-        const SceneObject& object = *sprite->gameObject;
-        switch (sprite->maskInteraction) {
-            case MaskInteraction::None: glStencilFunc(GL_ALWAYS, 0, 0xFF); break;
-            case MaskInteraction::VisibleInsideMask: glStencilFunc(GL_EQUAL, 1, 0xFF); break;
-            case MaskInteraction::VisibleOutsideMask: glStencilFunc(GL_NOTEQUAL, 1, 0xFF); break;
+    for (const SpriteDraw& sprite : sprites) {
+        switch (sprite.renderer->maskInteraction) {
+            case MaskInteraction::None:
+                glStencilFunc(GL_ALWAYS, 0, 0xFF);
+                break;
+            case MaskInteraction::VisibleInsideMask:
+                glStencilFunc(GL_EQUAL, 1, 0xFF);
+                break;
+            case MaskInteraction::VisibleOutsideMask:
+                glStencilFunc(GL_NOTEQUAL, 1, 0xFF);
+                break;
         }
-        drawSprite(object, sprite->sprite, sprite->color);
+        DrawSprite(sprite);
     }
     glDisable(GL_STENCIL_TEST);
     glBindVertexArray(0);

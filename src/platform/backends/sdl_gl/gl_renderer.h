@@ -1,16 +1,55 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <unordered_map>
 #include <vector>
 
+#include <glm/gtc/quaternion.hpp>
+#include <glm/mat4x4.hpp>
+
 #include "platform/image/texture.h"
 #include "platform/scene/scene.h"
+
+class Camera;
+class MeshRenderer;
+class SpriteMask;
+class SpriteRenderer;
+
+// World matrices for one frame, equal to localToWorldMatrix. What was worked out for the last object at
+// each depth of the hierarchy is kept: its matrix, for the objects below it, and its rotation-and-scale
+// columns, for the next object at that depth under the same parent columns with the same local rotation
+// and scale. The holders of a cloud all face the camera the same way, so most of them, and their pieces,
+// cost only their translation.
+class WorldMatrices {
+public:
+    // What was known of the objects' places is forgotten: the scene may have changed since.
+    void BeginFrame() { ++frame; }
+    // Valid until the next call. `linear`, if given, receives a number that is the same for two matrices
+    // exactly when their first three columns are known to be the same.
+    const glm::mat4& Of(const SceneObject& object, uint64_t* linear = nullptr);
+
+private:
+    struct Level {
+        const SceneObject* object = nullptr;
+        uint64_t frame = 0;
+        uint64_t linear = 0;  // names the first three columns of `world`; 0: none yet
+        uint64_t parentLinear = 0;
+        glm::quat rotation{1, 0, 0, 0};
+        glm::vec3 scale{1, 1, 1};
+        glm::mat4 world{1.0f};
+    };
+    static constexpr size_t DEPTH = 32;
+    Level levels[DEPTH];
+    glm::mat4 deeper{1.0f};  // of an object below DEPTH levels, worked out as the scene does
+    uint64_t frame = 0, nextLinear = 1;
+};
 
 // Draws the scene with the main camera: meshes (per-vertex colour, one texture channel,
 // depth-tested), sprite renderers (tinted quads) cut by sprite masks through the stencil buffer,
 // and each cloud of pieces (mesh renderers sharing a batch id) in one draw call: one vertex buffer
-// made when the cloud first shows, the pieces' transforms uploaded once a frame.
+// made when the cloud first shows (and again when one of its meshes changes), the pieces' transforms
+// uploaded once a frame. Meshes drawn on their own keep their vertex buffer while they are unchanged.
 class GlRenderer {
 public:
     GlRenderer();
@@ -18,25 +57,53 @@ public:
     GlRenderer(const GlRenderer&) = delete;
     GlRenderer& operator=(const GlRenderer&) = delete;
 
-    void Render(Scene& scene, int width, int height);
+    void Render(Scene& scene, int width, int height) {
+        Prepare(scene);
+        Draw(width, height);
+    }
+    // The two halves of Render: what the frame draws, worked out from the scene without a call to
+    // OpenGL, then the drawing (the scene must not change in between).
+    void Prepare(Scene& scene);
+    void Draw(int width, int height);
     // Draw calls made by the last Render.
     int drawCalls = 0;
 
 private:
     struct Batch;
-    struct GpuTexture;
+    struct Single;
+    struct SpriteDraw {
+        const SceneObject* object;
+        const std::shared_ptr<Sprite>* sprite;
+        glm::vec4 color;
+        float alphaCutoff;
+        const SpriteRenderer* renderer;  // none for a mask
+        glm::mat4 world;
+    };
     unsigned TextureFor(const std::shared_ptr<Texture>& texture);
     // Frees the uploads of textures that are gone (once a frame).
     void ForgetDeadTextures();
+    Batch& BatchFor(int id);
+    void PrepareSingle(const MeshRenderer& mesh, const glm::mat4& world);
+    void DrawSprite(const SpriteDraw& draw);
 
     unsigned program = 0;
     struct {
-        int viewProjection = -1, model = -1, cloud = -1, tint = -1, alphaCutoff = -1;
+        int viewProjection = -1, model = -1, cloud = -1, sharedColumns = -1, cloudColumns = -1, tint = -1,
+            alphaCutoff = -1;
     } uniforms;
-    unsigned quad = 0, quadVao = 0, singleVao = 0, singleVbo = 0;
+    unsigned quad = 0, quadVao = 0;
     unsigned whiteTexture = 0;
     std::unordered_map<int, std::unique_ptr<Batch>> batches;
+    Batch* lastBatch = nullptr;
+    int lastBatchId = -1;
+    std::unordered_map<const MeshRenderer*, std::unique_ptr<Single>> singles;
     std::unordered_map<const Texture*, std::pair<std::weak_ptr<Texture>, unsigned>> textures;
-    std::unordered_map<int, int> piecesSeen;
-    std::vector<class SpriteRenderer*> sprites;
+    WorldMatrices worlds;
+    uint64_t frame = 0;
+
+    // What Prepare found for Draw.
+    const Camera* camera = nullptr;
+    glm::mat4 cameraWorld{1.0f};
+    std::vector<Single*> singleDraws;
+    std::vector<SpriteDraw> masks, sprites;
 };
