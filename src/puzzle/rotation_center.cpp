@@ -70,19 +70,22 @@ void RotationCenter::MaskWithPicture() {
 
 void RotationCenter::SplitImage(const std::string& svgData) {
     MaskWithPicture();
-    StartCoroutine(AsyncBuild(svgData, -1));
+    StartCoroutine(AsyncBuild(svgData, std::nullopt, -1));
 }
 
 void RotationCenter::SplitTutorialImage(const std::string& svgData, int tutIndex) {
     MaskWithPicture();
-    StartCoroutine(AsyncBuild(svgData, tutIndex < 0 ? 3 : tutIndex));
+    StartCoroutine(AsyncBuild(svgData, std::nullopt, tutIndex < 0 ? 3 : tutIndex));
+}
+
+void RotationCenter::SplitPieces(std::vector<MeshObject> pieces, int tutIndex) {
+    MaskWithPicture();
+    StartCoroutine(AsyncBuild(std::string(), std::move(pieces), tutIndex));
 }
 
 namespace {
 
-bool SameBits(const glm::quat& a, const glm::quat& b) {
-    return std::memcmp(&a, &b, sizeof a) == 0;
-}
+bool SameBits(const glm::quat& a, const glm::quat& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 // All the holders of a cloud get the same local rotation in a frame: it is worked out for the first one
 // and handed to the others for as long as the camera's and the parent's rotations stay exactly the same.
@@ -97,14 +100,12 @@ struct Facing {
 }  // namespace
 
 void LookAtCamera::Start() {
-    if (Camera::main)
-        mainCamera = Camera::main->gameObject;
+    if (Camera::main) mainCamera = Camera::main->gameObject;
 }
 
 void LookAtCamera::Update() {
     // Only while the camera taken at the start is still the main one (and so not freed).
-    if (!mainCamera || !Camera::main || Camera::main->gameObject != mainCamera)
-        return;
+    if (!mainCamera || !Camera::main || Camera::main->gameObject != mainCamera) return;
     const glm::quat camera = mainCamera->rotation();
     const SceneObject* parent = gameObject->parent();
     const glm::quat parentRotation = parent ? parent->rotation() : glm::quat(1, 0, 0, 0);
@@ -122,9 +123,14 @@ bool RotationCenter::BuildPieces(const std::string& svgData) {
     std::optional<std::vector<MeshObject>> list;
     RuntimeImport::CreateMesh(svgData, combined, list);
     if (!list) return false;
-    _meshCount = static_cast<int>(list->size());
+    BuildPieces(*list);
+    return true;
+}
+
+void RotationCenter::BuildPieces(std::vector<MeshObject>& list) {
+    _meshCount = static_cast<int>(list.size());
     Scene& scene = Scene::Current();
-    for (const MeshObject& record : *list) {
+    for (const MeshObject& record : list) {
         SceneObject* holder = scene.CreateObject("holder");
         holder->SetParent(gameObject, true);
         holder->AddComponent<LookAtCamera>();
@@ -141,14 +147,17 @@ bool RotationCenter::BuildPieces(const std::string& svgData) {
         renderer->SetMesh(mesh.vertices, mesh.triangles, std::move(colors), mesh.uv);
         renderer->batch = CLOUD_BATCH;
     }
-    list->clear();
+    list.clear();
     if (imageSR) imageSR->gameObject->activeSelf = false;
-    return true;
 }
 
-Task RotationCenter::AsyncBuild(std::string svgData, int tutIndex) {
+Task RotationCenter::AsyncBuild(std::string svgData, std::optional<std::vector<MeshObject>> pieces, int tutIndex) {
     co_await Wait::EndOfFrame();
-    if (!BuildPieces(svgData)) co_return;  // an unreadable picture never becomes live
+    if (pieces) {
+        BuildPieces(*pieces);
+    } else if (!BuildPieces(svgData)) {
+        co_return;  // an unreadable picture never becomes live
+    }
     if (tutIndex < 0) {
         // Drawn in the order a, b, c (one statement each: argument order is not sequenced).
         const float a = Random::Range(-360, 360);
@@ -196,8 +205,7 @@ void RotationCenter::DestroyParts() {
     // The holders leave the hierarchy keeping their world placement, all in one pass; the flat picture
     // stays wherever it stands among the root's children.
     std::vector<const SceneObject*> keep;
-    if (imageSR)
-        keep.push_back(imageSR->gameObject);
+    if (imageSR) keep.push_back(imageSR->gameObject);
     Scene::Current().DestroyChildren(gameObject, keep, true);
     started = false;
     gameObject->SetRotation(glm::quat(1, 0, 0, 0));
