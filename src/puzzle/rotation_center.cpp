@@ -85,7 +85,9 @@ void RotationCenter::SplitPieces(std::vector<MeshObject> pieces, int tutIndex) {
 
 namespace {
 
-bool SameBits(const glm::quat& a, const glm::quat& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool SameBits(const glm::quat& a, const glm::quat& b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
 
 // All the holders of a cloud get the same local rotation in a frame: it is worked out for the first one
 // and handed to the others for as long as the camera's and the parent's rotations stay exactly the same.
@@ -100,12 +102,14 @@ struct Facing {
 }  // namespace
 
 void LookAtCamera::Start() {
-    if (Camera::main) mainCamera = Camera::main->gameObject;
+    if (Camera::main)
+        mainCamera = Camera::main->gameObject;
 }
 
 void LookAtCamera::Update() {
     // Only while the camera taken at the start is still the main one (and so not freed).
-    if (!mainCamera || !Camera::main || Camera::main->gameObject != mainCamera) return;
+    if (!mainCamera || !Camera::main || Camera::main->gameObject != mainCamera)
+        return;
     const glm::quat camera = mainCamera->rotation();
     const SceneObject* parent = gameObject->parent();
     const glm::quat parentRotation = parent ? parent->rotation() : glm::quat(1, 0, 0, 0);
@@ -205,7 +209,8 @@ void RotationCenter::DestroyParts() {
     // The holders leave the hierarchy keeping their world placement, all in one pass; the flat picture
     // stays wherever it stands among the root's children.
     std::vector<const SceneObject*> keep;
-    if (imageSR) keep.push_back(imageSR->gameObject);
+    if (imageSR)
+        keep.push_back(imageSR->gameObject);
     Scene::Current().DestroyChildren(gameObject, keep, true);
     started = false;
     gameObject->SetRotation(glm::quat(1, 0, 0, 0));
