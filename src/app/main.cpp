@@ -133,7 +133,7 @@ int main(int argc, char** argv) {
         } else if (a == "--play-record" && hasValue) {
             record = rest[++i];
         } else if (a == "--tutorial-index" && hasValue) {
-            PuzzleScreen::tutorialIndex = std::atoi(rest[++i].c_str());
+            PuzzleScreen::tutorialIndex = GameController::startOrientation = std::atoi(rest[++i].c_str());
         } else if (a == "--sample-video") {
             sampleVideo = true;
         } else if (a == "--ui-gallery") {

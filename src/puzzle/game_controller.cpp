@@ -331,6 +331,8 @@ void GameController::PlaceFlatPicture(glm::vec3 center, float width) {
     image->sprite = thumbSprite;
     float height = width;
     if (IsUsable(thumbSprite)) {
+        // A thumbnail is smaller than the screen: smoothed, it does not show its pixels.
+        thumbSprite->texture->filterMode = FilterMode::Bilinear;
         thumbSprite->pixelsPerUnit = static_cast<float>(thumbSprite->texture->width) / std::max(width, 1e-6f);
         height =
             width * static_cast<float>(thumbSprite->texture->height) / static_cast<float>(thumbSprite->texture->width);
@@ -375,7 +377,7 @@ Task GameController::AsyncGameLoad() {
         co_return;
     }
     PlaceFlatPicture(bounds->bounds.center, bounds->bounds.size().x);
-    rotationCenter->SplitPieces(std::move(*pieces));
+    rotationCenter->SplitPieces(std::move(*pieces), startOrientation);
     if (GlobalGameState::testMode && triangleCount)
         triangleCount->text = "Triangle count: " + std::to_string(rotationCenter->meshCount());
     DialogManager::CloseProgressDialog();

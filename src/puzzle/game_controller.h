@@ -86,6 +86,8 @@ public:
     float downloadTimeoutSeconds = 30;
     // Where the back and next buttons lead.
     static inline int backScreen = 0;
+    // >= 0: the cloud starts from that tutorial orientation instead of a random one (scripted runs).
+    static inline int startOrientation = -1;
 
     // Reads the editor values and finds the screen's elements under `root` (the layout's names).
     bool Bind(SceneObject* root, std::string& error);
