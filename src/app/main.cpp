@@ -132,6 +132,7 @@ int main(int argc, char** argv) {
             PuzzleScreen::pictures = {rest[++i]};
         } else if (a == "--play-record" && hasValue) {
             record = rest[++i];
+            GameController::allowFileUrls = true;
         } else if (a == "--tutorial-index" && hasValue) {
             PuzzleScreen::tutorialIndex = GameController::startOrientation = std::atoi(rest[++i].c_str());
         } else if (a == "--sample-video") {

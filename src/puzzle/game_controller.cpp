@@ -1,6 +1,7 @@
 #include "puzzle/game_controller.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 #include "catalogue/global_data.h"
@@ -78,11 +79,23 @@ T ValueOf(const SceneObject* o, const char* name, T fallback) {
     }
 }
 
+bool StartsWithNoCase(const std::string& text, const std::string& prefix) {
+    if (text.size() < prefix.size()) return false;
+    for (size_t i = 0; i < prefix.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
+    return true;
+}
+
 bool IsUsable(const std::shared_ptr<Sprite>& sprite) {
     return sprite && sprite->texture && sprite->texture->width > 0 && sprite->texture->height > 0;
 }
 
 }  // namespace
+
+bool IsAllowedAddress(const std::string& url) {
+    if (StartsWithNoCase(url, "http://") || StartsWithNoCase(url, "https://")) return true;
+    return GameController::allowFileUrls && StartsWithNoCase(url, "file://");
+}
 
 // --- FunctionButton ---
 
@@ -284,6 +297,10 @@ Task GameController::AsyncLoadGameData() {
 Task GameController::AsyncDownload(std::string url, std::string path, bool isThumbnail) {
     downloadFailed = true;
     downloadMessage = GlobalConstant::ERROR_NETWORK;
+    if (!IsAllowedAddress(url)) {
+        Log::Warning("game screen: refused to fetch " + url + " (only http and https addresses)");
+        co_return;
+    }
     HttpRequest::Options options;
     options.totalTimeoutSeconds = std::max(1L, static_cast<long>(std::lround(downloadTimeoutSeconds)));
     options.connectTimeoutSeconds = std::min(options.connectTimeoutSeconds, options.totalTimeoutSeconds);

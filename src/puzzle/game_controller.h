@@ -86,6 +86,9 @@ public:
     float downloadTimeoutSeconds = 30;
     // Where the back and next buttons lead.
     static inline int backScreen = 0;
+    // Records from the catalogue's feeds name http(s) addresses only; a record given on the command
+    // line may name local files.
+    static inline bool allowFileUrls = false;
     // >= 0: the cloud starts from that tutorial orientation instead of a random one (scripted runs).
     static inline int startOrientation = -1;
 

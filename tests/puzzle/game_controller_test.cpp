@@ -303,6 +303,19 @@ TEST_F(GameScreenTest, ARefusedConnectionLeavesAUsableScreenAndTheNextOpeningPla
     EXPECT_EQ(Game()->loadState, GameController::LoadState::Loaded);
 }
 
+// A feed's record cannot make the game copy a local file into its data folder.
+TEST_F(GameScreenTest, AFeedRecordNamingALocalFileIsRefused) {
+    data.Write("secret.png", Thumbnail());
+    GameData record;
+    record.itemID = 42;
+    record.thumbUrl = "FILE://" + (data.path / "secret.png").string();
+    record.mapUrl = "file://" + (data.path / "secret.png").string();
+    Open(record, 1);
+    EXPECT_EQ(Game()->loadState, GameController::LoadState::Failed);
+    EXPECT_FALSE(Exists("thumb_42"));
+    EXPECT_EQ(Toasts(), std::vector<std::string>{GlobalConstant::ERROR_NETWORK});
+}
+
 // Stored files are checked when used: a damaged one is deleted and fetched again next time.
 TEST_F(GameScreenTest, ADamagedStoredFileIsDeletedAndFetchedAgain) {
     PictureServer server;
@@ -412,6 +425,10 @@ TEST_F(GameScreenTest, ASolvedPictureIsRecordedAndSurvivesARestartOfTheStore) {
     GlobalData::InitGlobalData();
     EXPECT_TRUE(GlobalData::IsGameFinished(42));
 
+    // Solved in this play: the pause notice records the picture to draw.
+    Game()->OnApplicationPause(true);
+    EXPECT_EQ(SettingsStore::GetString(GlobalConstant::REQUEST_DRAW_THUMB), "42");
+
     // Next after a solve goes to the menu.
     Tap(Ui("Finished/Next"));
     Run(1);
@@ -432,6 +449,8 @@ TEST_F(GameScreenTest, AFinishedPictureOpensFinishedAndNextOffersAReplay) {
     EXPECT_TRUE(Shown(Ui("TopBar/Back")));
     EXPECT_FALSE(Exists(GlobalData::GAME_FINISHED)) << "nothing written";
     EXPECT_FALSE(Ui("Dialogs/RateUs"));
+    Game()->OnApplicationPause(true);
+    EXPECT_FALSE(SettingsStore::HasKey(GlobalConstant::REQUEST_DRAW_THUMB)) << "not solved in this play";
 
     Tap(Ui("Finished/Next"));
     Run(0.5);
