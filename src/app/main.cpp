@@ -1,5 +1,6 @@
 // shardlume: the game in a window. For now the puzzle screen: `--puzzle FILE.svg` plays one picture,
-// without it the demo pictures of assets/pictures/ follow one another.
+// without it the demo pictures of assets/pictures/ follow one another. `--play-record FILE.json`
+// opens the game screen on one catalogue record; its back and next lead to the demo pictures.
 #include <SDL.h>
 
 #include <algorithm>
@@ -21,15 +22,19 @@
 #include "platform/os/sample_video_network.h"
 #include "platform/runtime/engine.h"
 #include "platform/ui/canvas.h"
+#include "puzzle/game_controller.h"
+#include "puzzle/game_state.h"
 #include "screens/settings_screen.h"
 #include "services/ad_manager.h"
 #include "services/app_services.h"
+#include "vector_import/mesh/runtime_import.h"
 
 namespace {
 
 int Usage(const std::string& problem) {
     std::fprintf(stderr,
-                 "shardlume: %s\nusage: shardlume [--puzzle FILE.svg | --ui-gallery] [--tutorial-index K] [--seed N] "
+                 "shardlume: %s\nusage: shardlume [--puzzle FILE.svg | --play-record FILE.json | --ui-gallery] "
+                 "[--tutorial-index K] [--seed N] "
                  "[--frames N]\n"
                  "       [--screenshot FILE.png [--screenshot-frame N]] [--script FILE] [--size WxH] [--fixed-step S]\n"
                  "       [--dump-ui FILE.json] [--sample-video]\n",
@@ -73,9 +78,42 @@ void InstallDesktopServices() {
     Clipboard::SetBackend(std::make_unique<SdlClipboard>());
     Notifications::SetBackend(std::make_unique<DesktopNotifications>());
     SocialKit::SetBackend(std::make_unique<DesktopSocialKit>());
-    for (const char* provider : {AdManager::PROVIDER_ADMOB, AdManager::PROVIDER_CHARTBOOST, AdManager::PROVIDER_COLONY}) {
+    for (const char* provider :
+         {AdManager::PROVIDER_ADMOB, AdManager::PROVIDER_CHARTBOOST, AdManager::PROVIDER_COLONY}) {
         AdNetworks::Install(provider, std::make_unique<SampleVideoNetwork>(provider));
     }
+}
+
+// A picture given on the command line must be one we can play: an empty window helps nobody.
+bool CheckPicture(const std::string& path, std::string& problem) {
+    std::string svg;
+    try {
+        svg = FileSystem::ReadAllText(path);
+    } catch (const FileError& e) {
+        problem = e.what();
+        return false;
+    }
+    std::shared_ptr<Meshform::Mesh> bounds;
+    std::optional<std::vector<MeshObject>> pieces;
+    RuntimeImport::CreateMesh(svg, bounds, pieces);
+    if (!pieces || pieces->empty()) {
+        problem = path + ": not a picture that can be played (no triangles could be imported)";
+        return false;
+    }
+    return true;
+}
+
+bool ReadRecord(const std::string& path, std::string& problem) {
+    try {
+        GlobalGameState::pickedItem = FromJson<GameData>(FileSystem::ReadAllText(path));
+    } catch (const FileError& e) {
+        problem = e.what();
+        return false;
+    } catch (const RecordFormatError& e) {
+        problem = path + ": " + e.what();
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -86,13 +124,17 @@ int main(int argc, char** argv) {
     std::string error;
     if (!DesktopBackend::ParseArguments(argc, argv, options, rest, error)) return Usage(error);
     bool gallery = false, sampleVideo = false;
+    std::string record;
     for (size_t i = 0; i < rest.size(); ++i) {
         const std::string& a = rest[i];
         const bool hasValue = i + 1 < rest.size();
         if (a == "--puzzle" && hasValue) {
             PuzzleScreen::pictures = {rest[++i]};
+        } else if (a == "--play-record" && hasValue) {
+            record = rest[++i];
+            GameController::allowFileUrls = true;
         } else if (a == "--tutorial-index" && hasValue) {
-            PuzzleScreen::tutorialIndex = std::atoi(rest[++i].c_str());
+            PuzzleScreen::tutorialIndex = GameController::startOrientation = std::atoi(rest[++i].c_str());
         } else if (a == "--sample-video") {
             sampleVideo = true;
         } else if (a == "--ui-gallery") {
@@ -103,8 +145,21 @@ int main(int argc, char** argv) {
             return Usage("unknown argument " + a);
         }
     }
+    if (!record.empty() && gallery) return Usage("--play-record and --ui-gallery exclude each other");
+    if (PuzzleScreen::pictures.size() == 1) {
+        if (std::string problem; !CheckPicture(PuzzleScreen::pictures[0], problem)) {
+            std::fprintf(stderr, "shardlume: %s\n", problem.c_str());
+            return 1;
+        }
+    }
+    if (!record.empty()) {
+        if (std::string problem; !ReadRecord(record, problem)) {
+            std::fprintf(stderr, "shardlume: %s\n", problem.c_str());
+            return 1;
+        }
+    }
     if (PuzzleScreen::pictures.empty() && !gallery) PuzzleScreen::pictures = DemoPictures();
-    if (PuzzleScreen::pictures.empty() && !gallery)
+    if (PuzzleScreen::pictures.empty() && !gallery && record.empty())
         return Usage("no picture: give --puzzle FILE.svg or run from the repository");
 
     DesktopBackend backend;
@@ -132,11 +187,14 @@ int main(int argc, char** argv) {
         });
     } else {
         Engine::Instance().RegisterScreen(0, PuzzleScreen::Build);
+        Engine::Instance().RegisterScreen(GameScreen::INDEX, [&layoutError] {
+            if (!GameScreen::Build(layoutError)) Log::Error(layoutError);
+        });
     }
     // Every launch schedules the daily reminder and reports the activation; the ad service starts.
     if (std::string servicesError; !AppServices::Start(servicesError)) Log::Warning(servicesError);
     if (sampleVideo) Scene::Current().CreateObject("SampleVideoRequest")->AddComponent<SampleVideoRequest>();
-    Engine::Instance().LoadScreen(0);
+    Engine::Instance().LoadScreen(record.empty() ? 0 : GameScreen::INDEX);
     if (!layoutError.empty()) {
         std::fprintf(stderr, "shardlume: %s\n", layoutError.c_str());
         Engine::Instance().Reset();

@@ -10,6 +10,7 @@
 #include "platform/input/pointer.h"
 #include "platform/runtime/engine.h"
 #include "platform/scene/components.h"
+#include "puzzle/picture_framing.h"
 #include "puzzle/rotation_center.h"
 #include "vector_import/mesh/flat_renderer.h"
 #include "vector_import/mesh/runtime_import.h"
@@ -39,29 +40,6 @@ public:
         PuzzleScreen::current = (PuzzleScreen::current + 1) % PuzzleScreen::pictures.size();
         Engine::Instance().LoadScreen(PUZZLE_SCREEN);
     }
-};
-
-// Keeps the picture framed: the camera backs off far enough for the picture to fill most of the
-// screen, and again whenever the screen changes shape (a resized window, a turned phone).
-class FramePicture : public Component {
-public:
-    glm::vec3 pictureSize{1, 1, 0};
-
-    void Frame() {
-        framedWidth = Screen::width;
-        framedHeight = Screen::height;
-        const float aspect = static_cast<float>(Screen::width) / static_cast<float>(std::max(Screen::height, 1));
-        const float halfView = std::tan(glm::radians(30.0f));
-        const float distance =
-            std::max(pictureSize.y * 1.25f / (2 * halfView), pictureSize.x * 1.25f / (2 * halfView * aspect));
-        gameObject->localPosition = {0, 0, -std::max(distance, 0.5f)};
-    }
-    void Update() override {
-        if (Screen::width != framedWidth || Screen::height != framedHeight) Frame();
-    }
-
-private:
-    int framedWidth = 0, framedHeight = 0;
 };
 
 }  // namespace
@@ -119,9 +97,6 @@ void PuzzleScreen::Build() {
         piece->AddComponent<MeshRenderer>();
         return piece;
     };
-    if (tutorialIndex >= 0) {
-        center->SplitTutorialImage(svg, tutorialIndex);
-    } else {
-        center->SplitImage(svg);
-    }
+    // The pieces drawn flat above are the cloud's: the picture is imported once.
+    if (pieces) center->SplitPieces(std::move(*pieces), tutorialIndex >= 0 ? tutorialIndex : -1);
 }

@@ -70,12 +70,17 @@ void RotationCenter::MaskWithPicture() {
 
 void RotationCenter::SplitImage(const std::string& svgData) {
     MaskWithPicture();
-    StartCoroutine(AsyncBuild(svgData, -1));
+    StartCoroutine(AsyncBuild(svgData, std::nullopt, -1));
 }
 
 void RotationCenter::SplitTutorialImage(const std::string& svgData, int tutIndex) {
     MaskWithPicture();
-    StartCoroutine(AsyncBuild(svgData, tutIndex < 0 ? 3 : tutIndex));
+    StartCoroutine(AsyncBuild(svgData, std::nullopt, tutIndex < 0 ? 3 : tutIndex));
+}
+
+void RotationCenter::SplitPieces(std::vector<MeshObject> pieces, int tutIndex) {
+    MaskWithPicture();
+    StartCoroutine(AsyncBuild(std::string(), std::move(pieces), tutIndex));
 }
 
 namespace {
@@ -122,9 +127,14 @@ bool RotationCenter::BuildPieces(const std::string& svgData) {
     std::optional<std::vector<MeshObject>> list;
     RuntimeImport::CreateMesh(svgData, combined, list);
     if (!list) return false;
-    _meshCount = static_cast<int>(list->size());
+    BuildPieces(*list);
+    return true;
+}
+
+void RotationCenter::BuildPieces(std::vector<MeshObject>& list) {
+    _meshCount = static_cast<int>(list.size());
     Scene& scene = Scene::Current();
-    for (const MeshObject& record : *list) {
+    for (const MeshObject& record : list) {
         SceneObject* holder = scene.CreateObject("holder");
         holder->SetParent(gameObject, true);
         holder->AddComponent<LookAtCamera>();
@@ -141,14 +151,17 @@ bool RotationCenter::BuildPieces(const std::string& svgData) {
         renderer->SetMesh(mesh.vertices, mesh.triangles, std::move(colors), mesh.uv);
         renderer->batch = CLOUD_BATCH;
     }
-    list->clear();
+    list.clear();
     if (imageSR) imageSR->gameObject->activeSelf = false;
-    return true;
 }
 
-Task RotationCenter::AsyncBuild(std::string svgData, int tutIndex) {
+Task RotationCenter::AsyncBuild(std::string svgData, std::optional<std::vector<MeshObject>> pieces, int tutIndex) {
     co_await Wait::EndOfFrame();
-    if (!BuildPieces(svgData)) co_return;  // an unreadable picture never becomes live
+    if (pieces) {
+        BuildPieces(*pieces);
+    } else if (!BuildPieces(svgData)) {
+        co_return;  // an unreadable picture never becomes live
+    }
     if (tutIndex < 0) {
         // Drawn in the order a, b, c (one statement each: argument order is not sequenced).
         const float a = Random::Range(-360, 360);

@@ -2,11 +2,14 @@
 
 #include <glm/gtc/quaternion.hpp>
 #include <glm/vec3.hpp>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/anim/animator.h"
 #include "platform/scene/components.h"
 #include "platform/scene/scene.h"
+#include "vector_import/mesh/mesh.h"
 
 // Told when a puzzle is over (the game screen's and the tutorial's controllers).
 class PuzzleEndListener {
@@ -54,6 +57,9 @@ public:
 
     void SplitImage(const std::string& svgData);
     void SplitTutorialImage(const std::string& svgData, int tutIndex);
+    // The same from pieces the caller has imported already (it needed them for the flat picture
+    // or to know the document reads): the import runs once per opening.
+    void SplitPieces(std::vector<MeshObject> pieces, int tutIndex = -1);
     void ShowControlButtons(float delay);
     int meshCount() const { return _meshCount; }
     void DestroyParts();
@@ -68,8 +74,9 @@ public:
     static glm::quat Euler(glm::vec3 degrees);
 
 private:
-    Task AsyncBuild(std::string svgData, int tutIndex);
+    Task AsyncBuild(std::string svgData, std::optional<std::vector<MeshObject>> pieces, int tutIndex);
     bool BuildPieces(const std::string& svgData);
+    void BuildPieces(std::vector<MeshObject>& list);
     void Control();
     void Finish();
     glm::vec3 CorrectedPointer() const;

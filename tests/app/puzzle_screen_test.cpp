@@ -3,8 +3,11 @@
 #include "app/puzzle_screen.h"
 #include "platform/core/screen.h"
 #include "platform/runtime/engine.h"
+#include "platform/scene/components.h"
 #include "platform/scene/scene.h"
+#include "puzzle/rotation_center.h"
 #include "temp_folder.h"
+#include "vector_import/mesh/runtime_import.h"
 #include "vector_import/reader/global_settings.h"
 
 namespace {
@@ -54,6 +57,31 @@ TEST_F(PuzzleScreenTest, AResizedScreenIsFramedAgain) {
     }
     // A wide screen is framed by the picture's height, a narrow one by its width: they differ.
     EXPECT_NE(FreshDistance(1600, 400), FreshDistance(300, 2000));
+}
+
+// The screen imports once and hands the pieces it drew flat to the cloud: the cloud is made of
+// exactly the pieces given, not of a second reading of the document.
+TEST_F(PuzzleScreenTest, TheCloudIsBuiltFromThePiecesItIsGiven) {
+    Engine::Instance().LoadScreen(0);
+    Engine::Instance().Step(0.02);
+    auto* center = Scene::Current().Find("RotationCenter")->GetComponent<RotationCenter>();
+    EXPECT_EQ(center->meshCount(), 2);
+
+    // Pieces whose colour no document has: the renderers show that colour.
+    std::shared_ptr<Meshform::Mesh> bounds;
+    std::optional<std::vector<MeshObject>> pieces;
+    RuntimeImport::CreateMesh("<svg><polygon points='0,0 10,0 0,10' fill='#000000'/></svg>", bounds, pieces);
+    ASSERT_TRUE(pieces && pieces->size() == 1);
+    for (auto& c : (*pieces)[0].TriangleMesh->colors) c = {1, 2, 3, 255};
+    SceneObject* other = Scene::Current().CreateObject("Other");
+    auto* fresh = other->AddComponent<RotationCenter>();
+    fresh->SplitPieces(std::move(*pieces));
+    Engine::Instance().Step(0.02);
+    ASSERT_EQ(fresh->meshCount(), 1);
+    ASSERT_EQ(other->children().size(), 1u);
+    const auto* renderer = other->children()[0]->children()[0]->GetComponent<MeshRenderer>();
+    ASSERT_TRUE(renderer);
+    for (const auto& c : renderer->colors) EXPECT_EQ(c.r * 100 + c.g * 10 + c.b, 123);
 }
 
 }  // namespace
