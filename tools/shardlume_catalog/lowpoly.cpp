@@ -207,9 +207,9 @@ std::string MakeLowPoly(const Texture& image, int triangles, uint64_t seed, std:
     int attempts = 0;
     while (static_cast<int>(s.points.size()) < border + edgeShare && attempts++ < inner * 20) {
         const double r = random.Unit() * total;
-        const size_t i = std::min(pixels - 1, static_cast<size_t>(std::upper_bound(cumulative.begin(), cumulative.end(),
-                                                                                    r) -
-                                                                   cumulative.begin()));
+        const size_t i = std::min(
+            pixels - 1,
+            static_cast<size_t>(std::upper_bound(cumulative.begin(), cumulative.end(), r) - cumulative.begin()));
         const int x = static_cast<int>(i % image.width), y = static_cast<int>(i / image.width);
         int gx = x * SUB + SUB / 2, gy = y * SUB + SUB / 2;
         // Between the pixel and its most different neighbour, where the colour changes.

@@ -12,7 +12,9 @@ namespace {
 constexpr int DEFAULT_TRIANGLES = 3000;
 
 int Usage() {
-    std::fprintf(stderr, "usage: shardlume-catalog lowpoly IMAGE.png|jpg -o OUT.svg [--triangles N] [--seed S]   (N: %d..%d, default %d)\n",
+    std::fprintf(stderr,
+                 "usage: shardlume-catalog lowpoly IMAGE.png|jpg -o OUT.svg [--triangles N] [--seed S]   (N: %d..%d, "
+                 "default %d)\n",
                  LOWPOLY_MIN_TRIANGLES, LOWPOLY_MAX_TRIANGLES, DEFAULT_TRIANGLES);
     return EXIT_USAGE;
 }

@@ -33,8 +33,10 @@ int RunScene(const std::vector<std::string>& arguments) {
     if (!ok || name.empty() || output.empty() || width < 1 || height < 1 || width > 8192 || height > 8192) {
         std::string names;
         for (const std::string& n : SceneNames()) names += " " + n;
-        std::fprintf(stderr, "usage: shardlume-catalog scene NAME -o OUT.png [--width W] [--height H] [--seed S]\n"
-                             "scenes:%s\n", names.c_str());
+        std::fprintf(stderr,
+                     "usage: shardlume-catalog scene NAME -o OUT.png [--width W] [--height H] [--seed S]\n"
+                     "scenes:%s\n",
+                     names.c_str());
         return EXIT_USAGE;
     }
     Texture image;

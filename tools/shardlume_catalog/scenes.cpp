@@ -172,8 +172,8 @@ Shader Balloons(Random& random) {
 
 const std::vector<std::pair<std::string, Shader (*)(Random&)>>& Scenes() {
     static const std::vector<std::pair<std::string, Shader (*)(Random&)>> scenes{
-        {"mountains", Mountains}, {"sea", Sea}, {"rings", Rings}, {"mosaic", Mosaic}, {"city", City},
-        {"balloons", Balloons}};
+        {"mountains", Mountains}, {"sea", Sea},   {"rings", Rings},
+        {"mosaic", Mosaic},       {"city", City}, {"balloons", Balloons}};
     return scenes;
 }
 
