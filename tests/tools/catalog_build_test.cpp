@@ -118,7 +118,9 @@ TEST(CatalogBuild, FeedsReadBackWithLinksThatLeadToTheirFiles) {
         EXPECT_TRUE(fs::is_regular_file(map)) << feed << ": " << e.mapUrl;
         ExpectThumbnail(c.Resolve(feed, e.thumbUrl), 384);
         const auto [it, added] = idOfMap.emplace(map.string(), e.itemID);
-        if (added) EXPECT_TRUE(entryIds.insert(e.itemID).second) << "id " << e.itemID << " reused";
+        if (added) {
+            EXPECT_TRUE(entryIds.insert(e.itemID).second) << "id " << e.itemID << " reused";
+        }
         EXPECT_EQ(it->second, e.itemID) << map;
     };
 
@@ -212,7 +214,9 @@ TEST(CatalogBuild, DailyFeedIsNewestFirstUnderMonthHeaders) {
         EXPECT_EQ(day / 100, month) << "a day outside its month's header";
         previous = day;
         EXPECT_TRUE(fs::is_regular_file(c.Resolve("daily.json", e.mapUrl))) << e.mapUrl;
-        if (day == 20260314) EXPECT_EQ(e.mapUrl, "pictures/extra/gift.svg");
+        if (day == 20260314) {
+            EXPECT_EQ(e.mapUrl, "pictures/extra/gift.svg");
+        }
     }
     EXPECT_EQ(previous, 20260203);
 }
