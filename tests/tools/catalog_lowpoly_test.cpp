@@ -102,6 +102,16 @@ TEST(CatalogLowPoly, TwoHalvesSplitAlongTheirBorderWithPureColours) {
     EXPECT_LT(straddling / total, 0.01) << straddling << " of " << total;
     EXPECT_GT(left, 50);
     EXPECT_GT(right, 50);
+
+    // The same picture as a JPEG: its colours blur at the border, the count stays exact.
+    Texture texture;
+    std::string error;
+    const std::string png = ReadText(image);
+    ASSERT_TRUE(ImageDecoder::Decode(std::vector<uint8_t>(png.begin(), png.end()), texture, error)) << error;
+    const std::vector<uint8_t> jpeg = ImageDecoder::EncodeJpeg(texture, 90);
+    const auto jpegPath = folder.Write("halves.jpg", std::string(jpeg.begin(), jpeg.end()));
+    ASSERT_EQ(LowPoly(jpegPath, folder.path / "jpeg.svg", "--triangles 300 --seed 7").status, 0);
+    EXPECT_EQ(Polygons(ReadText(folder.path / "jpeg.svg")).size(), 300u);
 }
 
 TEST(CatalogLowPoly, ExactCountsReproducibleBytesAndTheGameImportsThem) {

@@ -203,7 +203,6 @@ public:
         WriteTopPages(root.Value("topPages"), today, span);
         WriteBonus(root.Value("bonus"));
         WriteAds(root.Value("adConfig"), root.Value("adDisplay"));
-        CheckIds();
     }
 
 private:
@@ -242,7 +241,6 @@ private:
                              "; rename one of them");
         }
     }
-    void CheckIds() const {}
 
     Picture& Find(const std::string& reference, const std::string& where) {
         std::string key = reference;

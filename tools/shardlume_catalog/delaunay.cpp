@@ -104,9 +104,8 @@ public:
                 }
             }
         }
-        // The rim edges of the cavity seen from a triangle inside it: a later pass may find the
-        // same outside triangle claimed after it was recorded as rim, which cannot happen because
-        // claimed triangles are marked before they are walked.
+        // Claimed triangles are marked before they are walked, so a rim edge never faces a triangle
+        // that joins the cavity later.
         for (int32_t t : cavity_) {
             triangles_[t].alive = false;
             free_.push_back(t);
@@ -147,8 +146,9 @@ std::vector<std::array<int32_t, 3>> Triangulate(const std::vector<GridPoint>& in
     }
     const int32_t n = static_cast<int32_t>(input.size());
     std::vector<GridPoint> points = input;
-    // Far enough that no circle through three grid points near the hull reaches a corner in a way
-    // that matters, yet small enough for 128-bit predicates.
+    // The enclosing triangle: far enough out that the circles of flat triangles along the border
+    // do not reach it (the triangle count is checked by the caller), near enough for 128-bit
+    // predicates.
     points.push_back({-(LIMIT * 8), -(LIMIT * 8)});
     points.push_back({LIMIT * 17, -(LIMIT * 8)});
     points.push_back({LIMIT / 2, LIMIT * 17});
