@@ -136,6 +136,16 @@ TEST(CatalogLowPoly, ExactCountsReproducibleBytesAndTheGameImportsThem) {
         ASSERT_TRUE(pieces.has_value());
         EXPECT_EQ(pieces->size(), static_cast<size_t>(triangles));
     }
+    // A long thin frame: long border edges and flat triangles along them.
+    const auto strip = WriteImage(folder, "strip.png", 3000, 40, [](int x, int y) {
+        return std::array<uint8_t, 3>{static_cast<uint8_t>(x % 256), static_cast<uint8_t>(y * 6), 90};
+    });
+    for (const int triangles : {100, 5000}) {
+        SCOPED_TRACE(triangles);
+        const RunResult run = LowPoly(strip, folder.path / "s.svg", "--triangles " + std::to_string(triangles));
+        ASSERT_EQ(run.status, 0) << run.output;
+        EXPECT_EQ(Polygons(ReadText(folder.path / "s.svg")).size(), static_cast<size_t>(triangles));
+    }
     ASSERT_EQ(LowPoly(image, folder.path / "c.svg", "--triangles 1234 --seed 4").status, 0);
     EXPECT_NE(ReadText(folder.path / "c.svg"), ReadText(folder.path / "a.svg"));
 }

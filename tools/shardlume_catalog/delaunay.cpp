@@ -10,15 +10,15 @@ namespace {
 __extension__ typedef __int128 Wide;
 
 // > 0 when c lies left of a->b.
-int64_t Orient(const GridPoint& a, const GridPoint& b, const GridPoint& c) {
-    return static_cast<int64_t>(b.x - a.x) * (c.y - a.y) - static_cast<int64_t>(b.y - a.y) * (c.x - a.x);
+Wide Orient(const GridPoint& a, const GridPoint& b, const GridPoint& c) {
+    return Wide(int64_t(b.x) - a.x) * (int64_t(c.y) - a.y) - Wide(int64_t(b.y) - a.y) * (int64_t(c.x) - a.x);
 }
 
 // > 0 when d lies strictly inside the circle through the counter-clockwise a, b, c.
 bool InCircle(const GridPoint& a, const GridPoint& b, const GridPoint& c, const GridPoint& d) {
-    const int64_t adx = a.x - d.x, ady = a.y - d.y;
-    const int64_t bdx = b.x - d.x, bdy = b.y - d.y;
-    const int64_t cdx = c.x - d.x, cdy = c.y - d.y;
+    const int64_t adx = int64_t(a.x) - d.x, ady = int64_t(a.y) - d.y;
+    const int64_t bdx = int64_t(b.x) - d.x, bdy = int64_t(b.y) - d.y;
+    const int64_t cdx = int64_t(c.x) - d.x, cdy = int64_t(c.y) - d.y;
     const Wide ad = Wide(adx) * adx + Wide(ady) * ady;
     const Wide bd = Wide(bdx) * bdx + Wide(bdy) * bdy;
     const Wide cd = Wide(cdx) * cdx + Wide(cdy) * cdy;
@@ -149,9 +149,11 @@ std::vector<std::array<int32_t, 3>> Triangulate(const std::vector<GridPoint>& in
     // The enclosing triangle: far enough out that the circles of flat triangles along the border
     // do not reach it (the triangle count is checked by the caller), near enough for 128-bit
     // predicates.
-    points.push_back({-(LIMIT * 8), -(LIMIT * 8)});
-    points.push_back({LIMIT * 17, -(LIMIT * 8)});
-    points.push_back({LIMIT / 2, LIMIT * 17});
+    // 2^29 out: differences stay within 2^31, so the circle test's terms stay within 2^125.
+    constexpr int32_t FAR = 1 << 29;
+    points.push_back({-FAR, -FAR});
+    points.push_back({FAR, -FAR});
+    points.push_back({LIMIT / 2, FAR});
     Mesh mesh(std::move(points));
     mesh.byStart_.assign(n + 3, -1);
     mesh.byEnd_.assign(n + 3, -1);
