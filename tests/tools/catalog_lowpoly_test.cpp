@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -29,16 +29,18 @@ std::string ReadText(const std::filesystem::path& path) {
 }
 
 std::vector<Polygon> Polygons(const std::string& svg) {
-    static const std::regex polygon(
-        R"re(<polygon points="([-0-9.]+),([-0-9.]+) ([-0-9.]+),([-0-9.]+) ([-0-9.]+),([-0-9.]+)" fill="(#[0-9a-f]{6})"/>)re");
     std::vector<Polygon> result;
-    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), polygon); it != std::sregex_iterator(); ++it) {
+    const std::string start = "<polygon points=\"";
+    for (size_t at = svg.find(start); at != std::string::npos; at = svg.find(start, at + 1)) {
         Polygon p;
-        for (int k = 0; k < 3; ++k) {
-            p.x[k] = std::stod((*it)[1 + 2 * k]);
-            p.y[k] = std::stod((*it)[2 + 2 * k]);
-        }
-        p.fill = (*it)[7];
+        char fill[8] = {};
+        int end = 0;
+        const int read =
+            std::sscanf(svg.c_str() + at + start.size(), "%lf,%lf %lf,%lf %lf,%lf\" fill=\"#%6[0-9a-f]\"/>%n", &p.x[0],
+                        &p.y[0], &p.x[1], &p.y[1], &p.x[2], &p.y[2], fill, &end);
+        EXPECT_EQ(read, 7) << svg.substr(at, 80);
+        EXPECT_GT(end, 0) << svg.substr(at, 80);
+        p.fill = std::string("#") + fill;
         result.push_back(p);
     }
     return result;
