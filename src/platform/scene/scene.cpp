@@ -148,14 +148,6 @@ void Component::StartCoroutine(Task task) {
     Scheduler::Instance().Start(std::move(task), this);
 }
 
-bool SceneObject::activeInHierarchy() const {
-    for (const SceneObject* o = this; o; o = o->parentObject) {
-        if (!o->activeSelf)
-            return false;
-    }
-    return true;
-}
-
 void SceneObject::SetParent(SceneObject* newParent, bool worldPositionStays) {
     const glm::vec3 worldPosition = position();
     const glm::quat worldRotation = rotation();
@@ -239,10 +231,11 @@ void SceneObject::Recycle() {
         SceneObject* parentObject;
         glm::quat localRotation;
         glm::vec3 localPosition, localScale;
-        bool activeSelf, destroyedObject, updated, appWideObject, destroyHandlers, componentTasks;
-        SceneList<std::unique_ptr<Component>> components;
-        std::string name;
+        bool activeSelf, destroyedObject, updated, appWideObject;
         float opacity;
+        SceneList<std::unique_ptr<Component>> components;
+        bool destroyHandlers, componentTasks;
+        std::string name;
         Scene* scene;
         uint64_t serial;
         std::vector<SceneObject*> childObjects;
@@ -310,8 +303,13 @@ SceneObject* Scene::CreateObject(const std::string& name, SceneObject* parent) {
 
 void Scene::Attached(SceneObject* object, Component* component) {
     component->serial = nextComponentSerial++;
-    if (component->perFrame && !object->updated)
-        AddUpdated(object);
+    if (component->perFrame) {
+        if (!object->updated) {
+            AddUpdated(object, component);
+        } else if (Updated* entry = FindUpdated(object)) {
+            entry->sole = nullptr;  // a second one: the object's list is walked
+        }
+    }
     if (component->componentKind == ComponentKind::Behaviour)
         return;
     KindList& list = kinds[static_cast<size_t>(component->componentKind) - 1];
@@ -321,18 +319,25 @@ void Scene::Attached(SceneObject* object, Component* component) {
     list.entries.push_back({component, object, object->serial, component->serial});
 }
 
-void Scene::AddUpdated(SceneObject* object) {
+Scene::Updated* Scene::FindUpdated(const SceneObject* object) {
+    const auto at =
+        std::lower_bound(updated.begin(), updated.end(), object->serial,
+                         [](const Updated& u, uint64_t serial) { return u.object->serial < serial; });
+    return at != updated.end() && at->object == object ? &*at : nullptr;
+}
+
+void Scene::AddUpdated(SceneObject* object, Component* component) {
     object->updated = true;
-    if (updated.empty() || updated.back()->serial < object->serial) {
-        updated.push_back(object);
+    if (updated.empty() || updated.back().object->serial < object->serial) {
+        updated.push_back({object, component});
         return;
     }
     // An older object gets its first per-frame component: in its place by creation order.
     const auto at =
         std::upper_bound(updated.begin(), updated.end(), object->serial,
-                         [](uint64_t serial, const SceneObject* o) { return serial < o->serial; });
+                         [](uint64_t serial, const Updated& u) { return serial < u.object->serial; });
     const size_t index = static_cast<size_t>(at - updated.begin());
-    updated.insert(at, object);
+    updated.insert(at, {object, component});
     // During the update phase the walk keeps its place: an object now behind it waits for the next frame,
     // as it would have had it been walked already.
     if (updating && index <= updateCursor)
@@ -429,23 +434,52 @@ void Scene::UpdateComponents() {
     updateEnd = updated.size();
     updateMadeBefore = nextObjectSerial;
     for (updateCursor = 0; updateCursor < updateEnd; ++updateCursor) {
-        SceneObject* object = updated[updateCursor];
+        const Updated entry = updated[updateCursor];
+        SceneObject* object = entry.object;
         if (object->destroyedObject || !object->activeInHierarchy())
             continue;
-        for (size_t c = 0; c < object->components.size() && !object->destroyedObject; ++c) {
-            Component* component = object->components[c].get();
-            if (!component->enabled)
-                continue;
-            if (!component->started) {
-                component->started = true;
-                component->Start();
+        Component* sole = entry.sole;
+        if (!sole) {
+            UpdateFrom(object, 0);
+            continue;
+        }
+        // As the walk over the object's list would, without the list: the others do nothing each frame.
+        if (sole->enabled) {
+            if (!sole->started) {
+                sole->started = true;
+                sole->Start();
                 if (object->destroyedObject)
-                    break;
+                    continue;
             }
-            component->Update();
+            sole->Update();
+        }
+        if (updated[updateCursor].sole != sole && !object->destroyedObject) {
+            // It got another per-frame component meanwhile: that one runs now too, after this one.
+            const auto& list = object->components;
+            for (size_t c = 0; c < list.size(); ++c) {
+                if (list[c].get() == sole) {
+                    UpdateFrom(object, c + 1);
+                    break;
+                }
+            }
         }
     }
     updating = false;
+}
+
+void Scene::UpdateFrom(SceneObject* object, size_t first) {
+    for (size_t c = first; c < object->components.size() && !object->destroyedObject; ++c) {
+        Component* component = object->components[c].get();
+        if (!component->enabled)
+            continue;
+        if (!component->started) {
+            component->started = true;
+            component->Start();
+            if (object->destroyedObject)
+                break;
+        }
+        component->Update();
+    }
 }
 
 SceneObject* Scene::Instantiate(const SceneObject& original, SceneObject* parent) {
@@ -502,6 +536,10 @@ void Scene::RemoveQueuedComponents() {
         if (found == list.end())
             continue;
         rendererKind = rendererKind || component->componentKind != ComponentKind::Behaviour;
+        if (component->perFrame && owner->updated) {
+            if (Updated* entry = FindUpdated(owner))
+                entry->sole = nullptr;
+        }
         removedComponents.push_back(std::move(*found));
         list.erase(found);
     }
@@ -538,7 +576,7 @@ void Scene::FreeDestroyedObjects() {
                   [](const Component* c) { return c->gameObject && c->gameObject->destroyedObject; });
     // The registers forget the objects before they are freed (an OnDestroy may have destroyed more:
     // those are forgotten now too and freed in the next round).
-    std::erase_if(updated, [](const SceneObject* o) { return o->destroyedObject; });
+    std::erase_if(updated, [](const Updated& u) { return u.object->destroyedObject; });
     for (KindList& kind : kinds)
         std::erase_if(kind.entries, [](const KindEntry& e) { return e.object->destroyedObject; });
     for (auto& o : dead) {
