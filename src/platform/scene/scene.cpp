@@ -231,10 +231,9 @@ void SceneObject::Recycle() {
         SceneObject* parentObject;
         glm::quat localRotation;
         glm::vec3 localPosition, localScale;
-        bool activeSelf, destroyedObject, updated, appWideObject;
+        bool activeSelf, destroyedObject, updated, appWideObject, destroyHandlers, componentTasks;
         float opacity;
         SceneList<std::unique_ptr<Component>> components;
-        bool destroyHandlers, componentTasks;
         std::string name;
         Scene* scene;
         uint64_t serial;
@@ -559,18 +558,26 @@ void Scene::FreeDestroyedObjects() {
     // merge every small block just freed.
     std::vector<std::unique_ptr<SceneObject>> dead;
     dead.swap(spareDead);
+    std::vector<SceneObject*> handlers;
+    handlers.swap(spareHandlers);
+    size_t kept = 0;
     for (auto& o : objects) {
-        if (o->destroyedObject)
-            dead.push_back(std::move(o));
-    }
-    objects.erase(std::remove(objects.begin(), objects.end(), nullptr), objects.end());
-    for (auto& o : dead) {
-        if (!o->destroyHandlers)
+        if (!o->destroyedObject) {
+            objects[kept++] = std::move(o);
             continue;
+        }
+        if (o->destroyHandlers)
+            handlers.push_back(o.get());
+        dead.push_back(std::move(o));
+    }
+    objects.resize(kept);
+    for (SceneObject* o : handlers) {
         // By index: an OnDestroy may add a component to its own object.
         for (size_t c = 0; c < o->components.size(); ++c)
             o->components[c]->OnDestroy();
     }
+    handlers.clear();
+    spareHandlers.swap(handlers);
     // What an OnDestroy queued on an object that is going has had its OnDestroy with it.
     std::erase_if(componentsToRemove,
                   [](const Component* c) { return c->gameObject && c->gameObject->destroyedObject; });

@@ -142,7 +142,7 @@ constexpr bool DeclaresOnDestroy() {
 // Angles are in degrees; Euler angles (x, y, z) turn first about z, then x, then y, about fixed
 // axes; +z is forward.
 class SceneObject {
-    // The first cache line holds what the per-frame walks read of an object.
+    // The first cache line holds what the per-frame walks, and destroying, read of an object.
     SceneObject* parentObject = nullptr;
 
 public:
@@ -155,6 +155,10 @@ private:
     bool destroyedObject = false;
     bool updated = false;  // in the scene's list of objects with per-frame components
     bool appWideObject = false;
+    // Whether any of its components has an OnDestroy, or has started tasks: freeing need not visit the
+    // components of one that has neither.
+    bool destroyHandlers = false;
+    bool componentTasks = false;
 
 public:
     // Multiplies what the object's renderers draw (animated by opacity tweens).
@@ -162,10 +166,6 @@ public:
 
 private:
     SceneList<std::unique_ptr<Component>> components;
-    // Whether any of its components has an OnDestroy, or has started tasks: freeing need not visit the
-    // components of one that has neither.
-    bool destroyHandlers = false;
-    bool componentTasks = false;
 
 public:
     std::string name;
@@ -360,6 +360,7 @@ private:
     std::vector<Component*> componentsToRemove;
     std::vector<std::unique_ptr<Component>> removedComponents;  // freed once the registers forget them
     std::vector<std::unique_ptr<SceneObject>> spareDead;
+    std::vector<SceneObject*> spareHandlers;
     std::vector<std::unique_ptr<SceneObject>> recycled;
 };
 
