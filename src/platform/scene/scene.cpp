@@ -47,7 +47,7 @@ private:
     static constexpr size_t CHUNK = 64 * 1024;
     void Grow() {
         const size_t count = std::max<size_t>(16, CHUNK / size);
-        char* chunk = static_cast<char*>(::operator new(count* size, std::align_val_t(64)));
+        char* chunk = static_cast<char*>(::operator new(size* count, std::align_val_t(64)));
         for (size_t i = count; i-- > 0;)
             Give(chunk + i * size);  // the first block is taken first
     }
@@ -231,7 +231,7 @@ void SceneObject::Recycle() {
         SceneObject* parentObject;
         glm::quat localRotation;
         glm::vec3 localPosition, localScale;
-        bool activeSelf, destroyedObject, updated, appWideObject, destroyHandlers, componentTasks;
+        bool activeSelf, destroyedObject, inUpdateList, appWideObject, destroyHandlers, componentTasks;
         float opacity;
         SceneList<std::unique_ptr<Component>> components;
         std::string name;
@@ -246,7 +246,7 @@ void SceneObject::Recycle() {
     localPosition = glm::vec3(0);
     localScale = glm::vec3(1);
     activeSelf = true;
-    destroyedObject = updated = appWideObject = destroyHandlers = componentTasks = false;
+    destroyedObject = inUpdateList = appWideObject = destroyHandlers = componentTasks = false;
     components.clear();
     name.clear();
     opacity = 1.0f;
@@ -303,9 +303,9 @@ SceneObject* Scene::CreateObject(const std::string& name, SceneObject* parent) {
 void Scene::Attached(SceneObject* object, Component* component) {
     component->serial = nextComponentSerial++;
     if (component->perFrame) {
-        if (!object->updated) {
-            AddUpdated(object, component);
-        } else if (Updated* entry = FindUpdated(object)) {
+        if (!object->inUpdateList) {
+            AddToUpdateList(object, component);
+        } else if (UpdateEntry* entry = FindUpdateEntry(object)) {
             entry->sole = nullptr;  // a second one: the object's list is walked
         }
     }
@@ -318,25 +318,25 @@ void Scene::Attached(SceneObject* object, Component* component) {
     list.entries.push_back({component, object, object->serial, component->serial});
 }
 
-Scene::Updated* Scene::FindUpdated(const SceneObject* object) {
+Scene::UpdateEntry* Scene::FindUpdateEntry(const SceneObject* object) {
     const auto at =
-        std::lower_bound(updated.begin(), updated.end(), object->serial,
-                         [](const Updated& u, uint64_t serial) { return u.object->serial < serial; });
-    return at != updated.end() && at->object == object ? &*at : nullptr;
+        std::lower_bound(updateList.begin(), updateList.end(), object->serial,
+                         [](const UpdateEntry& u, uint64_t serial) { return u.object->serial < serial; });
+    return at != updateList.end() && at->object == object ? &*at : nullptr;
 }
 
-void Scene::AddUpdated(SceneObject* object, Component* component) {
-    object->updated = true;
-    if (updated.empty() || updated.back().object->serial < object->serial) {
-        updated.push_back({object, component});
+void Scene::AddToUpdateList(SceneObject* object, Component* component) {
+    object->inUpdateList = true;
+    if (updateList.empty() || updateList.back().object->serial < object->serial) {
+        updateList.push_back({object, component});
         return;
     }
     // An older object gets its first per-frame component: in its place by creation order.
     const auto at =
-        std::upper_bound(updated.begin(), updated.end(), object->serial,
-                         [](uint64_t serial, const Updated& u) { return serial < u.object->serial; });
-    const size_t index = static_cast<size_t>(at - updated.begin());
-    updated.insert(at, {object, component});
+        std::upper_bound(updateList.begin(), updateList.end(), object->serial,
+                         [](uint64_t serial, const UpdateEntry& u) { return serial < u.object->serial; });
+    const size_t index = static_cast<size_t>(at - updateList.begin());
+    updateList.insert(at, {object, component});
     // During the update phase the walk keeps its place: an object now behind it waits for the next frame,
     // as it would have had it been walked already.
     if (updating && index <= updateCursor)
@@ -430,10 +430,10 @@ void Scene::UpdateComponents() {
     // Objects made during the phase come last in the list (it is in creation order), and wait for
     // the next frame.
     updating = true;
-    updateEnd = updated.size();
+    updateEnd = updateList.size();
     updateMadeBefore = nextObjectSerial;
     for (updateCursor = 0; updateCursor < updateEnd; ++updateCursor) {
-        const Updated entry = updated[updateCursor];
+        const UpdateEntry entry = updateList[updateCursor];
         SceneObject* object = entry.object;
         if (object->destroyedObject || !object->activeInHierarchy())
             continue;
@@ -452,7 +452,7 @@ void Scene::UpdateComponents() {
             }
             sole->Update();
         }
-        if (updated[updateCursor].sole != sole && !object->destroyedObject) {
+        if (updateList[updateCursor].sole != sole && !object->destroyedObject) {
             // It got another per-frame component meanwhile: that one runs now too, after this one.
             const auto& list = object->components;
             for (size_t c = 0; c < list.size(); ++c) {
@@ -535,8 +535,8 @@ void Scene::RemoveQueuedComponents() {
         if (found == list.end())
             continue;
         rendererKind = rendererKind || component->componentKind != ComponentKind::Behaviour;
-        if (component->perFrame && owner->updated) {
-            if (Updated* entry = FindUpdated(owner))
+        if (component->perFrame && owner->inUpdateList) {
+            if (UpdateEntry* entry = FindUpdateEntry(owner))
                 entry->sole = nullptr;
         }
         removedComponents.push_back(std::move(*found));
@@ -583,7 +583,7 @@ void Scene::FreeDestroyedObjects() {
                   [](const Component* c) { return c->gameObject && c->gameObject->destroyedObject; });
     // The registers forget the objects before they are freed (an OnDestroy may have destroyed more:
     // those are forgotten now too and freed in the next round).
-    std::erase_if(updated, [](const Updated& u) { return u.object->destroyedObject; });
+    std::erase_if(updateList, [](const UpdateEntry& u) { return u.object->destroyedObject; });
     for (KindList& kind : kinds)
         std::erase_if(kind.entries, [](const KindEntry& e) { return e.object->destroyedObject; });
     for (auto& o : dead) {

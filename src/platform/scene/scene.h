@@ -102,7 +102,7 @@ private:
     friend class SceneObject;
     bool started = false;
     bool removed = false;
-    // Only then can it own tasks that must end with it.
+    // Set once it starts a task: only then may it have tasks to end when it goes.
     bool startedTasks = false;
     // Whether its class has a Start or an Update: a component without either is never visited by the
     // update phase.
@@ -153,7 +153,7 @@ public:
 
 private:
     bool destroyedObject = false;
-    bool updated = false;  // in the scene's list of objects with per-frame components
+    bool inUpdateList = false;  // has per-frame components, so the scene's update list names it
     bool appWideObject = false;
     // Whether any of its components has an OnDestroy, or has started tasks: freeing need not visit the
     // components of one that has neither.
@@ -170,8 +170,8 @@ private:
 public:
     std::string name;
 
-    // Objects come from a pool of blocks (main thread only), one cache line apart, for the same reasons
-    // as components.
+    // Objects come from a pool of blocks (main thread only), each starting a cache line, for the same
+    // reasons as components.
     static void* operator new(size_t size);
     static void operator delete(void* block, size_t size) noexcept;
 
@@ -335,7 +335,7 @@ private:
     };
 
     void Attached(SceneObject* object, Component* component);
-    void AddUpdated(SceneObject* object, Component* component);
+    void AddToUpdateList(SceneObject* object, Component* component);
     void UpdateFrom(SceneObject* object, size_t first);
     static void SortKind(KindList& list);
     void DestroyTree(SceneObject* object);
@@ -344,12 +344,12 @@ private:
 
     std::vector<std::unique_ptr<SceneObject>> objects;
     // The objects with per-frame components, in creation order: the update phase walks these only.
-    struct Updated {
+    struct UpdateEntry {
         SceneObject* object;
         Component* sole;  // its only per-frame component, while it has only one: called without its list
     };
-    Updated* FindUpdated(const SceneObject* object);
-    std::vector<Updated> updated;
+    UpdateEntry* FindUpdateEntry(const SceneObject* object);
+    std::vector<UpdateEntry> updateList;
     // While the update phase runs: where it is, and where the objects made during it begin.
     size_t updateCursor = 0, updateEnd = 0;
     uint64_t updateMadeBefore = 0;
