@@ -96,12 +96,15 @@ void BM_RendererCpu(benchmark::State& state) {
     Engine& engine = Engine::Instance();
     const std::function<void()> render = engine.render;
     double cpu = 0, wall = 0;
+    size_t made = 0;
     engine.render = [&] {
+        const size_t before = allocations;
         const double cpuStart = ThreadSeconds();
         const auto wallStart = std::chrono::steady_clock::now();
         render();
         wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
         cpu = ThreadSeconds() - cpuStart;
+        made += allocations - before;
     };
     double wallTotal = 0;
     for (auto _ : state) {
@@ -109,6 +112,8 @@ void BM_RendererCpu(benchmark::State& state) {
         state.SetIterationTime(cpu);
         wallTotal += wall;
     }
+    state.counters["render_allocs_per_frame"] =
+        benchmark::Counter(static_cast<double>(made), benchmark::Counter::kAvgIterations);
     state.counters["render_wall_ms"] =
         benchmark::Counter(wallTotal * 1000, benchmark::Counter::kAvgIterations);
     engine.render = render;

@@ -62,12 +62,16 @@ void BM_CloudFrame(benchmark::State& state) {
     RotationCenter* center = BuildCloud(scene);
     center->gameObject->AddComponent<Spin>();
     engine.Step(1.0 / 60);  // Start runs once
-    size_t before = allocations;
     for (auto _ : state)
         engine.Step(1.0 / 60);
+    // Counted apart from the timed frames, whose loop has allocations of its own now and then.
+    constexpr int COUNTED = 100;
+    const size_t before = allocations;
+    for (int i = 0; i < COUNTED; ++i)
+        engine.Step(1.0 / 60);
+    const size_t made = allocations - before;
     state.counters["objects"] = static_cast<double>(scene.ObjectCount());
-    state.counters["allocs_per_frame"] =
-        benchmark::Counter(static_cast<double>(allocations - before), benchmark::Counter::kAvgIterations);
+    state.counters["allocs_per_frame"] = static_cast<double>(made) / COUNTED;
     engine.Reset();
 }
 BENCHMARK(BM_CloudFrame)->Unit(benchmark::kMillisecond);

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
+#include <bit>
+#include <cstdint>
 #include <optional>
 
 #include "platform/core/random.h"
@@ -85,8 +86,12 @@ void RotationCenter::SplitPieces(std::vector<MeshObject> pieces, int tutIndex) {
 
 namespace {
 
+// Component by component (a whole-block comparison would read back the halves of a quaternion just built).
 bool SameBits(const glm::quat& a, const glm::quat& b) {
-    return std::memcmp(&a, &b, sizeof a) == 0;
+    return std::bit_cast<uint32_t>(a.x) == std::bit_cast<uint32_t>(b.x) &&
+           std::bit_cast<uint32_t>(a.y) == std::bit_cast<uint32_t>(b.y) &&
+           std::bit_cast<uint32_t>(a.z) == std::bit_cast<uint32_t>(b.z) &&
+           std::bit_cast<uint32_t>(a.w) == std::bit_cast<uint32_t>(b.w);
 }
 
 // All the holders of a cloud get the same local rotation in a frame: it is worked out for the first one
@@ -99,6 +104,20 @@ struct Facing {
     glm::quat local{1, 0, 0, 0};
 } facing;
 
+// Turns the holder and keeps what it worked out for the holders that follow.
+[[gnu::noinline]] void Face(SceneObject& holder, const SceneObject& camera) {
+    const glm::quat cameraRotation = camera.rotation();
+    const SceneObject* parent = holder.parent();
+    const glm::quat parentRotation = parent ? parent->rotation() : glm::quat(1, 0, 0, 0);
+    if (facing.known && SameBits(facing.camera, cameraRotation) && facing.underParent == (parent != nullptr) &&
+        SameBits(facing.parentRotation, parentRotation)) {
+        holder.localRotation = facing.local;
+        return;
+    }
+    holder.SetForward(cameraRotation * glm::vec3(0, 0, 1), glm::vec3(0, 1, 0));
+    facing = {true, cameraRotation, parent != nullptr, parentRotation, holder.localRotation};
+}
+
 }  // namespace
 
 void LookAtCamera::Start() {
@@ -108,18 +127,17 @@ void LookAtCamera::Start() {
 
 void LookAtCamera::Update() {
     // Only while the camera taken at the start is still the main one (and so not freed).
-    if (!mainCamera || !Camera::main || Camera::main->gameObject != mainCamera)
+    const SceneObject* camera = mainCamera;
+    if (!camera || !Camera::main || Camera::main->gameObject != camera)
         return;
-    const glm::quat camera = mainCamera->rotation();
+    // The usual case, camera and parent at the top, read in place: their rotations are their own.
     const SceneObject* parent = gameObject->parent();
-    const glm::quat parentRotation = parent ? parent->rotation() : glm::quat(1, 0, 0, 0);
-    if (facing.known && SameBits(facing.camera, camera) && facing.underParent == (parent != nullptr) &&
-        SameBits(facing.parentRotation, parentRotation)) {
+    if (facing.known && facing.underParent && parent && !parent->parent() && !camera->parent() &&
+        SameBits(facing.camera, camera->localRotation) && SameBits(facing.parentRotation, parent->localRotation)) {
         gameObject->localRotation = facing.local;
         return;
     }
-    gameObject->SetForward(camera * glm::vec3(0, 0, 1), glm::vec3(0, 1, 0));
-    facing = {true, camera, parent != nullptr, parentRotation, gameObject->localRotation};
+    Face(*gameObject, *camera);
 }
 
 bool RotationCenter::BuildPieces(const std::string& svgData) {

@@ -47,7 +47,7 @@ private:
     static constexpr size_t CHUNK = 64 * 1024;
     void Grow() {
         const size_t count = std::max<size_t>(16, CHUNK / size);
-        char* chunk = static_cast<char*>(::operator new(count* size, std::align_val_t(64)));
+        char* chunk = static_cast<char*>(::operator new(size* count, std::align_val_t(64)));
         for (size_t i = count; i-- > 0;)
             Give(chunk + i * size);  // the first block is taken first
     }
@@ -148,14 +148,6 @@ void Component::StartCoroutine(Task task) {
     Scheduler::Instance().Start(std::move(task), this);
 }
 
-bool SceneObject::activeInHierarchy() const {
-    for (const SceneObject* o = this; o; o = o->parentObject) {
-        if (!o->activeSelf)
-            return false;
-    }
-    return true;
-}
-
 void SceneObject::SetParent(SceneObject* newParent, bool worldPositionStays) {
     const glm::vec3 worldPosition = position();
     const glm::quat worldRotation = rotation();
@@ -239,10 +231,10 @@ void SceneObject::Recycle() {
         SceneObject* parentObject;
         glm::quat localRotation;
         glm::vec3 localPosition, localScale;
-        bool activeSelf, destroyedObject, updated, appWideObject, destroyHandlers, componentTasks;
+        bool activeSelf, destroyedObject, inUpdateList, appWideObject, destroyHandlers, componentTasks;
+        float opacity;
         SceneList<std::unique_ptr<Component>> components;
         std::string name;
-        float opacity;
         Scene* scene;
         uint64_t serial;
         std::vector<SceneObject*> childObjects;
@@ -254,7 +246,7 @@ void SceneObject::Recycle() {
     localPosition = glm::vec3(0);
     localScale = glm::vec3(1);
     activeSelf = true;
-    destroyedObject = updated = appWideObject = destroyHandlers = componentTasks = false;
+    destroyedObject = inUpdateList = appWideObject = destroyHandlers = componentTasks = false;
     components.clear();
     name.clear();
     opacity = 1.0f;
@@ -310,8 +302,13 @@ SceneObject* Scene::CreateObject(const std::string& name, SceneObject* parent) {
 
 void Scene::Attached(SceneObject* object, Component* component) {
     component->serial = nextComponentSerial++;
-    if (component->perFrame && !object->updated)
-        AddUpdated(object);
+    if (component->perFrame) {
+        if (!object->inUpdateList) {
+            AddToUpdateList(object, component);
+        } else if (UpdateEntry* entry = FindUpdateEntry(object)) {
+            entry->sole = nullptr;  // a second one: the object's list is walked
+        }
+    }
     if (component->componentKind == ComponentKind::Behaviour)
         return;
     KindList& list = kinds[static_cast<size_t>(component->componentKind) - 1];
@@ -321,18 +318,25 @@ void Scene::Attached(SceneObject* object, Component* component) {
     list.entries.push_back({component, object, object->serial, component->serial});
 }
 
-void Scene::AddUpdated(SceneObject* object) {
-    object->updated = true;
-    if (updated.empty() || updated.back()->serial < object->serial) {
-        updated.push_back(object);
+Scene::UpdateEntry* Scene::FindUpdateEntry(const SceneObject* object) {
+    const auto at =
+        std::lower_bound(updateList.begin(), updateList.end(), object->serial,
+                         [](const UpdateEntry& u, uint64_t serial) { return u.object->serial < serial; });
+    return at != updateList.end() && at->object == object ? &*at : nullptr;
+}
+
+void Scene::AddToUpdateList(SceneObject* object, Component* component) {
+    object->inUpdateList = true;
+    if (updateList.empty() || updateList.back().object->serial < object->serial) {
+        updateList.push_back({object, component});
         return;
     }
     // An older object gets its first per-frame component: in its place by creation order.
     const auto at =
-        std::upper_bound(updated.begin(), updated.end(), object->serial,
-                         [](uint64_t serial, const SceneObject* o) { return serial < o->serial; });
-    const size_t index = static_cast<size_t>(at - updated.begin());
-    updated.insert(at, object);
+        std::upper_bound(updateList.begin(), updateList.end(), object->serial,
+                         [](uint64_t serial, const UpdateEntry& u) { return serial < u.object->serial; });
+    const size_t index = static_cast<size_t>(at - updateList.begin());
+    updateList.insert(at, {object, component});
     // During the update phase the walk keeps its place: an object now behind it waits for the next frame,
     // as it would have had it been walked already.
     if (updating && index <= updateCursor)
@@ -426,26 +430,55 @@ void Scene::UpdateComponents() {
     // Objects made during the phase come last in the list (it is in creation order), and wait for
     // the next frame.
     updating = true;
-    updateEnd = updated.size();
+    updateEnd = updateList.size();
     updateMadeBefore = nextObjectSerial;
     for (updateCursor = 0; updateCursor < updateEnd; ++updateCursor) {
-        SceneObject* object = updated[updateCursor];
+        const UpdateEntry entry = updateList[updateCursor];
+        SceneObject* object = entry.object;
         if (object->destroyedObject || !object->activeInHierarchy())
             continue;
-        for (size_t c = 0; c < object->components.size() && !object->destroyedObject; ++c) {
-            Component* component = object->components[c].get();
-            if (!component->enabled)
-                continue;
-            if (!component->started) {
-                component->started = true;
-                component->Start();
+        Component* sole = entry.sole;
+        if (!sole) {
+            UpdateFrom(object, 0);
+            continue;
+        }
+        // As the walk over the object's list would, without the list: the others do nothing each frame.
+        if (sole->enabled) {
+            if (!sole->started) {
+                sole->started = true;
+                sole->Start();
                 if (object->destroyedObject)
-                    break;
+                    continue;
             }
-            component->Update();
+            sole->Update();
+        }
+        if (updateList[updateCursor].sole != sole && !object->destroyedObject) {
+            // It got another per-frame component meanwhile: that one runs now too, after this one.
+            const auto& list = object->components;
+            for (size_t c = 0; c < list.size(); ++c) {
+                if (list[c].get() == sole) {
+                    UpdateFrom(object, c + 1);
+                    break;
+                }
+            }
         }
     }
     updating = false;
+}
+
+void Scene::UpdateFrom(SceneObject* object, size_t first) {
+    for (size_t c = first; c < object->components.size() && !object->destroyedObject; ++c) {
+        Component* component = object->components[c].get();
+        if (!component->enabled)
+            continue;
+        if (!component->started) {
+            component->started = true;
+            component->Start();
+            if (object->destroyedObject)
+                break;
+        }
+        component->Update();
+    }
 }
 
 SceneObject* Scene::Instantiate(const SceneObject& original, SceneObject* parent) {
@@ -502,6 +535,10 @@ void Scene::RemoveQueuedComponents() {
         if (found == list.end())
             continue;
         rendererKind = rendererKind || component->componentKind != ComponentKind::Behaviour;
+        if (component->perFrame && owner->inUpdateList) {
+            if (UpdateEntry* entry = FindUpdateEntry(owner))
+                entry->sole = nullptr;
+        }
         removedComponents.push_back(std::move(*found));
         list.erase(found);
     }
@@ -521,24 +558,32 @@ void Scene::FreeDestroyedObjects() {
     // merge every small block just freed.
     std::vector<std::unique_ptr<SceneObject>> dead;
     dead.swap(spareDead);
+    std::vector<SceneObject*> handlers;
+    handlers.swap(spareHandlers);
+    size_t kept = 0;
     for (auto& o : objects) {
-        if (o->destroyedObject)
-            dead.push_back(std::move(o));
-    }
-    objects.erase(std::remove(objects.begin(), objects.end(), nullptr), objects.end());
-    for (auto& o : dead) {
-        if (!o->destroyHandlers)
+        if (!o->destroyedObject) {
+            objects[kept++] = std::move(o);
             continue;
+        }
+        if (o->destroyHandlers)
+            handlers.push_back(o.get());
+        dead.push_back(std::move(o));
+    }
+    objects.resize(kept);
+    for (SceneObject* o : handlers) {
         // By index: an OnDestroy may add a component to its own object.
         for (size_t c = 0; c < o->components.size(); ++c)
             o->components[c]->OnDestroy();
     }
+    handlers.clear();
+    spareHandlers.swap(handlers);
     // What an OnDestroy queued on an object that is going has had its OnDestroy with it.
     std::erase_if(componentsToRemove,
                   [](const Component* c) { return c->gameObject && c->gameObject->destroyedObject; });
     // The registers forget the objects before they are freed (an OnDestroy may have destroyed more:
     // those are forgotten now too and freed in the next round).
-    std::erase_if(updated, [](const SceneObject* o) { return o->destroyedObject; });
+    std::erase_if(updateList, [](const UpdateEntry& u) { return u.object->destroyedObject; });
     for (KindList& kind : kinds)
         std::erase_if(kind.entries, [](const KindEntry& e) { return e.object->destroyedObject; });
     for (auto& o : dead) {

@@ -102,7 +102,7 @@ private:
     friend class SceneObject;
     bool started = false;
     bool removed = false;
-    // Only then can it own tasks that must end with it.
+    // Set once it starts a task: only then may it have tasks to end when it goes.
     bool startedTasks = false;
     // Whether its class has a Start or an Update: a component without either is never visited by the
     // update phase.
@@ -142,7 +142,7 @@ constexpr bool DeclaresOnDestroy() {
 // Angles are in degrees; Euler angles (x, y, z) turn first about z, then x, then y, about fixed
 // axes; +z is forward.
 class SceneObject {
-    // First, in one cache line: what the per-frame walks read of every object.
+    // The first cache line holds what the per-frame walks, and destroying, read of an object.
     SceneObject* parentObject = nullptr;
 
 public:
@@ -153,27 +153,37 @@ public:
 
 private:
     bool destroyedObject = false;
-    bool updated = false;  // in the scene's list of objects with per-frame components
+    bool inUpdateList = false;  // has per-frame components, so the scene's update list names it
     bool appWideObject = false;
     // Whether any of its components has an OnDestroy, or has started tasks: freeing need not visit the
     // components of one that has neither.
     bool destroyHandlers = false;
     bool componentTasks = false;
+
+public:
+    // Multiplies what the object's renderers draw (animated by opacity tweens).
+    float opacity = 1.0f;
+
+private:
     SceneList<std::unique_ptr<Component>> components;
 
 public:
     std::string name;
-    // Multiplies what the object's renderers draw (animated by opacity tweens).
-    float opacity = 1.0f;
 
-    // Objects come from a pool of blocks (main thread only), one cache line apart, for the same reasons
-    // as components.
+    // Objects come from a pool of blocks (main thread only), each starting a cache line, for the same
+    // reasons as components.
     static void* operator new(size_t size);
     static void operator delete(void* block, size_t size) noexcept;
 
     SceneObject* parent() const { return parentObject; }
     const std::vector<SceneObject*>& children() const { return childObjects; }
-    bool activeInHierarchy() const;
+    bool activeInHierarchy() const {
+        for (const SceneObject* o = this; o; o = o->parentObject) {
+            if (!o->activeSelf)
+                return false;
+        }
+        return true;
+    }
     bool appWide() const { return appWideObject; }
     bool destroyed() const { return destroyedObject; }
 
@@ -325,7 +335,8 @@ private:
     };
 
     void Attached(SceneObject* object, Component* component);
-    void AddUpdated(SceneObject* object);
+    void AddToUpdateList(SceneObject* object, Component* component);
+    void UpdateFrom(SceneObject* object, size_t first);
     static void SortKind(KindList& list);
     void DestroyTree(SceneObject* object);
     void RemoveQueuedComponents();
@@ -333,7 +344,12 @@ private:
 
     std::vector<std::unique_ptr<SceneObject>> objects;
     // The objects with per-frame components, in creation order: the update phase walks these only.
-    std::vector<SceneObject*> updated;
+    struct UpdateEntry {
+        SceneObject* object;
+        Component* sole;  // its only per-frame component, while it has only one: called without its list
+    };
+    UpdateEntry* FindUpdateEntry(const SceneObject* object);
+    std::vector<UpdateEntry> updateList;
     // While the update phase runs: where it is, and where the objects made during it begin.
     size_t updateCursor = 0, updateEnd = 0;
     uint64_t updateMadeBefore = 0;
@@ -344,6 +360,7 @@ private:
     std::vector<Component*> componentsToRemove;
     std::vector<std::unique_ptr<Component>> removedComponents;  // freed once the registers forget them
     std::vector<std::unique_ptr<SceneObject>> spareDead;
+    std::vector<SceneObject*> spareHandlers;
     std::vector<std::unique_ptr<SceneObject>> recycled;
 };
 

@@ -560,6 +560,21 @@ TEST_F(RuntimeTest, UpdatesKeepCreationOrderWhateverIsAddedDuringThem) {
                                         "first new update@2", "second new start@2", "second new update@2"}));
 }
 
+// An object's only per-frame component removed, then others added: the new ones run, the old one never.
+TEST_F(RuntimeTest, AnObjectsOnlyPerFrameComponentReplaced) {
+    SceneObject* o = Scene::Current().CreateObject("o");
+    Recorder* first = o->AddComponent<Recorder>("first");
+    Frames(1);
+    Scene::Current().Destroy(first);
+    Frames(2);  // removed at the end of frame 2; nothing to run in frame 3
+    o->AddComponent<Recorder>("second");
+    o->AddComponent<Recorder>("third");
+    Frames(1);
+    EXPECT_EQ(trace, (std::vector<std::string>{"first start@1", "first update@1", "first destroy@2",
+                                               "second start@4", "second update@4", "third start@4",
+                                               "third update@4"}));
+}
+
 // The renderer's lists by kind give what a walk over every object with GetComponent would: the first of
 // its kind on each live, active object, in creation order.
 TEST_F(RuntimeTest, ComponentsByKindMatchAWalkOverEveryObject) {

@@ -333,7 +333,7 @@ void GlRenderer::Prepare(Scene& scene) {
             PrepareSingle(mesh, world);
             return;
         }
-        Batch& batch = BatchFor(mesh.batch);
+        Batch& batch = lastBatch && lastBatchId == mesh.batch ? *lastBatch : BatchFor(mesh.batch);
         const size_t index = batch.count++;
         if (index >= batch.pieces.size() || batch.revisions[index] != mesh.revision()) {
             batch.pieces.resize(index);
