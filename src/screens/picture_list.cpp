@@ -6,6 +6,7 @@
 #include "imaging/util.h"
 #include "platform/anim/animator.h"
 #include "platform/core/file_system.h"
+#include "platform/core/log.h"
 #include "platform/core/settings_store.h"
 #include "platform/net/http.h"
 #include "platform/ui/controls.h"
@@ -38,7 +39,15 @@ static bool Show(Image* image, std::shared_ptr<Sprite> sprite) {
 }
 
 bool SetImage(Image* image, const std::string& fileName) {
-    return image && Show(image, Util::CreateSprite(FileSystem::DataPath(fileName)));
+    const std::string path = FileSystem::DataPath(fileName);
+    if (!image || !FileSystem::Exists(path)) return false;
+    try {
+        return Show(image, Util::CreateSprite(path));
+    } catch (const std::exception& e) {
+        // Gone or unreadable since it was looked for: the placeholder stays.
+        Log::Warning(fileName + ": " + e.what());
+        return false;
+    }
 }
 
 bool SetImage(Image* image, const std::vector<uint8_t>& bytes) {
@@ -139,8 +148,9 @@ void VerticalListViewController::Awake() {
 
 void VerticalListViewController::Start() {
     if (Util::IsTablet()) {
+        // The pack list keeps its two columns, centred on the wider layout.
         FIXED_SCREEN_WIDTH = 1536;
-        columns = 3;
+        if (!packList) columns = 3;
     }
 }
 
@@ -168,7 +178,24 @@ void VerticalListViewController::Layout(const std::vector<GameData>& gameDatas) 
         const float top = previous ? previous->minOffset.y - verticalSpacing : static_cast<float>(-paddingTop);
         ItemPosition slot;
         slot.itemIndex = static_cast<int32_t>(i);
-        if (PictureCells::IsMediumKind(kind) || kind == GameData::ITEM_KIND_NEW_VIDEO_REWARD_LARGE) {
+        if (packList) {
+            const float left = static_cast<float>((FIXED_SCREEN_WIDTH - largeItemSize) / 2);
+            if (PictureCells::IsMediumKind(kind) && col == 1 && previous) {
+                slot.minOffset = {left + largeItemSize - mediumItemSize, previous->minOffset.y};
+                slot.maxOffset = {left + largeItemSize, previous->maxOffset.y};
+                col = 0;
+            } else if (PictureCells::IsMediumKind(kind)) {
+                slot.minOffset = {left, top - mediumItemSize};
+                slot.maxOffset = {left + mediumItemSize, top};
+                totalItemHeight += mediumItemSize + verticalSpacing;
+                col = 1;
+            } else {
+                slot.minOffset = {left, top - largeItemSize};
+                slot.maxOffset = {left + largeItemSize, top};
+                totalItemHeight += largeItemSize + verticalSpacing;
+                col = 0;
+            }
+        } else if (PictureCells::IsMediumKind(kind) || kind == GameData::ITEM_KIND_NEW_VIDEO_REWARD_LARGE) {
             if (col > 0 && previous) {
                 const float x = static_cast<float>(x0 + (horizontalSpacing + mediumItemSize) * col);
                 slot.minOffset = {x, previous->minOffset.y};
@@ -256,7 +283,8 @@ void VerticalListViewController::StartAtSlot(int32_t visibleIndex, int32_t topPa
 
 void VerticalListViewController::Update() {
     if (!enableScroll) return;
-    if (!listItemPositions.empty()) WalkWindow();
+    const bool moving = scrollRect && std::fabs(scrollRect->velocity.y) >= 0.1f;
+    if (!listItemPositions.empty() && (moving || !packList)) WalkWindow();
     const float y = ContentY();
     if (verticalListViewDelegate) {
         const float delta = y - savePrevListPosition;
@@ -313,7 +341,8 @@ void VerticalListViewController::PrepareItem(int32_t i) {
     const GameData& data = listVisibleGameData[slot.itemIndex];
     const int32_t kind = data.itemKind;
     if (!slot.go) {
-        const std::string& file = PictureCells::IsLargeKind(kind)     ? largeTemplate
+        const std::string& file = packList                            ? mediumTemplate
+                                  : PictureCells::IsLargeKind(kind)   ? largeTemplate
                                   : kind == GameData::ITEM_KIND_MONTH ? monthTemplate
                                   : kind == GameData::ITEM_KIND_PACK  ? packTemplate
                                                                       : mediumTemplate;
@@ -325,36 +354,38 @@ void VerticalListViewController::PrepareItem(int32_t i) {
         source->itemIndex = i;
         source->gameData = data;
         if (source->button) source->button->AddListener([this, cell] { OnItemSelected(cell); });
-        ItemDataSource::Remove(source->imgVideo);
-        if (data.isFinished) {
-            ItemDataSource::Remove(source->imgNew);
-            ItemDataSource::Remove(source->imageQuestion);
-        } else if (kind == GameData::ITEM_KIND_FREE_MEDIUM || kind == GameData::ITEM_KIND_FREE_LARGE ||
-                   kind == GameData::ITEM_KIND_VIDEO_REWARD_MEDIUM || kind == GameData::ITEM_KIND_VIDEO_REWARD_LARGE) {
-            ItemDataSource::Remove(source->imgNew);
-        }
+        const bool plainKind = kind == GameData::ITEM_KIND_FREE_MEDIUM || kind == GameData::ITEM_KIND_FREE_LARGE ||
+                               kind == GameData::ITEM_KIND_VIDEO_REWARD_MEDIUM ||
+                               kind == GameData::ITEM_KIND_VIDEO_REWARD_LARGE;
+        // Pictures of the main list open without a video; the pack's unsolved video pictures show it.
+        if (!packList || data.isFinished || !PictureCells::IsVideoKind(kind)) ItemDataSource::Remove(source->imgVideo);
+        if (data.isFinished || plainKind) ItemDataSource::Remove(source->imgNew);
+        if (data.isFinished) ItemDataSource::Remove(source->imageQuestion);
         if (!(GlobalGameState::testMode && data.complexArt)) ItemDataSource::Remove(source->imgComplex);
-        if (kind == GameData::ITEM_KIND_MONTH) {
+        if (packList) {
+            ItemDataSource::Remove(source->rectDay);
+        } else if (kind == GameData::ITEM_KIND_MONTH) {
             if (source->text) source->text->text = data.title;
         } else if (data.day > 0) {
             if (source->text) source->text->text = std::to_string(data.day);
         } else {
             ItemDataSource::Remove(source->rectDay);
         }
-        if (kind == GameData::ITEM_KIND_PACK) {
+        if (kind == GameData::ITEM_KIND_PACK && !packList) {
             if (source->text) source->text->text = data.title;
             if (source->lbSubTitle) source->lbSubTitle->text = data.subTitle;
         }
         cell->name = "Cell" + std::to_string(i);
         PictureCells::Place(cell, slot);
         slot.go = cell;
-        if (kind != GameData::ITEM_KIND_MONTH && !currentLoadImageTask.count(data.itemID)) QueueTask(data, i, cell);
+        if ((packList || kind != GameData::ITEM_KIND_MONTH) && !currentLoadImageTask.count(data.itemID))
+            QueueTask(data, i, cell);
         return;
     }
     slot.go->activeSelf = true;
-    if (kind == GameData::ITEM_KIND_MONTH) return;
+    if (kind == GameData::ITEM_KIND_MONTH && !packList) return;
     if (currentLoadImageTask.count(data.itemID)) return;
-    if (kind == GameData::ITEM_KIND_PACK) {
+    if (kind == GameData::ITEM_KIND_PACK && !packList) {
         if (!slot.alreadyLoadThumb || !slot.alreadyLoadBanner) QueueTask(data, i, slot.go);
     } else if (!slot.already) {
         QueueTask(data, i, slot.go);
@@ -398,13 +429,15 @@ void VerticalListViewController::Clean() {
     listItemPositions.clear();
     listGameData.clear();
     listVisibleGameData.clear();
-    std::vector<SceneObject*> cells(gameObject->children().begin(), gameObject->children().end());
-    for (SceneObject* cell : cells) {
-        if (auto* source = cell->GetComponent<ItemDataSource>()) {
-            source->ReleaseImages();
-            if (auto it = currentLoadImageTask.find(source->gameData.itemID); it != currentLoadImageTask.end())
-                it->second->targetObject = nullptr;
-        }
+    // Only cells: the pack screen's preview shares the content.
+    std::vector<SceneObject*> cells;
+    for (SceneObject* child : gameObject->children()) {
+        auto* source = child->GetComponent<ItemDataSource>();
+        if (!source) continue;
+        cells.push_back(child);
+        source->ReleaseImages();
+        if (auto it = currentLoadImageTask.find(source->gameData.itemID); it != currentLoadImageTask.end())
+            it->second->targetObject = nullptr;
     }
     for (SceneObject* cell : cells) Scene::Current().Destroy(cell);
 }
@@ -445,8 +478,8 @@ Task VerticalListViewController::AsyncLoadTexture(std::shared_ptr<LoadImageTask>
     };
     auto fetch = [](const std::string& url) -> std::shared_ptr<HttpRequest> { return Http::Get(url); };
 
-    if (data.itemKind != GameData::ITEM_KIND_PACK) {
-        const bool show = data.isFinished || AlwaysShowThumb;
+    if (packList || data.itemKind != GameData::ITEM_KIND_PACK) {
+        const bool show = packList || data.isFinished || AlwaysShowThumb;
         const std::string file = data.GetThumbUrl();
         if (FileSystem::Exists(FileSystem::DataPath(file))) {
             if (ItemDataSource* cell = cellOf()) {

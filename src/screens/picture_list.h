@@ -118,6 +118,9 @@ public:
     std::vector<GameData> listVisibleGameData;
     bool enableScroll = false;
     std::map<int32_t, std::shared_ptr<LoadImageTask>> currentLoadImageTask;
+    // The pack screen's list: rows of two flush with the full width, one cell template, the video
+    // and "new" badges by kind, thumbnails whether solved or not, walked only while it moves.
+    bool packList = false;
 
     // Reads the editor values of the object (sizes, spacings, template files) and the scroll view.
     void Awake() override;

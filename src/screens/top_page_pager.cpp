@@ -18,6 +18,7 @@
 #include "platform/ui/text.h"
 #include "platform/ui/ui_sprites.h"
 #include "puzzle/game_state.h"
+#include "screens/picture_list.h"
 #include "screens/sound_manager.h"
 
 namespace {
@@ -67,7 +68,7 @@ void UIPageItem::UpdateCard() {
     }
     const std::string file = page.CreateGameData().GetThumbUrl();
     if (FileSystem::Exists(FileSystem::DataPath(file))) {
-        ShowSprite(imageThumb, Util::CreateSprite(FileSystem::DataPath(file)));
+        PictureCells::SetImage(imageThumb, file);
     } else if (!page.ThumbUrl.empty()) {
         StartCoroutine(AsyncLoadThumb(page.ThumbUrl, file));
     }
@@ -179,11 +180,11 @@ void SnapPagerController::ResumeLayout() {
 void SnapPagerController::SearchUpdateUI(int32_t itemID) {
     for (UIPageItem* card : pageItems) {
         if (!card->pageItem || card->pageItem->ItemID != itemID) continue;
-        const std::string path = FileSystem::DataPath(card->pageItem->CreateGameData().GetThumbUrl());
-        if (!FileSystem::Exists(path)) return;
+        const std::string file = card->pageItem->CreateGameData().GetThumbUrl();
+        if (!FileSystem::Exists(FileSystem::DataPath(file))) return;
         if (card->imageThumb) {
             card->imageThumb->sprite.reset();
-            ShowSprite(card->imageThumb, Util::CreateSprite(path));
+            PictureCells::SetImage(card->imageThumb, file);
         }
         return;
     }
