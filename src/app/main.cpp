@@ -21,6 +21,7 @@
 #include "platform/os/sample_video_network.h"
 #include "platform/runtime/engine.h"
 #include "platform/ui/canvas.h"
+#include "screens/list_feed_screen.h"
 #include "screens/settings_screen.h"
 #include "services/ad_manager.h"
 #include "services/app_services.h"
@@ -31,6 +32,7 @@ int Usage(const std::string& problem) {
     std::fprintf(stderr,
                  "shardlume: %s\nusage: shardlume [--puzzle FILE.svg | --ui-gallery] [--tutorial-index K] [--seed N] "
                  "[--frames N]\n"
+                 "       [--list-feed FILE.json|URL]\n"
                  "       [--screenshot FILE.png [--screenshot-frame N]] [--script FILE] [--size WxH] [--fixed-step S]\n"
                  "       [--dump-ui FILE.json] [--sample-video]\n",
                  problem.c_str());
@@ -73,7 +75,8 @@ void InstallDesktopServices() {
     Clipboard::SetBackend(std::make_unique<SdlClipboard>());
     Notifications::SetBackend(std::make_unique<DesktopNotifications>());
     SocialKit::SetBackend(std::make_unique<DesktopSocialKit>());
-    for (const char* provider : {AdManager::PROVIDER_ADMOB, AdManager::PROVIDER_CHARTBOOST, AdManager::PROVIDER_COLONY}) {
+    for (const char* provider :
+         {AdManager::PROVIDER_ADMOB, AdManager::PROVIDER_CHARTBOOST, AdManager::PROVIDER_COLONY}) {
         AdNetworks::Install(provider, std::make_unique<SampleVideoNetwork>(provider));
     }
 }
@@ -97,14 +100,17 @@ int main(int argc, char** argv) {
             sampleVideo = true;
         } else if (a == "--ui-gallery") {
             gallery = true;
+        } else if (a == "--list-feed" && hasValue) {
+            ListFeedScreen::feed = rest[++i];
         } else if (a == "--seed" && hasValue) {
             Random::Seed(static_cast<unsigned>(std::strtoul(rest[++i].c_str(), nullptr, 10)));
         } else {
             return Usage("unknown argument " + a);
         }
     }
-    if (PuzzleScreen::pictures.empty() && !gallery) PuzzleScreen::pictures = DemoPictures();
-    if (PuzzleScreen::pictures.empty() && !gallery)
+    const bool listFeed = !ListFeedScreen::feed.empty();
+    if (PuzzleScreen::pictures.empty() && !gallery && !listFeed) PuzzleScreen::pictures = DemoPictures();
+    if (PuzzleScreen::pictures.empty() && !gallery && !listFeed)
         return Usage("no picture: give --puzzle FILE.svg or run from the repository");
 
     DesktopBackend backend;
@@ -117,7 +123,7 @@ int main(int argc, char** argv) {
     Canvas::tablet = Util::IsTablet();
     // The puzzle screen has no UI yet: there a missing sprite manifest is only worth a line.
     if (!SvgSprites::Install(error)) {
-        if (gallery) {
+        if (gallery || listFeed) {
             std::fprintf(stderr, "shardlume: %s\n", error.c_str());
             return 1;
         }
@@ -125,7 +131,13 @@ int main(int argc, char** argv) {
     }
     // A layout that does not read stops the game with the file and the element it is about.
     std::string layoutError;
-    if (gallery) {
+    int firstScreen = 0;
+    if (listFeed) {
+        // Its own index, so the menu can take screen 0 later without this flag changing.
+        firstScreen = ListFeedScreen::INDEX;
+        Engine::Instance().RegisterScreen(ListFeedScreen::INDEX,
+                                          [&layoutError] { ListFeedScreen::Build(layoutError); });
+    } else if (gallery) {
         Engine::Instance().RegisterScreen(0, [&layoutError] { UiGallery::Build(layoutError); });
         Engine::Instance().RegisterScreen(SettingsScreen::INDEX, [&layoutError] {
             if (!SettingsScreen::Build(layoutError)) Log::Error(layoutError);
@@ -136,7 +148,7 @@ int main(int argc, char** argv) {
     // Every launch schedules the daily reminder and reports the activation; the ad service starts.
     if (std::string servicesError; !AppServices::Start(servicesError)) Log::Warning(servicesError);
     if (sampleVideo) Scene::Current().CreateObject("SampleVideoRequest")->AddComponent<SampleVideoRequest>();
-    Engine::Instance().LoadScreen(0);
+    Engine::Instance().LoadScreen(firstScreen);
     if (!layoutError.empty()) {
         std::fprintf(stderr, "shardlume: %s\n", layoutError.c_str());
         Engine::Instance().Reset();

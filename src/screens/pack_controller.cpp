@@ -21,7 +21,10 @@
 
 PackController* PackController::Create(SceneObject* canvas, std::string& error) {
     SceneObject* root = UiLayout::Instantiate("pack_screen.json", canvas, error);
-    if (!root) return nullptr;
+    return root ? Attach(root) : nullptr;
+}
+
+PackController* PackController::Attach(SceneObject* root) {
     auto* pack = root->AddComponent<PackController>();
     if (SceneObject* panel = UiLayout::Find(root, "ContinuePanel")) {
         auto* continuePanel = panel->AddComponent<PanelContinueController>();

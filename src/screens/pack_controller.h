@@ -66,6 +66,8 @@ public:
 
     // The screen from pack_screen.json under `canvas`, hidden, with its continue panel wired.
     static PackController* Create(SceneObject* canvas, std::string& error);
+    // The same on a pack screen already built (a template inside a larger layout).
+    static PackController* Attach(SceneObject* root);
 
     // Finds its parts by name and makes the list in pack mode from the editor values.
     void Awake() override;
