@@ -408,20 +408,27 @@ void VerticalListViewController::DeactivateItem(int32_t i) {
 }
 
 void VerticalListViewController::CleanTexture() {
-    auto strip = [](ItemPosition& slot) {
+    // Each walk stops at the first picture not handled: everything beyond was stripped before.
+    // Month headers hold no texture and packs load theirs again when they come back, so neither
+    // stops a walk; otherwise the cells beyond every header would keep their textures for good.
+    auto strip = [this](int32_t i) {
+        ItemPosition& slot = listItemPositions[i];
+        const int32_t kind = listVisibleGameData[slot.itemIndex].itemKind;
+        const bool pack = kind == GameData::ITEM_KIND_PACK && !packList;
+        if (kind == GameData::ITEM_KIND_MONTH && !packList) return true;
+        if (!pack && !slot.already) return false;
         if (slot.go) {
             if (auto* source = slot.go->GetComponent<ItemDataSource>()) source->ReleaseImages();
             slot.go->activeSelf = false;
         }
-        slot.already = false;
+        slot.already = slot.alreadyLoadThumb = slot.alreadyLoadBanner = false;
+        return true;
     };
     const int32_t n = static_cast<int32_t>(listItemPositions.size());
-    for (int32_t i = firstVisibleIndex - PADDING_ITEM_REMOVE_TEXTURE; i >= 0 && i < n && listItemPositions[i].already;
-         --i)
-        strip(listItemPositions[i]);
-    for (int32_t i = lastVisibleIndex + PADDING_ITEM_REMOVE_TEXTURE; i >= 0 && i < n && listItemPositions[i].already;
-         ++i)
-        strip(listItemPositions[i]);
+    for (int32_t i = firstVisibleIndex - PADDING_ITEM_REMOVE_TEXTURE; i >= 0 && i < n && strip(i); --i) {
+    }
+    for (int32_t i = lastVisibleIndex + PADDING_ITEM_REMOVE_TEXTURE; i >= 0 && i < n && strip(i); ++i) {
+    }
     // Textures are shared pointers: a cleared image frees its texture at once.
 }
 

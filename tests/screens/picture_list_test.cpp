@@ -132,8 +132,13 @@ TEST_F(PictureListTest, ActiveWindowFollowsScrollingBothWays) {
     EXPECT_EQ(list->firstVisibleIndex, 0);
 }
 
+// Month headers every 25 slots and a pack at 60, as a category list has them.
 TEST_F(PictureListTest, FarCellsAreStrippedAndReturningCellsReadTheCache) {
-    list->PrepareListGameData(Pictures(200, "/thumb/"), 50);
+    auto data = Pictures(200, "/thumb/");
+    for (int i = 25; i < 200; i += 25) data[i].itemKind = MONTH;
+    data[60].itemKind = PACK;
+    data[60].imageUrl = server.Url("/thumb/1060");
+    list->PrepareListGameData(data, 50);
     list->EnableScrollHanlder();
     Settle();
     ASSERT_TRUE(Shows(Cell(0)));
@@ -143,11 +148,22 @@ TEST_F(PictureListTest, FarCellsAreStrippedAndReturningCellsReadTheCache) {
     const size_t oneWindow = list->TextureBytes();
     EXPECT_GT(oneWindow, 0u);
 
+    // No cell further than the stripping distance from the window keeps a texture, in either direction.
+    auto farTextures = [this] {
+        int n = 0;
+        for (int i = 0; i < static_cast<int>(list->listItemPositions.size()); ++i) {
+            const bool far = i <= list->firstVisibleIndex - VerticalListViewController::PADDING_ITEM_REMOVE_TEXTURE ||
+                             i >= list->lastVisibleIndex + VerticalListViewController::PADDING_ITEM_REMOVE_TEXTURE;
+            n += far && Cell(i) && Cell(i)->TextureBytes() > 0;
+        }
+        return n;
+    };
     size_t peak = 0;
     for (float y = 0; y <= 40000; y += 520) {
         ScrollTo(y);
         Settle(1);
         peak = std::max(peak, list->TextureBytes());
+        EXPECT_EQ(farTextures(), 0) << "at " << y;
     }
     // Far above the window: stripped, texture gone, inactive.
     EXPECT_FALSE(Shows(Cell(0)));
@@ -155,7 +171,11 @@ TEST_F(PictureListTest, FarCellsAreStrippedAndReturningCellsReadTheCache) {
     EXPECT_FALSE(Cell(0)->gameObject->activeSelf);
     EXPECT_LE(peak, oneWindow * 4) << "textures follow the window, not the length of the list";
 
-    for (float y = 40000; y >= 0; y -= 520) ScrollTo(y);
+    for (float y = 40000; y >= 0; y -= 1040) {
+        ScrollTo(y);
+        Settle(1);
+        EXPECT_EQ(farTextures(), 0) << "at " << y;
+    }
     Settle();
     EXPECT_TRUE(Shows(Cell(0))) << "the returning cell shows its thumbnail again";
     EXPECT_EQ(server.Requests("/thumb/0"), 1) << "from the cache file, with no second request";
