@@ -95,6 +95,7 @@ private:
                                            [this] { StartCoroutine(AsyncLoadFeed()); });
             co_return;
         }
+        PictureCells::ConfineAddresses(feed->dataList, address);
         std::vector<PageItem> pages;
         for (GameData& g : feed->dataList) {
             g.isFinished = g.isFinished || GlobalData::IsGameFinished(g.itemID);

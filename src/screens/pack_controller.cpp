@@ -142,6 +142,7 @@ Task PackController::AsyncLoadPack() {
         co_return;
     }
     gameDataList = *pictures;
+    PictureCells::ConfineAddresses(gameDataList.dataList, pack.childUrl);
     for (GameData& g : gameDataList.dataList) g.isFinished = g.isFinished || GlobalData::IsGameFinished(g.itemID);
     list->PrepareListGameData(gameDataList.dataList, list->paddingTop);
 }

@@ -54,6 +54,19 @@ bool SetImage(Image* image, const std::vector<uint8_t>& bytes) {
     return image && Show(image, Util::CreateSprite(bytes));
 }
 
+void ConfineAddresses(std::vector<GameData>& records, const std::string& listAddress) {
+    if (listAddress.rfind("file://", 0) == 0) return;
+    auto confine = [](std::string& url) {
+        if (url.rfind("http://", 0) != 0 && url.rfind("https://", 0) != 0) url.clear();
+    };
+    for (GameData& g : records) {
+        confine(g.thumbUrl);
+        confine(g.imageUrl);
+        confine(g.mapUrl);
+        confine(g.childUrl);
+    }
+}
+
 bool IsMediumKind(int32_t k) {
     return k == GameData::ITEM_KIND_FREE_MEDIUM || k == GameData::ITEM_KIND_VIDEO_REWARD_MEDIUM ||
            k == GameData::ITEM_KIND_NEW_ART_MEDIUM || k == GameData::ITEM_KIND_NEW_VIDEO_REWARD_MEDIUM;

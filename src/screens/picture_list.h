@@ -165,6 +165,9 @@ void Place(SceneObject* cell, const ItemPosition& slot);
 // not decode.
 bool SetImage(Image* image, const std::string& fileName);
 bool SetImage(Image* image, const std::vector<uint8_t>& bytes);
+// Records read from a list fetched over the network may not point into the device's own files:
+// their file:// addresses are dropped (a list read from a file keeps them).
+void ConfineAddresses(std::vector<GameData>& records, const std::string& listAddress);
 bool IsMediumKind(int32_t kind);
 bool IsLargeKind(int32_t kind);
 bool IsVideoKind(int32_t kind);

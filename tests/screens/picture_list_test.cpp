@@ -7,6 +7,7 @@
 #include "platform/core/settings_store.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
+#include "screens/list_feed_screen.h"
 #include "screens/settings_controller.h"
 
 namespace {
@@ -308,6 +309,42 @@ TEST_F(PictureListTest, TapsAndScrollsReachTheDelegateEvenForAnEmptyList) {
     Engine::Instance().Step(DT);
     EXPECT_GT(delegate.scrolled, 0.1f);
     list->verticalListViewDelegate = nullptr;
+}
+
+// A list from the network may not point into local files; one read from a file may.
+TEST(PictureCellsTest, ListsFromTheNetworkKeepOnlyWebAddresses) {
+    GameData g;
+    g.thumbUrl = "file:///etc/passwd";
+    g.imageUrl = "https://cdn.example/banner.png";
+    g.mapUrl = "ftp://cdn.example/map.svg";
+    g.childUrl = "http://cdn.example/pack.json";
+    std::vector<GameData> remote = {g}, local = {g};
+    PictureCells::ConfineAddresses(remote, "https://cdn.example/list.json");
+    EXPECT_EQ(remote[0].thumbUrl, "");
+    EXPECT_EQ(remote[0].imageUrl, g.imageUrl);
+    EXPECT_EQ(remote[0].mapUrl, "");
+    EXPECT_EQ(remote[0].childUrl, g.childUrl);
+    PictureCells::ConfineAddresses(local, "file:///home/player/list.json");
+    EXPECT_EQ(local[0], g);
+}
+
+// The feed's address: web and file addresses as given, other schemes refused, a path escaped into a
+// file address so that no character of it reads as part of the address's syntax.
+TEST(ListFeedAddressTest, PathsBecomeEscapedFileAddresses) {
+    const struct {
+        std::string feed, address;
+    } cases[] = {
+        {"https://cdn.example/list.json", "https://cdn.example/list.json"},
+        {"http://127.0.0.1:8080/l", "http://127.0.0.1:8080/l"},
+        {"file:///tmp/l.json", "file:///tmp/l.json"},
+        {"ftp://cdn.example/l.json", ""},
+        {"scp://x", ""},
+        {"", ""},
+        {"/tmp/a b#c?d%e.json", "file:///tmp/a%20b%23c%3Fd%25e.json"},
+        {"/tmp/x/../y.json", "file:///tmp/y.json"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ListFeedScreen::FeedAddress(c.feed), c.address) << c.feed;
+    EXPECT_EQ(ListFeedScreen::FeedAddress("l.json").rfind("file:///", 0), 0u) << "relative to the working folder";
 }
 
 }  // namespace
