@@ -98,6 +98,7 @@ void ItemDataSource::Awake() {
     canvasGroup = o->GetComponent<UiGroup>();
     imgComplex = UiLayout::Find<Image>(o, "Complex");
     imgBanner = UiLayout::Find<Image>(o, "Banner");
+    RegisterAnimationEvent("RollEnded", [this] { RollEnded(); });
 }
 
 void ItemDataSource::Roll() {

@@ -3,6 +3,7 @@
 #include <array>
 #include <filesystem>
 
+#include "platform/anim/animator.h"
 #include "platform/core/file_system.h"
 #include "platform/core/settings_store.h"
 #include "platform/ui/image.h"
@@ -93,6 +94,20 @@ TEST_F(PictureListTest, CellsFollowTheirKindAndRecord) {
     EXPECT_EQ(Cell(3)->text->text, "Winter pack");
     EXPECT_EQ(Cell(3)->lbSubTitle->text, "12 pictures");
     EXPECT_FALSE(list->currentLoadImageTask.count(1)) << "month headers have no thumbnail";
+
+    // The reveal on a returning cell: the badges go and the cell rolls open.
+    Cell(2)->PrePlayAnimation();
+    EXPECT_FALSE(Cell(2)->imgNew->gameObject->activeSelf);
+    EXPECT_FALSE(Cell(2)->imageQuestion->gameObject->activeSelf);
+    EXPECT_FALSE(Cell(2)->imgComplex->gameObject->activeSelf);
+    auto* animator = Cell(2)->gameObject->GetComponent<Animator>();
+    ASSERT_TRUE(animator);
+    Engine::Instance().Step(DT);
+    EXPECT_EQ(animator->CurrentState(), "Roll");
+    EXPECT_LT(Cell(2)->gameObject->localScale.x, 0.5f);
+    Run(1);
+    EXPECT_EQ(animator->CurrentState(), "Idle");
+    EXPECT_FLOAT_EQ(Cell(2)->gameObject->localScale.x, 1);
 }
 
 // 200 pictures in rows of two, 520 units a row; the view is 1920 units high.
