@@ -24,6 +24,7 @@
 #include "platform/ui/canvas.h"
 #include "puzzle/game_controller.h"
 #include "puzzle/game_state.h"
+#include "screens/list_feed_screen.h"
 #include "screens/settings_screen.h"
 #include "services/ad_manager.h"
 #include "services/app_services.h"
@@ -36,6 +37,7 @@ int Usage(const std::string& problem) {
                  "shardlume: %s\nusage: shardlume [--puzzle FILE.svg | --play-record FILE.json | --ui-gallery] "
                  "[--tutorial-index K] [--seed N] "
                  "[--frames N]\n"
+                 "       [--list-feed FILE.json|URL]\n"
                  "       [--screenshot FILE.png [--screenshot-frame N]] [--script FILE] [--size WxH] [--fixed-step S]\n"
                  "       [--dump-ui FILE.json] [--sample-video]\n",
                  problem.c_str());
@@ -139,6 +141,8 @@ int main(int argc, char** argv) {
             sampleVideo = true;
         } else if (a == "--ui-gallery") {
             gallery = true;
+        } else if (a == "--list-feed" && hasValue) {
+            ListFeedScreen::feed = rest[++i];
         } else if (a == "--seed" && hasValue) {
             Random::Seed(static_cast<unsigned>(std::strtoul(rest[++i].c_str(), nullptr, 10)));
         } else {
@@ -158,8 +162,9 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    if (PuzzleScreen::pictures.empty() && !gallery) PuzzleScreen::pictures = DemoPictures();
-    if (PuzzleScreen::pictures.empty() && !gallery && record.empty())
+    const bool listFeed = !ListFeedScreen::feed.empty();
+    if (PuzzleScreen::pictures.empty() && !gallery && !listFeed) PuzzleScreen::pictures = DemoPictures();
+    if (PuzzleScreen::pictures.empty() && !gallery && !listFeed && record.empty())
         return Usage("no picture: give --puzzle FILE.svg or run from the repository");
 
     DesktopBackend backend;
@@ -172,7 +177,7 @@ int main(int argc, char** argv) {
     Canvas::tablet = Util::IsTablet();
     // The puzzle screen has no UI yet: there a missing sprite manifest is only worth a line.
     if (!SvgSprites::Install(error)) {
-        if (gallery) {
+        if (gallery || listFeed) {
             std::fprintf(stderr, "shardlume: %s\n", error.c_str());
             return 1;
         }
@@ -180,7 +185,13 @@ int main(int argc, char** argv) {
     }
     // A layout that does not read stops the game with the file and the element it is about.
     std::string layoutError;
-    if (gallery) {
+    int firstScreen = 0;
+    if (listFeed) {
+        // Its own index, so the menu can take screen 0 later without this flag changing.
+        firstScreen = ListFeedScreen::INDEX;
+        Engine::Instance().RegisterScreen(ListFeedScreen::INDEX,
+                                          [&layoutError] { ListFeedScreen::Build(layoutError); });
+    } else if (gallery) {
         Engine::Instance().RegisterScreen(0, [&layoutError] { UiGallery::Build(layoutError); });
         Engine::Instance().RegisterScreen(SettingsScreen::INDEX, [&layoutError] {
             if (!SettingsScreen::Build(layoutError)) Log::Error(layoutError);
@@ -194,7 +205,8 @@ int main(int argc, char** argv) {
     // Every launch schedules the daily reminder and reports the activation; the ad service starts.
     if (std::string servicesError; !AppServices::Start(servicesError)) Log::Warning(servicesError);
     if (sampleVideo) Scene::Current().CreateObject("SampleVideoRequest")->AddComponent<SampleVideoRequest>();
-    Engine::Instance().LoadScreen(record.empty() ? 0 : GameScreen::INDEX);
+    if (!record.empty()) firstScreen = GameScreen::INDEX;
+    Engine::Instance().LoadScreen(firstScreen);
     if (!layoutError.empty()) {
         std::fprintf(stderr, "shardlume: %s\n", layoutError.c_str());
         Engine::Instance().Reset();
