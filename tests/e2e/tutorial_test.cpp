@@ -127,4 +127,25 @@ TEST(TutorialE2e, AFirstLaunchPlaysTheThreePicturesAndStoresTheKey) {
     EXPECT_EQ(nlohmann::json::parse(in).dump().find("TutorialScreen"), std::string::npos);
 }
 
+// The committed flat pictures are what tools/make_tutorial_pictures.sh renders from the pieces now:
+// a picture changed without its thumbnail would end on another picture than the one solved.
+TEST(TutorialE2e, TheThumbnailsAreRenderedFromTheirPictures) {
+    TempFolder folder;
+    const auto layout =
+        nlohmann::json::parse(FileSystem::ReadAllText(std::string(SHARDLUME_ASSETS) + "/ui/tutorial_screen.json"));
+    const auto& svgs = layout["values"]["tutorialSVGAssets"];
+    const auto& thumbs = layout["values"]["tutorialThumbs"];
+    ASSERT_EQ(svgs.size(), 3u);
+    for (size_t i = 0; i < svgs.size(); ++i) {
+        const std::string svg = std::string(SHARDLUME_ASSETS) + "/" + svgs[i].get<std::string>();
+        const std::string out = (folder.path / ("thumb" + std::to_string(i) + ".png")).string();
+        const RunResult run =
+            RunTool(SHARDLUME_SVG_PATH, "render " + Quote(svg) + " -o " + Quote(out) + " --width 512");
+        ASSERT_EQ(run.status, 0) << run.output;
+        EXPECT_TRUE(FileSystem::ReadAllBytes(out) ==
+                    FileSystem::ReadAllBytes(std::string(SHARDLUME_ASSETS) + "/" + thumbs[i].get<std::string>()))
+            << thumbs[i] << " is not the render of " << svgs[i] << ": run tools/make_tutorial_pictures.sh";
+    }
+}
+
 }  // namespace
