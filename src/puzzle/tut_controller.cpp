@@ -87,7 +87,7 @@ bool TutController::Bind(SceneObject* root, std::string& error) {
         error = layout + ": the finished panel lacks its group";
         return false;
     }
-    textTopGuide = UiLayout::Find<Text>(root, "Guide/Text");
+    textTopGuide = UiLayout::Find<Text>(root, "Guide/Panel/Text");
     buttonNext = next->AddComponent<FunctionButton>();
 
     tutorialSVGAssets = ListOf(root, "tutorialSVGAssets");

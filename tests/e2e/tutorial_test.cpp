@@ -74,9 +74,9 @@ TEST(TutorialE2e, AFirstLaunchPlaysTheThreePicturesAndStoresTheKey) {
         const char* hand;
     };
     const Stop stops[] = {
-        {"guide_horizontal", 120, "SWIPE HORIZONTALLY TO FIND OUT THE ART", "Hands/Horizontal"},
-        {"guide_vertical", 470, "SWIPE VERTICALLY TO FIND OUT THE ART", "Hands/Vertical"},
-        {"guide_diagonal", 910, "SWIPE DIAGONALLY TO FIND OUT THE ART", "Hands/Diagonal"},
+        {"guide_horizontal", 120, "SWIPE HORIZONTALLY TO FIND OUT THE ART", "Guide/Hands/Horizontal"},
+        {"guide_vertical", 470, "SWIPE VERTICALLY TO FIND OUT THE ART", "Guide/Hands/Vertical"},
+        {"guide_diagonal", 910, "SWIPE DIAGONALLY TO FIND OUT THE ART", "Guide/Hands/Diagonal"},
         {"finished", 1180, nullptr, nullptr},
     };
     for (const Stop& s : stops) {
@@ -85,7 +85,7 @@ TEST(TutorialE2e, AFirstLaunchPlaysTheThreePicturesAndStoresTheKey) {
         const Launch run = PlainLaunch(folder, s.name, script, s.frame, shot);
         ASSERT_EQ(run.status, 0) << run.output;
         if (s.guide) {
-            const auto* text = Element(run.dump, "Guide/Text");
+            const auto* text = Element(run.dump, "Guide/Panel/Text");
             ASSERT_TRUE(text);
             EXPECT_EQ(text->value("text", ""), s.guide);
             EXPECT_TRUE(Element(run.dump, s.hand)) << "the hand is not on screen";
@@ -94,7 +94,7 @@ TEST(TutorialE2e, AFirstLaunchPlaysTheThreePicturesAndStoresTheKey) {
             const auto* next = Element(run.dump, "Finished/Next");
             ASSERT_TRUE(next);
             EXPECT_TRUE(next->value("interactive", false));
-            EXPECT_FALSE(Element(run.dump, "Guide/Text"));
+            EXPECT_FALSE(Element(run.dump, "Guide/Panel/Text"));
             // The solved picture fills the middle of the screen.
             Texture image;
             std::string error;

@@ -98,6 +98,24 @@ protected:
     }
     static bool Solved() { return !Tut()->rotationCenter->started && !Tut()->rotationCenter->canRotate; }
 
+    // The game's layouts and the tutorial's pictures in a temp assets folder, with the tutorial's layout
+    // to change.
+    nlohmann::json CopyAssets() {
+        assets = data.path / "assets";
+        std::filesystem::create_directories(assets);
+        std::filesystem::copy(SHARDLUME_ASSETS "/ui", assets / "ui", std::filesystem::copy_options::recursive);
+        std::filesystem::copy(SHARDLUME_ASSETS "/sounds", assets / "sounds");
+        std::filesystem::copy(SHARDLUME_ASSETS "/tutorial", assets / "tutorial",
+                              std::filesystem::copy_options::recursive);
+        FileSystem::SetAssetsFolder(assets.string());
+        return nlohmann::json::parse(FileSystem::ReadAllText((assets / "ui/tutorial_screen.json").string()));
+    }
+    void WriteLayout(const nlohmann::json& layout) {
+        FileSystem::WriteAllText((assets / "ui/tutorial_screen.json").string(), layout.dump());
+        UiLayout::ClearCache();
+    }
+
+    std::filesystem::path assets;
     int menuOpened = 0;
     GlobalGameState::GameMode modeAtMenu = GlobalGameState::GameMode::Tutorial;
     int keyAtMenu = -1;
@@ -115,7 +133,7 @@ TEST_F(TutorialScreenTest, EachPictureIsSolvedByTheSwipeItsGuideShowsAndByNoPres
         SCOPED_TRACE("picture " + std::to_string(i));
         EXPECT_EQ(Tut()->tutIndex, i);
         EXPECT_FALSE(GlobalGameState::pickedItem);
-        EXPECT_EQ(UiLayout::Find<Text>(Ui("Guide"), "Text")->text, guides[i]);
+        EXPECT_EQ(UiLayout::Find<Text>(Ui("Guide"), "Panel/Text")->text, guides[i]);
         EXPECT_TRUE(Active(Ui("Guide")));
         EXPECT_TRUE(Active(Ui("TopBar/Skip")));
         for (int j = 0; j < 3; ++j) {
@@ -189,7 +207,7 @@ TEST_F(TutorialScreenTest, AKillBetweenPicturesStartsAgainFromTheFirstAndLosesNo
     SetUp();
     Open();
     EXPECT_EQ(Tut()->tutIndex, 0);
-    EXPECT_EQ(UiLayout::Find<Text>(Ui("Guide"), "Text")->text, std::string(GlobalConstant::ROTATE_HORIZONTAL));
+    EXPECT_EQ(UiLayout::Find<Text>(Ui("Guide"), "Panel/Text")->text, std::string(GlobalConstant::ROTATE_HORIZONTAL));
     EXPECT_TRUE(Active(Tut()->tutorialAnimations[0]));
     EXPECT_EQ(SettingsStore::GetInt("music", 1), 0);
 }
@@ -212,24 +230,49 @@ TEST_F(TutorialScreenTest, BrokenTutorialAssetsAreRefusedWhenTheScreenLoads) {
          "is missing or no picture"},
         {"no pictures", "[]", "[]", "\"tutorialSVGAssets\" lists no picture"},
     };
-    const std::filesystem::path assets = data.path / "assets";
-    std::filesystem::create_directories(assets);
-    std::filesystem::copy(SHARDLUME_ASSETS "/ui", assets / "ui", std::filesystem::copy_options::recursive);
-    std::filesystem::copy(SHARDLUME_ASSETS "/tutorial", assets / "tutorial", std::filesystem::copy_options::recursive);
-    FileSystem::SetAssetsFolder(assets.string());
-    auto layout = nlohmann::json::parse(FileSystem::ReadAllText((assets / "ui/tutorial_screen.json").string()));
+    auto layout = CopyAssets();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.caption);
         layout["values"]["tutorialSVGAssets"] = nlohmann::json::parse(c.svgs);
         layout["values"]["tutorialThumbs"] = nlohmann::json::parse(c.thumbs);
-        FileSystem::WriteAllText((assets / "ui/tutorial_screen.json").string(), layout.dump());
-        UiLayout::ClearCache();
+        WriteLayout(layout);
         Engine::Instance().Reset();
         std::string error;
         EXPECT_FALSE(TutorialScreen::Build(error));
         EXPECT_NE(error.find("tutorial_screen.json"), std::string::npos) << error;
         EXPECT_NE(error.find(c.message), std::string::npos) << error;
     }
+}
+
+// A picture past the third has no turn of its own: it starts home, so it is solved at once, keeps the
+// guide text it found and has no hand; the tutorial ends after it, not before.
+TEST_F(TutorialScreenTest, AFourthPictureStartsHomeAndIsSolvedAtOnce) {
+    auto layout = CopyAssets();
+    layout["values"]["tutorialSVGAssets"].push_back("tutorial/horizontal.svg");
+    layout["values"]["tutorialThumbs"].push_back("tutorial/horizontal.png");
+    WriteLayout(layout);
+    Open();
+    Tut()->tutIndex = 2;  // as if on the third picture, pressed once
+    Tut()->HideRotateGuide();
+    Tap(Ui("TopBar/Skip"));
+    for (int k = 0; k < 300 && !FinishedShown(); ++k) Engine::Instance().Step(DT);
+    ASSERT_TRUE(FinishedShown());
+    Run(0.5);
+    Tap(Ui("Finished/Next"));
+    Run(0.6);  // the panel goes behind the cover
+    ASSERT_FALSE(FinishedShown());
+    for (int k = 0; k < 500 && !FinishedShown(); ++k) Engine::Instance().Step(DT);
+    ASSERT_TRUE(FinishedShown()) << "the fourth picture was not solved without a swipe";
+    EXPECT_EQ(Tut()->tutIndex, 3);
+    EXPECT_EQ(UiLayout::Find<Text>(Ui("Guide"), "Panel/Text")->text, std::string(GlobalConstant::ROTATE_HORIZONTAL));
+    for (SceneObject* hand : Tut()->tutorialAnimations) EXPECT_FALSE(Active(hand));
+    EXPECT_EQ(menuOpened, 0);
+    EXPECT_EQ(SettingsStore::GetInt(GlobalConstant::TUT_COMPLETED_KEY, 0), 0);
+    Run(0.5);
+    Tap(Ui("Finished/Next"));
+    Run(1.5);
+    EXPECT_EQ(menuOpened, 1);
+    EXPECT_EQ(keyAtMenu, 1);
 }
 
 }  // namespace
