@@ -1,6 +1,6 @@
-// shardlume: the game in a window. For now the puzzle screen: `--puzzle FILE.svg` plays one picture,
-// without it the demo pictures of assets/pictures/ follow one another. `--play-record FILE.json`
-// opens the game screen on one catalogue record; its back and next lead to the demo pictures.
+// shardlume: the game in a window. A first plain launch plays the tutorial, then (until the menu exists)
+// the demo pictures of assets/pictures/ follow one another; `--puzzle FILE.svg` plays one picture. `--play-record
+// FILE.json` opens the game screen on one catalogue record; its back and next lead to the demo pictures.
 #include <SDL.h>
 
 #include <algorithm>
@@ -18,6 +18,7 @@
 #include "platform/core/file_system.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
+#include "platform/core/settings_store.h"
 #include "platform/os/ad_network.h"
 #include "platform/os/sample_video_network.h"
 #include "platform/runtime/engine.h"
@@ -25,6 +26,7 @@
 #include "puzzle/game_controller.h"
 #include "puzzle/game_state.h"
 #include "screens/list_feed_screen.h"
+#include "puzzle/tut_controller.h"
 #include "screens/settings_screen.h"
 #include "services/ad_manager.h"
 #include "services/app_services.h"
@@ -125,13 +127,14 @@ int main(int argc, char** argv) {
     std::vector<std::string> rest;
     std::string error;
     if (!DesktopBackend::ParseArguments(argc, argv, options, rest, error)) return Usage(error);
-    bool gallery = false, sampleVideo = false;
+    bool gallery = false, sampleVideo = false, onePicture = false;
     std::string record;
     for (size_t i = 0; i < rest.size(); ++i) {
         const std::string& a = rest[i];
         const bool hasValue = i + 1 < rest.size();
         if (a == "--puzzle" && hasValue) {
             PuzzleScreen::pictures = {rest[++i]};
+            onePicture = true;
         } else if (a == "--play-record" && hasValue) {
             record = rest[++i];
             GameController::allowFileUrls = true;
@@ -201,11 +204,20 @@ int main(int argc, char** argv) {
         Engine::Instance().RegisterScreen(GameScreen::INDEX, [&layoutError] {
             if (!GameScreen::Build(layoutError)) Log::Error(layoutError);
         });
+        Engine::Instance().RegisterScreen(TutorialScreen::INDEX, [&layoutError] {
+            if (!TutorialScreen::Build(layoutError)) Log::Error(layoutError);
+        });
     }
     // Every launch schedules the daily reminder and reports the activation; the ad service starts.
     if (std::string servicesError; !AppServices::Start(servicesError)) Log::Warning(servicesError);
     if (sampleVideo) Scene::Current().CreateObject("SampleVideoRequest")->AddComponent<SampleVideoRequest>();
+    // Only a plain launch is a phone's first start: the other modes open what they were asked for.
+    const bool plain = !gallery && !sampleVideo && !onePicture && !listFeed && record.empty();
     if (!record.empty()) firstScreen = GameScreen::INDEX;
+    if (plain && SettingsStore::GetInt(GlobalConstant::TUT_COMPLETED_KEY, 0) == 0) {
+        GlobalGameState::gameMode = GlobalGameState::GameMode::Tutorial;
+        firstScreen = TutorialScreen::INDEX;
+    }
     Engine::Instance().LoadScreen(firstScreen);
     if (!layoutError.empty()) {
         std::fprintf(stderr, "shardlume: %s\n", layoutError.c_str());
