@@ -124,7 +124,7 @@ BENCHMARK(BM_RendererCpu)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTi
 
 // Prepare() of a renderer of the bench's own (the backend's context is current), timed on the main
 // thread's CPU clock; Draw() follows it as Render() would.
-void BM_RendererPrepare(benchmark::State& state) {
+void BM_RendererPrepareInWindow(benchmark::State& state) {
     DesktopBackend backend;
     if (!OpenCloud(state, backend))
         return;
@@ -155,7 +155,7 @@ void BM_RendererPrepare(benchmark::State& state) {
     backend.Close();
     engine.Reset();
 }
-BENCHMARK(BM_RendererPrepare)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
+BENCHMARK(BM_RendererPrepareInWindow)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
 
 }  // namespace
 

@@ -1,12 +1,14 @@
 // A cloud as large as the largest picture: 21,844 holders, each with its piece, every holder turning
-// to face the camera every frame, the root turning too. Two figures: a live frame of the scene (no
-// renderer), and the frame of the solve, which takes the whole cloud down.
+// to face the camera every frame, the root turning too. Three figures: a live frame of the scene (no
+// renderer); the renderer's own per-frame CPU work for that scene, without a window (what it draws,
+// worked out without OpenGL); and the frame of the solve, which takes the whole cloud down.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <new>
 
+#include "platform/backends/sdl_gl/gl_renderer.h"
 #include "platform/runtime/engine.h"
 #include "platform/scene/components.h"
 #include "platform/scene/scene.h"
@@ -75,6 +77,36 @@ void BM_CloudFrame(benchmark::State& state) {
     engine.Reset();
 }
 BENCHMARK(BM_CloudFrame)->Unit(benchmark::kMillisecond);
+
+void BM_RendererPrepare(benchmark::State& state) {
+    Engine& engine = Engine::Instance();
+    engine.Reset();
+    Scene& scene = Scene::Current();
+    RotationCenter* center = BuildCloud(scene);
+    center->gameObject->AddComponent<Spin>();
+    RenderList list;
+    engine.Step(1.0 / 60);
+    list.Build(scene);  // the cloud's vertex list is made here
+    for (auto _ : state) {
+        engine.Step(1.0 / 60);
+        const auto start = std::chrono::steady_clock::now();
+        list.Build(scene);
+        state.SetIterationTime(
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    }
+    constexpr int COUNTED = 100;
+    size_t made = 0;
+    for (int i = 0; i < COUNTED; ++i) {
+        engine.Step(1.0 / 60);
+        const size_t before = allocations;
+        list.Build(scene);
+        made += allocations - before;
+    }
+    state.counters["pieces"] = static_cast<double>(list.clouds.begin()->second->count);
+    state.counters["allocs_per_frame"] = static_cast<double>(made) / COUNTED;
+    engine.Reset();
+}
+BENCHMARK(BM_RendererPrepare)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 // The frame in which the cloud comes home: the finish removes every holder, then the frame frees them.
 void BM_SolveFrame(benchmark::State& state) {

@@ -79,12 +79,7 @@ unsigned Compile(GLenum kind, const char* source) {
     return shader;
 }
 
-struct Vertex {
-    float x, y, z;
-    uint8_t r, g, b, a;
-    float u, v;
-    float piece;
-};
+using Vertex = RenderVertex;
 
 void DescribeVertex() {
     glEnableVertexAttribArray(0);
@@ -163,38 +158,6 @@ const glm::mat4& WorldMatrices::Of(const SceneObject& object, uint64_t* linear) 
     return parent->world;
 }
 
-struct GlRenderer::Batch {
-    unsigned vao = 0, vbo = 0, transforms = 0;
-    std::vector<const MeshRenderer*> pieces;
-    // Of the pieces as their vertices were made: an edit, or another mesh in the place, differs.
-    std::vector<uint64_t> revisions;
-    // The pieces' world matrices, reused every frame (no allocation once the cloud is made): while all
-    // of them have the same first three columns, those once and the translations alone.
-    bool sharedColumns = true;
-    uint64_t linear = 0;
-    glm::mat4 columns{1.0f};
-    std::vector<glm::vec4> translations;
-    std::vector<float> matrices;
-    std::vector<Vertex> vertices;  // made when the cloud changes, kept until uploaded
-    size_t count = 0;              // pieces seen this frame
-    bool changed = true;
-    int vertexCount = 0;
-    int rows = 0;
-    const std::shared_ptr<Texture>* texture = nullptr;
-};
-
-// A mesh drawn on its own, with the vertex buffer made from it.
-struct GlRenderer::Single {
-    unsigned vao = 0, vbo = 0;
-    uint64_t revision = 0;
-    uint64_t frame = 0;  // last drawn
-    bool changed = true;
-    std::vector<Vertex> vertices;
-    int vertexCount = 0;
-    const std::shared_ptr<Texture>* texture = nullptr;
-    glm::mat4 world{1.0f};
-};
-
 GlRenderer::GlRenderer() {
     program = glCreateProgram();
     const unsigned vs = Compile(GL_VERTEX_SHADER, VERTEX), fs = Compile(GL_FRAGMENT_SHADER, FRAGMENT);
@@ -234,12 +197,12 @@ GlRenderer::GlRenderer() {
 }
 
 GlRenderer::~GlRenderer() {
-    for (auto& [id, batch] : batches) {
+    for (auto& [id, batch] : list.clouds) {
         glDeleteVertexArrays(1, &batch->vao);
         glDeleteBuffers(1, &batch->vbo);
         glDeleteTextures(1, &batch->transforms);
     }
-    for (auto& [mesh, single] : singles) {
+    for (auto& [mesh, single] : list.singles) {
         glDeleteVertexArrays(1, &single->vao);
         glDeleteBuffers(1, &single->vbo);
     }
@@ -284,18 +247,16 @@ unsigned GlRenderer::TextureFor(const std::shared_ptr<Texture>& texture) {
     return id;
 }
 
-GlRenderer::Batch& GlRenderer::BatchFor(int id) {
-    if (lastBatch && lastBatchId == id)
-        return *lastBatch;
-    std::unique_ptr<Batch>& batch = batches[id];
-    if (!batch)
-        batch = std::make_unique<Batch>();
-    lastBatch = batch.get();
-    lastBatchId = id;
-    return *batch;
+RenderList::Cloud& RenderList::CloudFor(int id) {
+    std::unique_ptr<Cloud>& cloud = clouds[id];
+    if (!cloud)
+        cloud = std::make_unique<Cloud>();
+    lastCloud = cloud.get();
+    lastCloudId = id;
+    return *cloud;
 }
 
-void GlRenderer::PrepareSingle(const MeshRenderer& mesh, const glm::mat4& world) {
+void RenderList::AddSingle(const MeshRenderer& mesh, const glm::mat4& world) {
     std::unique_ptr<Single>& single = singles[&mesh];
     if (!single)
         single = std::make_unique<Single>();
@@ -303,7 +264,7 @@ void GlRenderer::PrepareSingle(const MeshRenderer& mesh, const glm::mat4& world)
         single->vertices.clear();
         AppendMesh(mesh, 0, single->vertices);
         single->revision = mesh.revision();
-        single->changed = true;
+        single->toUpload = true;
     }
     single->frame = frame;
     single->texture = &mesh.texture;
@@ -311,13 +272,13 @@ void GlRenderer::PrepareSingle(const MeshRenderer& mesh, const glm::mat4& world)
     singleDraws.push_back(single.get());
 }
 
-void GlRenderer::Prepare(Scene& scene) {
+void RenderList::Build(Scene& scene) {
     ++frame;
     worlds.BeginFrame();
     singleDraws.clear();
     masks.clear();
     sprites.clear();
-    for (auto& [id, batch] : batches)
+    for (auto& [id, batch] : clouds)
         batch->count = 0;
     camera = Camera::main;
     if (!camera)
@@ -330,10 +291,10 @@ void GlRenderer::Prepare(Scene& scene) {
         uint64_t linear = 0;
         const glm::mat4& world = worlds.Of(object, &linear);
         if (mesh.batch < 0) {
-            PrepareSingle(mesh, world);
+            AddSingle(mesh, world);
             return;
         }
-        Batch& batch = lastBatch && lastBatchId == mesh.batch ? *lastBatch : BatchFor(mesh.batch);
+        Cloud& batch = lastCloud && lastCloudId == mesh.batch ? *lastCloud : CloudFor(mesh.batch);
         const size_t index = batch.count++;
         if (index >= batch.pieces.size() || batch.revisions[index] != mesh.revision()) {
             batch.pieces.resize(index);
@@ -366,7 +327,7 @@ void GlRenderer::Prepare(Scene& scene) {
             std::copy(glm::value_ptr(world), glm::value_ptr(world) + 16, batch.matrices.begin() + index * 16);
         }
     });
-    for (auto& [id, batch] : batches) {
+    for (auto& [id, batch] : clouds) {
         if (batch->count == 0)
             continue;
         if (batch->count < batch->pieces.size()) {
@@ -378,6 +339,8 @@ void GlRenderer::Prepare(Scene& scene) {
             batch->vertices.clear();
             for (size_t i = 0; i < batch->pieces.size(); ++i)
                 AppendMesh(*batch->pieces[i], static_cast<float>(i), batch->vertices);
+            batch->changed = false;
+            batch->toUpload = true;
         }
         batch->texture = &batch->pieces[0]->texture;
     }
@@ -396,7 +359,7 @@ void GlRenderer::Prepare(Scene& scene) {
     });
 }
 
-void GlRenderer::DrawSprite(const SpriteDraw& draw) {
+void GlRenderer::DrawSprite(const RenderList::SpriteDraw& draw) {
     const std::shared_ptr<Sprite>& sprite = *draw.sprite;
     if (!sprite)
         return;
@@ -417,16 +380,17 @@ void GlRenderer::Draw(int width, int height) {
     drawCalls = 0;
     ForgetDeadTextures();
     // Meshes drawn on their own that were not seen this frame are gone, or no longer drawn.
-    for (auto it = singles.begin(); it != singles.end();) {
-        if (it->second->frame != frame) {
+    for (auto it = list.singles.begin(); it != list.singles.end();) {
+        if (it->second->frame != list.frame) {
             glDeleteVertexArrays(1, &it->second->vao);
             glDeleteBuffers(1, &it->second->vbo);
-            it = singles.erase(it);
+            it = list.singles.erase(it);
         } else {
             ++it;
         }
     }
     glViewport(0, 0, width, height);
+    const Camera* camera = list.camera;
     const glm::vec4 background = camera ? camera->background : glm::vec4(0, 0, 0, 1);
     glClearColor(background.r, background.g, background.b, background.a);
     glClearStencil(0);
@@ -435,7 +399,7 @@ void GlRenderer::Draw(int width, int height) {
         return;
 
     // The camera looks along its +z (a left-handed view): flip z into OpenGL's right-handed clip space.
-    const glm::mat4 view = glm::scale(glm::mat4(1), glm::vec3(1, 1, -1)) * glm::inverse(cameraWorld);
+    const glm::mat4 view = glm::scale(glm::mat4(1), glm::vec3(1, 1, -1)) * glm::inverse(list.cameraWorld);
     const glm::mat4 projection =
         glm::perspective(glm::radians(camera->fieldOfView),
                          static_cast<float>(width) / static_cast<float>(std::max(height, 1)),
@@ -454,8 +418,8 @@ void GlRenderer::Draw(int width, int height) {
     glDisable(GL_CULL_FACE);
     glUniform4f(tint, 1, 1, 1, 1);
     glUniform1f(cutoff, 0.0f);
-    for (Single* single : singleDraws) {
-        if (single->changed) {
+    for (RenderList::Single* single : list.singleDraws) {
+        if (single->toUpload) {
             if (!single->vao) {
                 glGenVertexArrays(1, &single->vao);
                 glGenBuffers(1, &single->vbo);
@@ -467,7 +431,7 @@ void GlRenderer::Draw(int width, int height) {
             DescribeVertex();
             single->vertexCount = static_cast<int>(single->vertices.size());
             single->vertices = {};
-            single->changed = false;
+            single->toUpload = false;
         }
         if (single->vertexCount == 0)
             continue;
@@ -479,10 +443,10 @@ void GlRenderer::Draw(int width, int height) {
         glDrawArrays(GL_TRIANGLES, 0, single->vertexCount);
         ++drawCalls;
     }
-    for (auto& [id, batch] : batches) {
+    for (auto& [id, batch] : list.clouds) {
         if (batch->count == 0)
             continue;
-        if (batch->changed) {
+        if (batch->toUpload) {
             if (!batch->vao) {
                 glGenVertexArrays(1, &batch->vao);
                 glGenBuffers(1, &batch->vbo);
@@ -500,7 +464,7 @@ void GlRenderer::Draw(int width, int height) {
             glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, 4096, batch->rows, 0, GL_RGBA, GL_FLOAT, nullptr);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-            batch->changed = false;
+            batch->toUpload = false;
         }
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, batch->transforms);
@@ -532,14 +496,14 @@ void GlRenderer::Draw(int width, int height) {
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
     glStencilFunc(GL_ALWAYS, 1, 0xFF);
     glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
-    for (const SpriteDraw& mask : masks) {
+    for (const RenderList::SpriteDraw& mask : list.masks) {
         glUniform1f(cutoff, mask.alphaCutoff);
         DrawSprite(mask);
     }
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
     glUniform1f(cutoff, 0.0f);
-    for (const SpriteDraw& sprite : sprites) {
+    for (const RenderList::SpriteDraw& sprite : list.sprites) {
         switch (sprite.renderer->maskInteraction) {
             case MaskInteraction::None:
                 glStencilFunc(GL_ALWAYS, 0, 0xFF);

@@ -45,6 +45,85 @@ private:
     uint64_t frame = 0, nextLinear = 1;
 };
 
+// One vertex as the renderer uploads it: position, colour, texture coordinate and, in a cloud, the
+// index of its piece.
+struct RenderVertex {
+    float x, y, z;
+    uint8_t r, g, b, a;
+    float u, v;
+    float piece;
+};
+
+// What one frame draws, worked out from the scene without OpenGL (so that it can also run, and be
+// measured, without a window): the clouds with their pieces' transforms, the meshes drawn on their
+// own, the masks and the sprites in drawing order. The vertex lists of what changed are made here too;
+// the renderer uploads them and keeps its buffers' names in the same records.
+class RenderList {
+public:
+    // The pieces of one cloud (mesh renderers sharing a batch id), in drawing order.
+    struct Cloud {
+        std::vector<const MeshRenderer*> pieces;
+        // Of the pieces as their vertices were made: an edit, or another mesh in the place, differs.
+        std::vector<uint64_t> revisions;
+        // The pieces' world matrices, reused every frame (no allocation once the cloud is made): while all
+        // of them have the same first three columns, those once and the translations alone.
+        bool sharedColumns = true;
+        uint64_t linear = 0;
+        glm::mat4 columns{1.0f};
+        std::vector<glm::vec4> translations;
+        std::vector<float> matrices;
+        std::vector<RenderVertex> vertices;  // made when the cloud changes, kept until uploaded
+        size_t count = 0;                    // pieces seen this frame
+        bool changed = true;                 // the vertices are to be made again
+        bool toUpload = false;               // they are made and wait for the renderer
+        const std::shared_ptr<Texture>* texture = nullptr;
+        // The renderer's.
+        unsigned vao = 0, vbo = 0, transforms = 0;
+        int vertexCount = 0;
+        int rows = 0;
+    };
+    // A mesh drawn on its own.
+    struct Single {
+        uint64_t revision = 0;
+        uint64_t frame = 0;  // last seen
+        bool toUpload = false;
+        std::vector<RenderVertex> vertices;  // made when the mesh changes, kept until uploaded
+        const std::shared_ptr<Texture>* texture = nullptr;
+        glm::mat4 world{1.0f};
+        // The renderer's.
+        unsigned vao = 0, vbo = 0;
+        int vertexCount = 0;
+    };
+    struct SpriteDraw {
+        const SceneObject* object;
+        const std::shared_ptr<Sprite>* sprite;
+        glm::vec4 color;
+        float alphaCutoff;
+        const SpriteRenderer* renderer;  // none for a mask
+        glm::mat4 world;
+    };
+
+    // The frame as the scene stands now (pointers into the scene hold until it changes).
+    void Build(Scene& scene);
+
+    uint64_t frame = 0;
+    const Camera* camera = nullptr;  // none: nothing to draw
+    glm::mat4 cameraWorld{1.0f};
+    std::unordered_map<int, std::unique_ptr<Cloud>> clouds;
+    // By mesh; one not seen in a frame is no longer drawn (its record is the renderer's to drop).
+    std::unordered_map<const MeshRenderer*, std::unique_ptr<Single>> singles;
+    std::vector<Single*> singleDraws;  // this frame's, in drawing order
+    std::vector<SpriteDraw> masks, sprites;
+
+private:
+    Cloud& CloudFor(int id);
+    void AddSingle(const MeshRenderer& mesh, const glm::mat4& world);
+
+    WorldMatrices worlds;
+    Cloud* lastCloud = nullptr;
+    int lastCloudId = -1;
+};
+
 // Draws the scene with the main camera: meshes (per-vertex colour, one texture channel,
 // depth-tested), sprite renderers (tinted quads) cut by sprite masks through the stencil buffer,
 // and each cloud of pieces (mesh renderers sharing a batch id) in one draw call: one vertex buffer
@@ -63,28 +142,16 @@ public:
     }
     // The two halves of Render: what the frame draws, worked out from the scene without a call to
     // OpenGL, then the drawing (the scene must not change in between).
-    void Prepare(Scene& scene);
+    void Prepare(Scene& scene) { list.Build(scene); }
     void Draw(int width, int height);
     // Draw calls made by the last Render.
     int drawCalls = 0;
 
 private:
-    struct Batch;
-    struct Single;
-    struct SpriteDraw {
-        const SceneObject* object;
-        const std::shared_ptr<Sprite>* sprite;
-        glm::vec4 color;
-        float alphaCutoff;
-        const SpriteRenderer* renderer;  // none for a mask
-        glm::mat4 world;
-    };
     unsigned TextureFor(const std::shared_ptr<Texture>& texture);
     // Frees the uploads of textures that are gone (once a frame).
     void ForgetDeadTextures();
-    Batch& BatchFor(int id);
-    void PrepareSingle(const MeshRenderer& mesh, const glm::mat4& world);
-    void DrawSprite(const SpriteDraw& draw);
+    void DrawSprite(const RenderList::SpriteDraw& draw);
 
     unsigned program = 0;
     struct {
@@ -93,17 +160,6 @@ private:
     } uniforms;
     unsigned quad = 0, quadVao = 0;
     unsigned whiteTexture = 0;
-    std::unordered_map<int, std::unique_ptr<Batch>> batches;
-    Batch* lastBatch = nullptr;
-    int lastBatchId = -1;
-    std::unordered_map<const MeshRenderer*, std::unique_ptr<Single>> singles;
     std::unordered_map<const Texture*, std::pair<std::weak_ptr<Texture>, unsigned>> textures;
-    WorldMatrices worlds;
-    uint64_t frame = 0;
-
-    // What Prepare found for Draw.
-    const Camera* camera = nullptr;
-    glm::mat4 cameraWorld{1.0f};
-    std::vector<Single*> singleDraws;
-    std::vector<SpriteDraw> masks, sprites;
+    RenderList list;
 };
