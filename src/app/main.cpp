@@ -31,6 +31,7 @@
 #include "services/ad_manager.h"
 #include "services/app_services.h"
 #include "vector_import/mesh/runtime_import.h"
+#include "vector_import/reader/global_settings.h"
 
 namespace {
 
@@ -123,6 +124,8 @@ bool ReadRecord(const std::string& path, std::string& problem) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The import's defaults (quiet logging), set once for every picture and sprite of the run.
+    if (!Meshform::GlobalSettings::current) Meshform::GlobalSettings::current = std::make_shared<Meshform::GlobalSettings>();
     DesktopBackend::Options options;
     std::vector<std::string> rest;
     std::string error;
