@@ -39,8 +39,7 @@ void BM_ReadDocument(benchmark::State& state) {
         elements = importer.document ? importer.document->rootElement->children.size() : 0;
         benchmark::DoNotOptimize(elements);
     }
-    if (elements != 1)
-        state.SkipWithError("the picture's group is missing");
+    if (elements != 1) state.SkipWithError("the picture's group is missing");
 }
 BENCHMARK(BM_ReadDocument)->Arg(3000)->Arg(21844)->Unit(benchmark::kMillisecond);
 

@@ -65,8 +65,7 @@ bool OpenCloud(benchmark::State& state, DesktopBackend& backend) {
                           {corner(random), corner(random), 0},
                           {corner(random), corner(random), 0}};
         mesh->triangles = {0, 1, 2};
-        const MeshRenderer::Rgba8 c{static_cast<uint8_t>(channel(random)),
-                                    static_cast<uint8_t>(channel(random)),
+        const MeshRenderer::Rgba8 c{static_cast<uint8_t>(channel(random)), static_cast<uint8_t>(channel(random)),
                                     static_cast<uint8_t>(channel(random)), 255};
         mesh->colors = {c, c, c};
         mesh->uv = {{0, 0}, {0, 0}, {0, 0}};
@@ -78,10 +77,8 @@ bool OpenCloud(benchmark::State& state, DesktopBackend& backend) {
 
 void BM_DesktopCloudFrame(benchmark::State& state) {
     DesktopBackend backend;
-    if (!OpenCloud(state, backend))
-        return;
-    for (auto _ : state)
-        backend.Run();
+    if (!OpenCloud(state, backend)) return;
+    for (auto _ : state) backend.Run();
     state.counters["draw_calls"] = backend.DrawCalls();
     backend.Close();
     Engine::Instance().Reset();
@@ -91,8 +88,7 @@ BENCHMARK(BM_DesktopCloudFrame)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 // The time is the main thread's CPU time inside Render(); render_wall_ms is its wall time.
 void BM_RendererCpu(benchmark::State& state) {
     DesktopBackend backend;
-    if (!OpenCloud(state, backend))
-        return;
+    if (!OpenCloud(state, backend)) return;
     Engine& engine = Engine::Instance();
     const std::function<void()> render = engine.render;
     double cpu = 0, wall = 0;
@@ -114,8 +110,7 @@ void BM_RendererCpu(benchmark::State& state) {
     }
     state.counters["render_allocs_per_frame"] =
         benchmark::Counter(static_cast<double>(made), benchmark::Counter::kAvgIterations);
-    state.counters["render_wall_ms"] =
-        benchmark::Counter(wallTotal * 1000, benchmark::Counter::kAvgIterations);
+    state.counters["render_wall_ms"] = benchmark::Counter(wallTotal * 1000, benchmark::Counter::kAvgIterations);
     engine.render = render;
     backend.Close();
     engine.Reset();
@@ -126,8 +121,7 @@ BENCHMARK(BM_RendererCpu)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTi
 // thread's CPU clock; Draw() follows it as Render() would.
 void BM_RendererPrepareInWindow(benchmark::State& state) {
     DesktopBackend backend;
-    if (!OpenCloud(state, backend))
-        return;
+    if (!OpenCloud(state, backend)) return;
     Engine& engine = Engine::Instance();
     const std::function<void()> render = engine.render;
     {
@@ -161,15 +155,10 @@ BENCHMARK(BM_RendererPrepareInWindow)->Unit(benchmark::kMillisecond)->UseManualT
 
 void* operator new(size_t size) {
     ++allocations;
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
+    if (void* p = std::malloc(size ? size : 1)) return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, size_t) noexcept {
-    std::free(p);
-}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
 
 BENCHMARK_MAIN();

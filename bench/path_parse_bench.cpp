@@ -10,8 +10,8 @@ namespace {
 
 // A mix of every command kind, absolute and relative, in compact and spaced spellings.
 std::string MakePath(int segments) {
-    static const char* const PIECES[] = {"L10.5,-3.25", "l-.5.5", "H12", "v-4e-1", "C1 2 3 4 5 6", "s1-2 3-4",
-                                         "Q1.5 2.5 3 4", "t5 6", "A5 5 30 0 1 9 9", "a2,3 0 1,0 -4,1"};
+    static const char* const PIECES[] = {"L10.5,-3.25", "l-.5.5",       "H12",  "v-4e-1",          "C1 2 3 4 5 6",
+                                         "s1-2 3-4",    "Q1.5 2.5 3 4", "t5 6", "A5 5 30 0 1 9 9", "a2,3 0 1,0 -4,1"};
     std::string d = "M0 0";
     for (int i = 0; i < segments; ++i) {
         d += ' ';
@@ -45,7 +45,11 @@ void BM_ParseAndFlattenPath(benchmark::State& state) {
     }
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_ParseAndFlattenPath)->RangeMultiplier(2)->Range(12500, 100000)->Complexity()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseAndFlattenPath)
+    ->RangeMultiplier(2)
+    ->Range(12500, 100000)
+    ->Complexity()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -30,8 +30,9 @@ inline std::string MakeLowPolyPicture(int triangles, unsigned seed = 7) {
         const int corners[2][3] = {{a, b, e}, {a, e, d}};
         for (const auto& t : corners) {
             if (made++ == triangles) break;
-            std::snprintf(buffer, sizeof buffer, "<polygon points=\"%.2f,%.2f %.2f,%.2f %.2f,%.2f\" fill=\"#%02x%02x%02x\"/>\n",
-                          xs[t[0]], ys[t[0]], xs[t[1]], ys[t[1]], xs[t[2]], ys[t[2]], channel(random), channel(random),
+            std::snprintf(buffer, sizeof buffer,
+                          "<polygon points=\"%.2f,%.2f %.2f,%.2f %.2f,%.2f\" fill=\"#%02x%02x%02x\"/>\n", xs[t[0]],
+                          ys[t[0]], xs[t[1]], ys[t[1]], xs[t[2]], ys[t[2]], channel(random), channel(random),
                           channel(random));
             svg += buffer;
         }

@@ -41,8 +41,7 @@ RotationCenter* BuildCloud(Scene& scene) {
         SceneObject* holder = scene.CreateObject("holder");
         holder->SetParent(root, true);
         holder->AddComponent<LookAtCamera>();
-        holder->SetPosition(
-            glm::vec3((i % 148) * 0.01f - 0.74f, (i / 148) * 0.01f - 0.74f, (i % 7) * 0.1f - 0.3f));
+        holder->SetPosition(glm::vec3((i % 148) * 0.01f - 0.74f, (i / 148) * 0.01f - 0.74f, (i % 7) * 0.1f - 0.3f));
         SceneObject* piece = scene.CreateObject("piece", holder);
         piece->SetPosition(glm::vec3(0));
         piece->SetRotation(glm::quat(1, 0, 0, 0));
@@ -64,13 +63,11 @@ void BM_CloudFrame(benchmark::State& state) {
     RotationCenter* center = BuildCloud(scene);
     center->gameObject->AddComponent<Spin>();
     engine.Step(1.0 / 60);  // Start runs once
-    for (auto _ : state)
-        engine.Step(1.0 / 60);
+    for (auto _ : state) engine.Step(1.0 / 60);
     // Counted apart from the timed frames, whose loop has allocations of its own now and then.
     constexpr int COUNTED = 100;
     const size_t before = allocations;
-    for (int i = 0; i < COUNTED; ++i)
-        engine.Step(1.0 / 60);
+    for (int i = 0; i < COUNTED; ++i) engine.Step(1.0 / 60);
     const size_t made = allocations - before;
     state.counters["objects"] = static_cast<double>(scene.ObjectCount());
     state.counters["allocs_per_frame"] = static_cast<double>(made) / COUNTED;
@@ -91,8 +88,7 @@ void BM_RendererPrepare(benchmark::State& state) {
         engine.Step(1.0 / 60);
         const auto start = std::chrono::steady_clock::now();
         list.Build(scene);
-        state.SetIterationTime(
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
     constexpr int COUNTED = 100;
     size_t made = 0;
@@ -120,8 +116,7 @@ void BM_SolveFrame(benchmark::State& state) {
         center->canRotate = false;
         const auto start = std::chrono::steady_clock::now();
         engine.Step(1.0 / 60);
-        state.SetIterationTime(
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
         if (center->started || center->gameObject->children().size() != 1)
             state.SkipWithError("the cloud was not solved");
     }
@@ -134,15 +129,10 @@ BENCHMARK(BM_SolveFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterat
 
 void* operator new(size_t size) {
     ++allocations;
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
+    if (void* p = std::malloc(size ? size : 1)) return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, size_t) noexcept {
-    std::free(p);
-}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
 
 BENCHMARK_MAIN();

@@ -25,8 +25,7 @@ namespace {
 
 size_t allocations = 0;
 
-RectTransform* Element(const std::string& name, SceneObject* parent, glm::vec2 anchor, glm::vec2 pos,
-                       glm::vec2 size) {
+RectTransform* Element(const std::string& name, SceneObject* parent, glm::vec2 anchor, glm::vec2 pos, glm::vec2 size) {
     SceneObject* o = Scene::Current().CreateObject(name, parent);
     auto* rt = o->AddComponent<RectTransform>();
     rt->anchorMin = rt->anchorMax = rt->pivot = anchor;
@@ -42,12 +41,10 @@ RectTransform* BuildScreen() {
     canvas->AddComponent<RectTransform>();
     canvas->AddComponent<Canvas>();
     for (int i = 0; i < 20; ++i) {
-        RectTransform* b =
-            Element("Button" + std::to_string(i), canvas, {0, 1}, {20 + 52.0f * i, -20}, {48, 48});
+        RectTransform* b = Element("Button" + std::to_string(i), canvas, {0, 1}, {20 + 52.0f * i, -20}, {48, 48});
         b->gameObject->AddComponent<Image>();
         b->gameObject->AddComponent<Button>();
-        auto* label =
-            Element("Label", b->gameObject, {0.5f, 0.5f}, {0, 0}, {48, 48})->gameObject->AddComponent<Text>();
+        auto* label = Element("Label", b->gameObject, {0.5f, 0.5f}, {0, 0}, {48, 48})->gameObject->AddComponent<Text>();
         label->text = std::to_string(i + 1);
         label->style.size = 28;
     }
@@ -62,8 +59,8 @@ RectTransform* BuildScreen() {
             Element("Row" + std::to_string(i), content->gameObject, {0.5f, 1}, {0, -30.0f * i}, {1000, 28});
         row->gameObject->AddComponent<Image>()->color = {0.2f, 0.2f, 0.3f, 1};
         Element("Icon", row->gameObject, {0, 0.5f}, {4, 0}, {24, 24})->gameObject->AddComponent<Image>();
-        auto* label = Element("Label", row->gameObject, {0, 0.5f}, {40, 0}, {900, 28})
-                          ->gameObject->AddComponent<Text>();
+        auto* label =
+            Element("Label", row->gameObject, {0, 0.5f}, {40, 0}, {900, 28})->gameObject->AddComponent<Text>();
         label->text = "Row " + std::to_string(i + 1);
         label->style.size = 24;
     }
@@ -96,9 +93,8 @@ void BM_Screen500(benchmark::State& state) {
         benchmark::DoNotOptimize(list.vertices.data());
     }
     state.counters["elements"] = static_cast<double>(UiSystem::Instance().DrawOrder().size());
-    state.counters["rects_per_frame"] =
-        benchmark::Counter(static_cast<double>(UiSystem::Instance().rectsComputed - computed),
-                           benchmark::Counter::kAvgIterations);
+    state.counters["rects_per_frame"] = benchmark::Counter(
+        static_cast<double>(UiSystem::Instance().rectsComputed - computed), benchmark::Counter::kAvgIterations);
     state.counters["commands"] = static_cast<double>(list.commands.size());
     state.counters["allocs_per_frame"] =
         benchmark::Counter(static_cast<double>(allocations - before), benchmark::Counter::kAvgIterations);
@@ -118,8 +114,7 @@ void BM_GalleryFrame(benchmark::State& state) {
         return;
     }
     UiDrawList list;
-    for (int i = 0; i < 3; ++i)
-        UiSystem::Instance().BuildDrawList(list);
+    for (int i = 0; i < 3; ++i) UiSystem::Instance().BuildDrawList(list);
     const size_t before = allocations;
     for (auto _ : state) {
         UiSystem::Instance().BuildDrawList(list);
@@ -137,15 +132,10 @@ BENCHMARK(BM_GalleryFrame)->Unit(benchmark::kMicrosecond);
 
 void* operator new(size_t size) {
     ++allocations;
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
+    if (void* p = std::malloc(size ? size : 1)) return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, size_t) noexcept {
-    std::free(p);
-}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
 
 BENCHMARK_MAIN();

@@ -22,8 +22,7 @@ namespace {
 
 const std::filesystem::path& Folder() {
     static const std::filesystem::path folder = [] {
-        const auto f =
-            std::filesystem::temp_directory_path() / ("shardlume-layout-fuzz-" + std::to_string(getpid()));
+        const auto f = std::filesystem::temp_directory_path() / ("shardlume-layout-fuzz-" + std::to_string(getpid()));
         std::filesystem::create_directories(f / "ui");
         FileSystem::SetAssetsFolder(f.string());
         Log::SetSink([](Log::Severity, std::string_view) {});

@@ -25,8 +25,8 @@
 #include "platform/ui/canvas.h"
 #include "puzzle/game_controller.h"
 #include "puzzle/game_state.h"
-#include "screens/list_feed_screen.h"
 #include "puzzle/tut_controller.h"
+#include "screens/list_feed_screen.h"
 #include "screens/settings_screen.h"
 #include "services/ad_manager.h"
 #include "services/app_services.h"
@@ -125,7 +125,8 @@ bool ReadRecord(const std::string& path, std::string& problem) {
 
 int main(int argc, char** argv) {
     // The import's defaults (quiet logging), set once for every picture and sprite of the run.
-    if (!Meshform::GlobalSettings::current) Meshform::GlobalSettings::current = std::make_shared<Meshform::GlobalSettings>();
+    if (!Meshform::GlobalSettings::current)
+        Meshform::GlobalSettings::current = std::make_shared<Meshform::GlobalSettings>();
     DesktopBackend::Options options;
     std::vector<std::string> rest;
     std::string error;

@@ -13,8 +13,7 @@ bool SvgSprites::Rasterize(const std::string& svg, int width, int& height, std::
     std::shared_ptr<Meshform::Mesh> mesh;
     std::optional<std::vector<MeshObject>> pieces;
     RuntimeImport::CreateMesh(svg, mesh, pieces);
-    if (!mesh || !pieces || pieces->empty() || width < 1)
-        return false;
+    if (!mesh || !pieces || pieces->empty() || width < 1) return false;
     constexpr int S = SUPERSAMPLE;
     const Meshform::RgbaImage big = Meshform::RenderPiecesFlat(*pieces, mesh->bounds, width * S);
     height = std::max(1, (big.height + S / 2) / S);
@@ -33,8 +32,7 @@ bool SvgSprites::Rasterize(const std::string& svg, int width, int& height, std::
                 }
             }
             uint8_t* out = &pixels[(static_cast<size_t>(y) * width + x) * 4];
-            for (int c = 0; c < 4; ++c)
-                out[c] = static_cast<uint8_t>(std::min(255.0f, sum[c] / (S * S) + 0.5f));
+            for (int c = 0; c < 4; ++c) out[c] = static_cast<uint8_t>(std::min(255.0f, sum[c] / (S * S) + 0.5f));
         }
     }
     return true;

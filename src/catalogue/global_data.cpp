@@ -118,7 +118,8 @@ void GlobalData::CacheNewCategory(const Category& category) {
     const std::string name = category.GetFileName();
     const std::string now = Clock::Now().Format(CACHE_TIME_FORMAT);
     auto& stamps = cacheDataList->dataCaches;
-    const auto found = std::find_if(stamps.begin(), stamps.end(), [&](const DataCache& c) { return c.fileName == name; });
+    const auto found =
+        std::find_if(stamps.begin(), stamps.end(), [&](const DataCache& c) { return c.fileName == name; });
     if (found != stamps.end()) {
         found->dateTime = now;
     } else {
@@ -132,7 +133,8 @@ DateTime GlobalData::GetCacheTime(const Category& category) {
         const std::string name = category.GetFileName();
         for (const DataCache& stamp : cacheDataList->dataCaches) {
             if (stamp.fileName != name) continue;
-            if (const std::optional<DateTime> time = DateTime::ParseExact(stamp.dateTime, CACHE_TIME_FORMAT)) return *time;
+            if (const std::optional<DateTime> time = DateTime::ParseExact(stamp.dateTime, CACHE_TIME_FORMAT))
+                return *time;
             break;
         }
     }

@@ -9,47 +9,117 @@ using Json = nlohmann::json;
 using OrderedJson = nlohmann::ordered_json;
 
 // Every record lists its fields once; the reader and the writer both walk that list.
-template <typename V> void Fields(GameData& r, V&& v) {
-    v("itemID", r.itemID); v("imageUrl", r.imageUrl); v("thumbUrl", r.thumbUrl); v("mapUrl", r.mapUrl);
-    v("itemKind", r.itemKind); v("year", r.year); v("month", r.month); v("day", r.day); v("title", r.title);
-    v("hintFree", r.hintFree); v("parentID", r.parentID); v("isFinished", r.isFinished); v("childUrl", r.childUrl);
-    v("version", r.version); v("subTitle", r.subTitle); v("description", r.description);
-    v("categoryids", r.categoryids); v("complexArt", r.complexArt);
+template <typename V>
+void Fields(GameData& r, V&& v) {
+    v("itemID", r.itemID);
+    v("imageUrl", r.imageUrl);
+    v("thumbUrl", r.thumbUrl);
+    v("mapUrl", r.mapUrl);
+    v("itemKind", r.itemKind);
+    v("year", r.year);
+    v("month", r.month);
+    v("day", r.day);
+    v("title", r.title);
+    v("hintFree", r.hintFree);
+    v("parentID", r.parentID);
+    v("isFinished", r.isFinished);
+    v("childUrl", r.childUrl);
+    v("version", r.version);
+    v("subTitle", r.subTitle);
+    v("description", r.description);
+    v("categoryids", r.categoryids);
+    v("complexArt", r.complexArt);
 }
-template <typename V> void Fields(GameDataList& r, V&& v) { v("dataList", r.dataList); }
-template <typename V> void Fields(Category& r, V&& v) {
-    v("title", r.title); v("categoryID", r.categoryID); v("requestUrl", r.requestUrl);
-    v("achievement", r.achievement); v("bonus", r.bonus);
+template <typename V>
+void Fields(GameDataList& r, V&& v) {
+    v("dataList", r.dataList);
 }
-template <typename V> void Fields(CategoryList& r, V&& v) { v("dataList", r.dataList); }
-template <typename V> void Fields(PageItem& r, V&& v) {
-    v("Title", r.Title); v("SubTitle", r.SubTitle); v("ThumbUrl", r.ThumbUrl); v("ItemID", r.ItemID);
-    v("RequestUrl", r.RequestUrl); v("ItemKind", r.ItemKind); v("HintFree", r.HintFree); v("ImageUrl", r.ImageUrl);
-    v("MapUrl", r.MapUrl); v("PieceUrl", r.PieceUrl); v("Action", r.Action); v("Day", r.Day); v("Month", r.Month);
-    v("Year", r.Year); v("ActiveFrom", r.ActiveFrom); v("ActiveEnd", r.ActiveEnd); v("categoryids", r.categoryids);
+template <typename V>
+void Fields(Category& r, V&& v) {
+    v("title", r.title);
+    v("categoryID", r.categoryID);
+    v("requestUrl", r.requestUrl);
+    v("achievement", r.achievement);
+    v("bonus", r.bonus);
 }
-template <typename V> void Fields(PageItemDataList& r, V&& v) { v("pages", r.pages); }
-template <typename V> void Fields(GameFinishedDataList& r, V&& v) { v("dataList", r.dataList); }
-template <typename V> void Fields(DataCache& r, V&& v) { v("fileName", r.fileName); v("dateTime", r.dateTime); }
-template <typename V> void Fields(DataCacheDataList& r, V&& v) { v("dataCaches", r.dataCaches); }
-template <typename V> void Fields(AdDisplayConfig& r, V&& v) {
-    v("fullBeforePlay", r.fullBeforePlay); v("fullAfterPlay", r.fullAfterPlay);
+template <typename V>
+void Fields(CategoryList& r, V&& v) {
+    v("dataList", r.dataList);
 }
-template <typename V> void Fields(AdConfig& r, V&& v) {
-    v("adProvider", r.adProvider); v("adKind", r.adKind); v("adID", r.adID); v("extraTag", r.extraTag);
+template <typename V>
+void Fields(PageItem& r, V&& v) {
+    v("Title", r.Title);
+    v("SubTitle", r.SubTitle);
+    v("ThumbUrl", r.ThumbUrl);
+    v("ItemID", r.ItemID);
+    v("RequestUrl", r.RequestUrl);
+    v("ItemKind", r.ItemKind);
+    v("HintFree", r.HintFree);
+    v("ImageUrl", r.ImageUrl);
+    v("MapUrl", r.MapUrl);
+    v("PieceUrl", r.PieceUrl);
+    v("Action", r.Action);
+    v("Day", r.Day);
+    v("Month", r.Month);
+    v("Year", r.Year);
+    v("ActiveFrom", r.ActiveFrom);
+    v("ActiveEnd", r.ActiveEnd);
+    v("categoryids", r.categoryids);
 }
-template <typename V> void Fields(SampleAdNetwork& r, V&& v) {
-    v("adProvider", r.adProvider); v("fill", r.fill); v("failRequest", r.failRequest);
-    v("loadDelayMs", r.loadDelayMs); v("videoMs", r.videoMs);
+template <typename V>
+void Fields(PageItemDataList& r, V&& v) {
+    v("pages", r.pages);
 }
-template <typename V> void Fields(AdConfigs& r, V&& v) {
-    v("listAdConfig", r.listAdConfig); v("sampleNetworks", r.sampleNetworks);
+template <typename V>
+void Fields(GameFinishedDataList& r, V&& v) {
+    v("dataList", r.dataList);
 }
-template <typename V> void Fields(NewsItem& r, V&& v) {
-    v("title", r.title); v("subTitle", r.subTitle); v("url", r.url); v("thumbUrl", r.thumbUrl);
+template <typename V>
+void Fields(DataCache& r, V&& v) {
+    v("fileName", r.fileName);
+    v("dateTime", r.dateTime);
+}
+template <typename V>
+void Fields(DataCacheDataList& r, V&& v) {
+    v("dataCaches", r.dataCaches);
+}
+template <typename V>
+void Fields(AdDisplayConfig& r, V&& v) {
+    v("fullBeforePlay", r.fullBeforePlay);
+    v("fullAfterPlay", r.fullAfterPlay);
+}
+template <typename V>
+void Fields(AdConfig& r, V&& v) {
+    v("adProvider", r.adProvider);
+    v("adKind", r.adKind);
+    v("adID", r.adID);
+    v("extraTag", r.extraTag);
+}
+template <typename V>
+void Fields(SampleAdNetwork& r, V&& v) {
+    v("adProvider", r.adProvider);
+    v("fill", r.fill);
+    v("failRequest", r.failRequest);
+    v("loadDelayMs", r.loadDelayMs);
+    v("videoMs", r.videoMs);
+}
+template <typename V>
+void Fields(AdConfigs& r, V&& v) {
+    v("listAdConfig", r.listAdConfig);
+    v("sampleNetworks", r.sampleNetworks);
+}
+template <typename V>
+void Fields(NewsItem& r, V&& v) {
+    v("title", r.title);
+    v("subTitle", r.subTitle);
+    v("url", r.url);
+    v("thumbUrl", r.thumbUrl);
     v("buttonTitle", r.buttonTitle);
 }
-template <typename V> void Fields(NewsItemDataList& r, V&& v) { v("dataList", r.dataList); }
+template <typename V>
+void Fields(NewsItemDataList& r, V&& v) {
+    v("dataList", r.dataList);
+}
 
 [[noreturn]] void Wrong(const std::string& key, const char* expected) {
     throw RecordFormatError("\"" + key + "\" must be " + expected);
@@ -66,7 +136,8 @@ void ReadValue(const Json& j, int32_t& out, const std::string& key) {
         }
         out = static_cast<int32_t>(value);
     } else if (j.is_number_unsigned()) {
-        if (j.get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<int32_t>::max())) Wrong(key, "a 32-bit integer");
+        if (j.get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<int32_t>::max()))
+            Wrong(key, "a 32-bit integer");
         out = static_cast<int32_t>(j.get<uint64_t>());
     } else {
         Wrong(key, "an integer");
@@ -161,7 +232,7 @@ std::string ToJson(const Record& record) {
     return WriteRecord(record).dump();
 }
 
-#define SHARDLUME_RECORD_JSON(Record)                      \
+#define SHARDLUME_RECORD_JSON(Record)                     \
     template Record FromJson<Record>(const std::string&); \
     template std::string ToJson<Record>(const Record&);
 SHARDLUME_RECORD_JSON(GameData)

@@ -3,8 +3,8 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 
 #include "platform/core/file_system.h"
@@ -31,17 +31,21 @@ std::string DecodeUtf8(const std::string& bytes) {
             ++i;
             continue;
         }
-        if (c >= 0xC2 && c <= 0xDF) length = 2, minimum = 0x80;
-        else if (c >= 0xE0 && c <= 0xEF) length = 3, minimum = 0x800;
-        else if (c >= 0xF0 && c <= 0xF4) length = 4, minimum = 0x10000;
+        if (c >= 0xC2 && c <= 0xDF)
+            length = 2, minimum = 0x80;
+        else if (c >= 0xE0 && c <= 0xEF)
+            length = 3, minimum = 0x800;
+        else if (c >= 0xF0 && c <= 0xF4)
+            length = 4, minimum = 0x10000;
         uint32_t code = length ? c & (0x7F >> length) : 0;
         size_t end = i + 1;
-        while (length && end < i + length && end < bytes.size() && (static_cast<unsigned char>(bytes[end]) & 0xC0) == 0x80) {
+        while (length && end < i + length && end < bytes.size() &&
+               (static_cast<unsigned char>(bytes[end]) & 0xC0) == 0x80) {
             code = (code << 6) | (static_cast<unsigned char>(bytes[end]) & 0x3F);
             ++end;
         }
-        const bool valid = length && end == i + length && code >= minimum && code <= 0x10FFFF &&
-                           !(code >= 0xD800 && code <= 0xDFFF);
+        const bool valid =
+            length && end == i + length && code >= minimum && code <= 0x10FFFF && !(code >= 0xD800 && code <= 0xDFFF);
         if (valid) {
             out.append(bytes, i, length);
         } else {
@@ -100,7 +104,8 @@ std::string Util::DecompressGzip(const std::vector<uint8_t>& bytes) {
         stream.avail_out = CHUNK;
         status = inflate(&stream, Z_NO_FLUSH);
         if (status != Z_OK && status != Z_STREAM_END) {
-            const std::string reason = stream.msg ? stream.msg : (status == Z_BUF_ERROR ? "truncated data" : "bad data");
+            const std::string reason =
+                stream.msg ? stream.msg : (status == Z_BUF_ERROR ? "truncated data" : "bad data");
             inflateEnd(&stream);
             throw CompressedFileError("not a gzip member: " + reason);
         }

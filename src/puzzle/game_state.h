@@ -50,7 +50,8 @@ public:
 // The texts and keys several screens show or use, exactly as written.
 struct GlobalConstant {
     static constexpr const char* ErrorRewardAdNotAvailable = "Oops.. ad not available\nPlease try again later!";
-    static constexpr const char* ERROR_NETWORK = "Oops... Network error!\nPlease check your internet connection and retry";
+    static constexpr const char* ERROR_NETWORK =
+        "Oops... Network error!\nPlease check your internet connection and retry";
     static constexpr const char* ERROR_LOAD_AD_CONFIG =
         "Oops... LOAD AD ERROR\nPlease check your internet connection and retry";
     static constexpr const char* ERROR_LOAD_GAME_DATA =

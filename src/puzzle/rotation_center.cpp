@@ -1,8 +1,8 @@
 #include "puzzle/rotation_center.h"
 
 #include <algorithm>
-#include <cmath>
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 
@@ -121,15 +121,13 @@ struct Facing {
 }  // namespace
 
 void LookAtCamera::Start() {
-    if (Camera::main)
-        mainCamera = Camera::main->gameObject;
+    if (Camera::main) mainCamera = Camera::main->gameObject;
 }
 
 void LookAtCamera::Update() {
     // Only while the camera taken at the start is still the main one (and so not freed).
     const SceneObject* camera = mainCamera;
-    if (!camera || !Camera::main || Camera::main->gameObject != camera)
-        return;
+    if (!camera || !Camera::main || Camera::main->gameObject != camera) return;
     // The usual case, camera and parent at the top, read in place: their rotations are their own.
     const SceneObject* parent = gameObject->parent();
     if (facing.known && facing.underParent && parent && !parent->parent() && !camera->parent() &&
@@ -227,8 +225,7 @@ void RotationCenter::DestroyParts() {
     // The holders leave the hierarchy keeping their world placement, all in one pass; the flat picture
     // stays wherever it stands among the root's children.
     std::vector<const SceneObject*> keep;
-    if (imageSR)
-        keep.push_back(imageSR->gameObject);
+    if (imageSR) keep.push_back(imageSR->gameObject);
     Scene::Current().DestroyChildren(gameObject, keep, true);
     started = false;
     gameObject->SetRotation(glm::quat(1, 0, 0, 0));

@@ -19,10 +19,11 @@ protected:
         Engine::Instance().Reset();
         Meshform::GlobalSettings::current = std::make_shared<Meshform::GlobalSettings>();
         // A picture twice as tall as it is wide.
-        PuzzleScreen::pictures = {
-            folder.Write("tall.svg", "<svg><polygon points='0,0 100,0 0,200' fill='#ff0000'/>"
-                                     "<polygon points='100,0 100,200 0,200' fill='#00ff00'/></svg>")
-                .string()};
+        PuzzleScreen::pictures = {folder
+                                      .Write("tall.svg",
+                                             "<svg><polygon points='0,0 100,0 0,200' fill='#ff0000'/>"
+                                             "<polygon points='100,0 100,200 0,200' fill='#00ff00'/></svg>")
+                                      .string()};
         PuzzleScreen::current = 0;
         Engine::Instance().RegisterScreen(0, PuzzleScreen::Build);
     }
@@ -44,9 +45,7 @@ protected:
 // Whatever shape the screen takes while the picture is up, the camera ends where a screen built
 // at that shape would have put it.
 TEST_F(PuzzleScreenTest, AResizedScreenIsFramedAgain) {
-    const struct {
-        int width, height;
-    } shapes[] = {{540, 960}, {1600, 400}, {300, 2000}, {1024, 1024}};
+    const struct { int width, height; } shapes[] = {{540, 960}, {1600, 400}, {300, 2000}, {1024, 1024}};
     for (const auto& shape : shapes) {
         const float fresh = FreshDistance(shape.width, shape.height);
         FreshDistance(540, 960);

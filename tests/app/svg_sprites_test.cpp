@@ -30,8 +30,7 @@ TEST(SvgSpritesTest, EdgesComeOutAntiAliasedAndPremultiplied) {
         for (int x = 0; x < 20; ++x) {
             const uint8_t* p = at(x, y);
             EXPECT_EQ(p[3], 255);
-            if (p[0] > 20 && p[2] > 20)
-                ++blended;
+            if (p[0] > 20 && p[2] > 20) ++blended;
         }
     }
     EXPECT_GE(blended, 15) << "about one pixel a row on the slanted edge";
@@ -50,8 +49,8 @@ TEST(SvgSpritesTest, TransparentEdgesArePremultipliedAndBadDrawingsRefused) {
     }
     EXPECT_GT(partial, 8) << "the circle's rim is soft";
     EXPECT_FALSE(SvgSprites::Rasterize("<svg", 16, height, px));
-    EXPECT_FALSE(SvgSprites::Rasterize(R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10"/>)",
-                                       16, height, px));
+    EXPECT_FALSE(
+        SvgSprites::Rasterize(R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10"/>)", 16, height, px));
 }
 
 }  // namespace

@@ -70,8 +70,8 @@ TEST_F(GlobalDataTest, DamagedFilesStartEmptyAndAreKeptAside) {
     EXPECT_TRUE(GlobalData::gameFinishedDataList->dataList.empty());
     EXPECT_TRUE(GlobalData::localBonusDataList->dataList.empty());
     EXPECT_TRUE(GlobalData::cacheDataList->dataCaches.empty());
-    EXPECT_EQ(DataFiles(), (std::vector<std::string>{"bonus.json.corrupt", "data_cache.json.corrupt",
-                                                      "game_finished.corrupt"}));
+    EXPECT_EQ(DataFiles(),
+              (std::vector<std::string>{"bonus.json.corrupt", "data_cache.json.corrupt", "game_finished.corrupt"}));
     EXPECT_EQ(FileSystem::ReadAllText(Data("game_finished.corrupt")), "{\"dataList\": [1, 2");
 }
 
@@ -104,7 +104,8 @@ TEST_F(GlobalDataTest, AFileThatCannotBeReadIsKeptAndNotWrittenOver) {
         GlobalData::SaveLocalBonus();
         if (!GlobalData::IsGameFinished(3)) _exit(12);
         // The disk comes back: the next change reads the file again and keeps both.
-        std::filesystem::permissions(finished, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+        std::filesystem::permissions(finished,
+                                     std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
         GlobalData::CacheNewGame(Picture(4));
         _exit(0);
     }

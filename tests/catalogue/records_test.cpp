@@ -34,12 +34,14 @@ TEST(RecordsTest, ReadingByExactKeysIgnoringUnknownOnes) {
     EXPECT_TRUE(g.complexArt);
     EXPECT_EQ(list.dataList[1], GameData{});
     // A byte-order mark in front is accepted.
-    EXPECT_EQ(FromJson<GameFinishedDataList>("\xEF\xBB\xBF{\"dataList\":[12,7]}").dataList, (std::vector<int32_t>{12, 7}));
+    EXPECT_EQ(FromJson<GameFinishedDataList>("\xEF\xBB\xBF{\"dataList\":[12,7]}").dataList,
+              (std::vector<int32_t>{12, 7}));
 }
 
 TEST(RecordsTest, TextThatIsNotTheRecordFails) {
-    for (const char* bad : {"", "[]", "not json", "9.999999e99999999", "{\"itemID\": 1e999}", "{\"itemID\": \"42\"}", "{\"itemID\": 1.5}", "{\"itemID\": 4294967296}",
-                            "{\"isFinished\": 1}", "{\"categoryids\": [1, \"2\"]}", "{\"categoryids\": 3}", "{\"title\": 5}"}) {
+    for (const char* bad : {"", "[]", "not json", "9.999999e99999999", "{\"itemID\": 1e999}", "{\"itemID\": \"42\"}",
+                            "{\"itemID\": 1.5}", "{\"itemID\": 4294967296}", "{\"isFinished\": 1}",
+                            "{\"categoryids\": [1, \"2\"]}", "{\"categoryids\": 3}", "{\"title\": 5}"}) {
         EXPECT_THROW(FromJson<GameData>(bad), RecordFormatError) << bad;
     }
     EXPECT_THROW(FromJson<GameDataList>("{\"dataList\": [1]}"), RecordFormatError);

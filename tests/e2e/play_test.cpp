@@ -21,11 +21,11 @@ Texture Play(const TempFolder& folder, int frames, bool tapAfterSolving = false)
     const auto scriptPath = folder.Write("swipe.txt", script);
     const std::string shot =
         (folder.path / ("frame-" + std::to_string(frames) + (tapAfterSolving ? "-tap" : "") + ".png")).string();
-    const RunResult run = RunTool("xvfb-run", std::string("-a -s '-screen 0 1024x1024x24' ") + Quote(SHARDLUME_PATH) +
-                                                  " --puzzle " + Quote(std::string(SHARDLUME_ASSETS) + "/pictures/sunset.svg") +
-                                                  " --tutorial-index 0 --seed 1 --fixed-step 0.02 --script " +
-                                                  Quote(scriptPath.string()) + " --frames " + std::to_string(frames) +
-                                                  " --screenshot " + Quote(shot));
+    const RunResult run = RunTool(
+        "xvfb-run", std::string("-a -s '-screen 0 1024x1024x24' ") + Quote(SHARDLUME_PATH) + " --puzzle " +
+                        Quote(std::string(SHARDLUME_ASSETS) + "/pictures/sunset.svg") +
+                        " --tutorial-index 0 --seed 1 --fixed-step 0.02 --script " + Quote(scriptPath.string()) +
+                        " --frames " + std::to_string(frames) + " --screenshot " + Quote(shot));
     EXPECT_EQ(run.status, 0) << run.output;
     Texture image;
     std::string error;
@@ -65,10 +65,11 @@ TEST(PlayTest, AScriptedSwipeSolvesADemoPicture) {
 TEST(PlayTest, TheFirstScreenIsFramedForItsWindow) {
     TempFolder folder;
     const std::string shot = (folder.path / "wide.png").string();
-    const RunResult run = RunTool("xvfb-run", std::string("-a -s '-screen 0 1024x1024x24' ") + Quote(SHARDLUME_PATH) +
-                                                  " --puzzle " + Quote(std::string(SHARDLUME_ASSETS) + "/pictures/sunset.svg") +
-                                                  " --tutorial-index 3 --fixed-step 0.02 --size 400x240 --frames 2 --screenshot-frame 1" +
-                                                  " --screenshot " + Quote(shot));
+    const RunResult run =
+        RunTool("xvfb-run", std::string("-a -s '-screen 0 1024x1024x24' ") + Quote(SHARDLUME_PATH) + " --puzzle " +
+                                Quote(std::string(SHARDLUME_ASSETS) + "/pictures/sunset.svg") +
+                                " --tutorial-index 3 --fixed-step 0.02 --size 400x240 --frames 2 --screenshot-frame 1" +
+                                " --screenshot " + Quote(shot));
     ASSERT_EQ(run.status, 0) << run.output;
     Texture image;
     std::string error;

@@ -19,14 +19,12 @@ struct GalleryRun {
 
 GalleryRun RunGallery(const TempFolder& folder, const std::string& script, int frames) {
     const auto scriptPath = folder.Write("script.txt", script);
-    const std::string shot = (folder.path / "gallery.png").string(),
-                      dump = (folder.path / "gallery.json").string();
+    const std::string shot = (folder.path / "gallery.png").string(), dump = (folder.path / "gallery.json").string();
     GalleryRun g;
-    g.run = RunTool("env", "SHARDLUME_ASSETS=" + Quote(SHARDLUME_ASSETS) +
-                               " xvfb-run -a -s '-screen 0 1024x1024x24' " + Quote(SHARDLUME_PATH) +
-                               " --ui-gallery --fixed-step 0.02 --frames " + std::to_string(frames) +
-                               " --script " + Quote(scriptPath.string()) + " --screenshot " + Quote(shot) +
-                               " --dump-ui " + Quote(dump));
+    g.run = RunTool("env", "SHARDLUME_ASSETS=" + Quote(SHARDLUME_ASSETS) + " xvfb-run -a -s '-screen 0 1024x1024x24' " +
+                               Quote(SHARDLUME_PATH) + " --ui-gallery --fixed-step 0.02 --frames " +
+                               std::to_string(frames) + " --script " + Quote(scriptPath.string()) + " --screenshot " +
+                               Quote(shot) + " --dump-ui " + Quote(dump));
     std::string error;
     EXPECT_TRUE(ImageDecoder::Decode(FileSystem::ReadAllBytes(shot), g.shot, error)) << error << g.run.output;
     g.dump = nlohmann::json::parse(FileSystem::ReadAllText(dump));
@@ -35,8 +33,7 @@ GalleryRun RunGallery(const TempFolder& folder, const std::string& script, int f
 
 const nlohmann::json* Element(const nlohmann::json& dump, const std::string& path) {
     for (const auto& e : dump["elements"]) {
-        if (e["path"] == path)
-            return &e;
+        if (e["path"] == path) return &e;
     }
     return nullptr;
 }
@@ -78,8 +75,7 @@ TEST(UiGalleryTest, ADragScrollsTheListAndTheDumpFollows) {
     TempFolder folder;
     // Up from the list's bottom by 300 pixels in ten steps.
     std::string script = "5 down 270 60\n";
-    for (int i = 1; i <= 10; ++i)
-        script += std::to_string(5 + i) + " move 270 " + std::to_string(60 + 30 * i) + "\n";
+    for (int i = 1; i <= 10; ++i) script += std::to_string(5 + i) + " move 270 " + std::to_string(60 + 30 * i) + "\n";
     script += "16 up 270 360\n";
     const GalleryRun g = RunGallery(folder, script, 40);
     ASSERT_EQ(g.run.status, 0) << g.run.output;

@@ -44,7 +44,10 @@ TEST_F(UtilTest, CompressedFileFailures) {
         EXPECT_NE(std::string(e.what()).find("64 MiB"), std::string::npos);
     }
     // Bytes that are not UTF-8 read as replacement characters.
-    EXPECT_EQ(Util::DecompressGzip(Util::CompressGzip("a\xFF" "b")), "a\xEF\xBF\xBD" "b");
+    EXPECT_EQ(Util::DecompressGzip(Util::CompressGzip("a\xFF"
+                                                      "b")),
+              "a\xEF\xBF\xBD"
+              "b");
 }
 
 TEST(TabletTest, DiagonalAndRatio) {
@@ -53,8 +56,11 @@ TEST(TabletTest, DiagonalAndRatio) {
         float dpi;
         bool tablet;
     };
-    const Case cases[] = {{1536, 2048, 264, true}, {2048, 1536, 264, true}, {1200, 1920, 240, false},
-                          {1080, 2340, 100, false}, {800, 1280, 80, true}};
+    const Case cases[] = {{1536, 2048, 264, true},
+                          {2048, 1536, 264, true},
+                          {1200, 1920, 240, false},
+                          {1080, 2340, 100, false},
+                          {800, 1280, 80, true}};
     for (const Case& c : cases) {
         Screen::width = c.w;
         Screen::height = c.h;
@@ -121,7 +127,10 @@ TEST_F(UtilTest, BadAndOversizedImagesGiveAnEmptyTexture) {
     EXPECT_EQ(Util::CreateSprite(std::vector<uint8_t>{1, 2, 3})->texture->width, 0);
     // A PNG header that claims 10000 x 10 pixels is refused before any decoding.
     std::vector<uint8_t> huge = PngEncoder::EncodeRgba(1, 1, {0, 0, 0, 0});
-    huge[16] = 0; huge[17] = 0; huge[18] = 0x27; huge[19] = 0x10;  // width 10000
+    huge[16] = 0;
+    huge[17] = 0;
+    huge[18] = 0x27;
+    huge[19] = 0x10;  // width 10000
     int w = 0, h = 0;
     ASSERT_TRUE(ImageDecoder::ReadSize(huge, w, h));
     EXPECT_EQ(w, 10000);

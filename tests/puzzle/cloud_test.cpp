@@ -17,9 +17,7 @@ const char* PICTURE =
     "<svg><polygon points='0,0 40,0 0,30' fill='#ff0000'/><polygon points='40,0 40,30 0,30' fill='#00ff00'/>"
     "<polygon points='50,10 90,10 70,60' fill='#0000ff'/></svg>";
 
-bool SameBits(glm::quat a, glm::quat b) {
-    return std::memcmp(&a, &b, sizeof a) == 0;
-}
+bool SameBits(glm::quat a, glm::quat b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 class CloudTest : public ::testing::Test {
 protected:
@@ -38,8 +36,7 @@ protected:
         GlobalGameState::ResetForTests();
     }
     static void Frames(int n) {
-        for (int i = 0; i < n; ++i)
-            Engine::Instance().Step(0.02);
+        for (int i = 0; i < n; ++i) Engine::Instance().Step(0.02);
     }
 };
 
@@ -122,8 +119,7 @@ TEST_F(CloudTest, DestroyPartsKeepsTheFlatPictureOnly) {
         SceneObject* root = scene.CreateObject("root");
         SceneObject* picture = c.layout(root);
         auto* center = root->AddComponent<RotationCenter>();
-        if (picture)
-            center->imageSR = picture->AddComponent<SpriteRenderer>();
+        if (picture) center->imageSR = picture->AddComponent<SpriteRenderer>();
         center->SplitTutorialImage(PICTURE, 0);  // a quarter turn and more about the vertical axis
         Frames(3);
         ASSERT_EQ(center->meshCount(), 3);
@@ -134,8 +130,7 @@ TEST_F(CloudTest, DestroyPartsKeepsTheFlatPictureOnly) {
 
         center->DestroyParts();
         std::vector<std::string> names;
-        for (const SceneObject* child : root->children())
-            names.push_back(child->name);
+        for (const SceneObject* child : root->children()) names.push_back(child->name);
         EXPECT_EQ(names, c.kept);
         EXPECT_TRUE(holder->destroyed());
         EXPECT_EQ(holder->parent(), nullptr);

@@ -86,7 +86,7 @@ TEST_F(RotationCenterTest, AtTheIdentityEveryPieceIsAtItsPlaceWhateverTheDepth) 
     Frames(3);
     ASSERT_EQ(center->meshCount(), 3);
     const auto& children = center->gameObject->children();
-    ASSERT_EQ(children.size(), 4u);  // the picture, then one holder per triangle
+    ASSERT_EQ(children.size(), 4u);         // the picture, then one holder per triangle
     EXPECT_FALSE(children[0]->activeSelf);  // the flat picture is hidden
     for (size_t i = 1; i < children.size(); ++i) {
         const SceneObject* holder = children[i];
@@ -176,7 +176,8 @@ TEST_F(RotationCenterTest, PressDragAndCoast) {
     // At 60 frames a second a drag frame is Lerp(amount, target, smooth) * dt.
     Pointer::Queue({Pointer::EventKind::Move, {370, 480}});
     Engine::Instance().Step(HZ60);
-    const float expectedX = (0 + (-center->rotationSpeed * 100 / 540.0f - 0) * center->smooth) * static_cast<float>(HZ60);
+    const float expectedX =
+        (0 + (-center->rotationSpeed * 100 / 540.0f - 0) * center->smooth) * static_cast<float>(HZ60);
     EXPECT_NEAR(center->targetRotX, expectedX, 1e-5 * std::fabs(expectedX));
     EXPECT_NE(Rotation(), before);
     // Held still: the amount shrinks by (1 - smooth) and is multiplied by dt again.
@@ -282,7 +283,8 @@ TEST_F(RotationCenterTest, AScriptedDragBringsTutorialZeroHome) {
     // A long horizontal swipe to the right, in small steps, then a release.
     std::string text = std::to_string(Engine::Instance().frameCount() + 1) + " down 100 480\n";
     for (int i = 1; i <= 200; ++i) {
-        text += std::to_string(Engine::Instance().frameCount() + 1 + i) + " move " + std::to_string(100 + i * 3) + " 480\n";
+        text +=
+            std::to_string(Engine::Instance().frameCount() + 1 + i) + " move " + std::to_string(100 + i * 3) + " 480\n";
     }
     text += std::to_string(Engine::Instance().frameCount() + 202) + " up 700 480\n";
     const auto script = PointerScript::Parse(text, error);

@@ -63,8 +63,7 @@ TEST(RotationCenterUiTest, ADragThatStartsOnAButtonDoesNotTurnTheCloud) {
         button->AddComponent<Button>();
 
         center->SplitTutorialImage(PICTURE, 0);
-        for (int i = 0; i < 200 && !(center->started && center->canRotate); ++i)
-            Engine::Instance().Step(0.02);
+        for (int i = 0; i < 200 && !(center->started && center->canRotate); ++i) Engine::Instance().Step(0.02);
         ASSERT_TRUE(center->started && center->canRotate) << c.caption;
         const glm::quat before = root->rotation();
         Pointer::Queue({Pointer::EventKind::Down, c.start});

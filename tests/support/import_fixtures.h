@@ -49,8 +49,7 @@ private:
 
 enum class Layers { Skip, Read };
 
-inline std::unique_ptr<Meshform::MeshformImporter> ImportSvg(const std::string& svg,
-                                                             const std::string& name = "test",
+inline std::unique_ptr<Meshform::MeshformImporter> ImportSvg(const std::string& svg, const std::string& name = "test",
                                                              Layers layers = Layers::Skip) {
     auto importer = std::make_unique<Meshform::MeshformImporter>(svg, name);
     importer->readLayerDocuments = layers == Layers::Read;

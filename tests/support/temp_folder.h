@@ -10,8 +10,8 @@ class TempFolder {
 public:
     TempFolder() {
         std::random_device random;
-        path = std::filesystem::temp_directory_path() / ("shardlume-test-" + std::to_string(random()) + "-" +
-                                                         std::to_string(random()));
+        path = std::filesystem::temp_directory_path() /
+               ("shardlume-test-" + std::to_string(random()) + "-" + std::to_string(random()));
         std::filesystem::create_directories(path);
     }
     ~TempFolder() {

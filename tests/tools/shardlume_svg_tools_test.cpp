@@ -15,7 +15,8 @@
 namespace {
 
 const std::string PICTURE =
-    "<svg><rect width='100' height='50' fill='#ff0000'/><polygon points='0,50 100,50 50,100' fill='#0000ff' fill-opacity='0.5'/></svg>";
+    "<svg><rect width='100' height='50' fill='#ff0000'/><polygon points='0,50 100,50 50,100' fill='#0000ff' "
+    "fill-opacity='0.5'/></svg>";
 
 struct DecodedPng {
     int width = 0, height = 0;
@@ -66,8 +67,8 @@ TEST(ShardlumeSvgInspectTest, SummaryAndJson) {
     const std::string file = Quote(folder.Write("picture.svg", PICTURE).string());
     const RunResult summary = RunTool(SHARDLUME_SVG_PATH, "inspect " + file);
     EXPECT_EQ(summary.status, 0) << summary.output;
-    for (const char* text : {"pieces: 3", "vertices: 9", "x 0 .. 100, y 0 .. 100 (100 x 100)",
-                             "centre (0, 0, 0), size (0.75, 0.75, 0)"}) {
+    for (const char* text :
+         {"pieces: 3", "vertices: 9", "x 0 .. 100, y 0 .. 100 (100 x 100)", "centre (0, 0, 0), size (0.75, 0.75, 0)"}) {
         EXPECT_NE(summary.output.find(text), std::string::npos) << text << "\n" << summary.output;
     }
 
@@ -88,7 +89,8 @@ TEST(ShardlumeSvgInspectTest, FailuresAndUsage) {
         RunTool(SHARDLUME_SVG_PATH, "inspect " + Quote(folder.Write("e.svg", "<svg/>").string()), "2>/dev/null");
     EXPECT_EQ(empty.status, 1);
     EXPECT_NE(empty.output.find("e.svg: build failed: Less than 3 vertices"), std::string::npos) << empty.output;
-    const RunResult broken = RunTool(SHARDLUME_SVG_PATH, "inspect " + Quote(folder.Write("b.svg", "<svg><g></svg>").string()));
+    const RunResult broken =
+        RunTool(SHARDLUME_SVG_PATH, "inspect " + Quote(folder.Write("b.svg", "<svg><g></svg>").string()));
     EXPECT_EQ(broken.status, 1);
     EXPECT_NE(broken.output.find("XML is not well formed"), std::string::npos);
     EXPECT_EQ(RunTool(SHARDLUME_SVG_PATH, "inspect").status, 2);
@@ -101,8 +103,8 @@ TEST(ShardlumeSvgInspectTest, FailuresAndUsage) {
 TEST(ShardlumeSvgRenderTest, WritesTheFlatPicture) {
     TempFolder folder;
     const std::string out = (folder.path / "thumb.png").string();
-    const RunResult run = RunTool(SHARDLUME_SVG_PATH, "render " + Quote(folder.Write("p.svg", PICTURE).string()) + " -o " +
-                                                          Quote(out) + " --width 40");
+    const RunResult run = RunTool(SHARDLUME_SVG_PATH, "render " + Quote(folder.Write("p.svg", PICTURE).string()) +
+                                                          " -o " + Quote(out) + " --width 40");
     ASSERT_EQ(run.status, 0) << run.output;
     const DecodedPng png = DecodePng(out);
     ASSERT_EQ(png.width, 40);
@@ -123,8 +125,7 @@ TEST(ShardlumeSvgDigestTest, OneLinePerFileAndTheWorstStatus) {
         folder.Write("other.svg", "<svg><rect width='100' height='50' fill='#ff0001'/></svg>").string();
     const std::string empty = folder.Write("empty.svg", "<svg/>").string();
 
-    const RunResult both =
-        RunTool(SHARDLUME_SVG_PATH, "digest " + Quote(good) + " " + Quote(other), "2>/dev/null");
+    const RunResult both = RunTool(SHARDLUME_SVG_PATH, "digest " + Quote(good) + " " + Quote(other), "2>/dev/null");
     EXPECT_EQ(both.status, 0);
     std::istringstream lines(both.output);
     std::string hash1, state1, pieces1, path1, hash2, state2, pieces2, path2;
@@ -134,11 +135,9 @@ TEST(ShardlumeSvgDigestTest, OneLinePerFileAndTheWorstStatus) {
     EXPECT_EQ(state2 + " " + pieces2 + " " + path2, "built 2 " + other);
     EXPECT_NE(hash1, hash2);
     // The same file again gives the same line.
-    EXPECT_EQ(RunTool(SHARDLUME_SVG_PATH, "digest " + Quote(good), "2>/dev/null").output.substr(0, 16),
-              hash1);
+    EXPECT_EQ(RunTool(SHARDLUME_SVG_PATH, "digest " + Quote(good), "2>/dev/null").output.substr(0, 16), hash1);
 
-    const RunResult failed =
-        RunTool(SHARDLUME_SVG_PATH, "digest " + Quote(good) + " " + Quote(empty), "2>/dev/null");
+    const RunResult failed = RunTool(SHARDLUME_SVG_PATH, "digest " + Quote(good) + " " + Quote(empty), "2>/dev/null");
     EXPECT_EQ(failed.status, 1);
     EXPECT_NE(failed.output.find(" failed 0 " + empty), std::string::npos) << failed.output;
     EXPECT_EQ(RunTool(SHARDLUME_SVG_PATH, "digest " + Quote(good) + " missing.svg").status, 2);

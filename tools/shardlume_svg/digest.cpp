@@ -20,8 +20,7 @@ int RunDigest(const std::vector<std::string>& arguments) {
         }
         const Meshform::ImportDigest digest = Meshform::DigestImport(svg);
         std::printf("%s %s\n", digest.Line().c_str(), path.c_str());
-        if (!digest.built && status == EXIT_IMPORT_OK)
-            status = EXIT_IMPORT_FAILED;
+        if (!digest.built && status == EXIT_IMPORT_OK) status = EXIT_IMPORT_FAILED;
     }
     return status;
 }

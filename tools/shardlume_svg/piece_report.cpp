@@ -40,8 +40,8 @@ int RunInspect(const std::vector<std::string>& arguments) {
             pieces.push_back({{"v", {Vector(m.vertices[0]), Vector(m.vertices[1]), Vector(m.vertices[2])}},
                               {"rgba", {c.r, c.g, c.b, c.a}}});
         }
-        const nlohmann::ordered_json out = {{"pieces", pieces},
-                                    {"bounds", {{"center", Vector(bounds.center)}, {"size", Vector(bounds.size())}}}};
+        const nlohmann::ordered_json out = {
+            {"pieces", pieces}, {"bounds", {{"center", Vector(bounds.center)}, {"size", Vector(bounds.size())}}}};
         std::cout << out.dump() << "\n";
         return EXIT_IMPORT_OK;
     }

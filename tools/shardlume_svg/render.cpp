@@ -29,7 +29,8 @@ int RunRender(const std::vector<std::string>& arguments) {
         } else if (a == "--width" && i + 1 < arguments.size()) {
             const std::string& text = arguments[++i];
             const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), width);
-            if (error != std::errc() || end != text.data() + text.size() || width < 1 || width > MAX_WIDTH) return Usage();
+            if (error != std::errc() || end != text.data() + text.size() || width < 1 || width > MAX_WIDTH)
+                return Usage();
         } else if (input.empty() && !a.starts_with("-")) {
             input = a;
         } else {

@@ -13,22 +13,16 @@ namespace {
 using Json = nlohmann::json;
 
 glm::vec3 Vector(const Json& j) {
-    if (j.is_number())
-        return glm::vec3(j.get<float>(), 0, 0);
-    if (!j.is_array() || j.size() != 3)
-        throw std::invalid_argument("a tween value must be a number or [x, y, z]");
+    if (j.is_number()) return glm::vec3(j.get<float>(), 0, 0);
+    if (!j.is_array() || j.size() != 3) throw std::invalid_argument("a tween value must be a number or [x, y, z]");
     return glm::vec3(j[0].get<float>(), j[1].get<float>(), j[2].get<float>());
 }
 
 AnimationClip::Property PropertyNamed(const std::string& name) {
-    if (name == "position")
-        return AnimationClip::Property::Position;
-    if (name == "scale")
-        return AnimationClip::Property::Scale;
-    if (name == "rotation")
-        return AnimationClip::Property::Rotation;
-    if (name == "opacity")
-        return AnimationClip::Property::Opacity;
+    if (name == "position") return AnimationClip::Property::Position;
+    if (name == "scale") return AnimationClip::Property::Scale;
+    if (name == "rotation") return AnimationClip::Property::Rotation;
+    if (name == "opacity") return AnimationClip::Property::Opacity;
     throw std::invalid_argument("unknown tween property \"" + name + "\"");
 }
 
@@ -36,8 +30,7 @@ AnimationClip::Property PropertyNamed(const std::string& name) {
 
 const AnimatorController::State* AnimatorController::Find(const std::string& name) const {
     for (const State& s : states) {
-        if (s.name == name)
-            return &s;
+        if (s.name == name) return &s;
     }
     return nullptr;
 }
@@ -65,8 +58,8 @@ AnimatorController AnimatorController::FromJson(const std::string& text) {
                 state.clip.endEvent = c.value("event", std::string());
                 const Json tweens = c.value("tweens", Json::array());
                 for (const Json& t : tweens) {
-                    state.clip.tweens.push_back({PropertyNamed(t.at("property").get<std::string>()),
-                                                 Vector(t.at("from")), Vector(t.at("to"))});
+                    state.clip.tweens.push_back(
+                        {PropertyNamed(t.at("property").get<std::string>()), Vector(t.at("from")), Vector(t.at("to"))});
                 }
             }
             const Json transitions = s.value("transitions", Json::array());
@@ -101,15 +94,13 @@ AnimatorController AnimatorController::FromJson(const std::string& text) {
             }
             controller.states.push_back(std::move(state));
         }
-        controller.defaultState =
-            doc.value("defaultState", controller.states.empty() ? "" : controller.states[0].name);
+        controller.defaultState = doc.value("defaultState", controller.states.empty() ? "" : controller.states[0].name);
     } catch (const Json::exception& e) {
         throw std::invalid_argument(std::string("animator description: ") + e.what());
     }
     for (const State& s : controller.states) {
         for (const Transition& t : s.transitions) {
-            if (!controller.Find(t.to))
-                throw std::invalid_argument("transition to unknown state \"" + t.to + "\"");
+            if (!controller.Find(t.to)) throw std::invalid_argument("transition to unknown state \"" + t.to + "\"");
         }
     }
     if (!controller.defaultState.empty() && !controller.Find(controller.defaultState)) {
@@ -136,26 +127,20 @@ void Animator::Play(const std::string& stateName) {
     current = stateName;
     stateTime = 0;
     endReached = false;
-    if (const auto* state = controller->Find(current))
-        Apply(state->clip, 0);
+    if (const auto* state = controller->Find(current)) Apply(state->clip, 0);
 }
 
 void Animator::Start() {
-    if (const auto* state = controller->Find(current))
-        Apply(state->clip, 0);
+    if (const auto* state = controller->Find(current)) Apply(state->clip, 0);
 }
 
 bool Animator::Holds(const AnimatorController::Condition& c) const {
     const int v = Value(c.parameter);
     switch (c.test) {
-        case AnimatorController::Condition::Test::Equals:
-            return v == c.value;
-        case AnimatorController::Condition::Test::NotEquals:
-            return v != c.value;
-        case AnimatorController::Condition::Test::Greater:
-            return v > c.value;
-        case AnimatorController::Condition::Test::Less:
-            return v < c.value;
+        case AnimatorController::Condition::Test::Equals: return v == c.value;
+        case AnimatorController::Condition::Test::NotEquals: return v != c.value;
+        case AnimatorController::Condition::Test::Greater: return v > c.value;
+        case AnimatorController::Condition::Test::Less: return v < c.value;
     }
     return false;
 }
@@ -165,31 +150,21 @@ void Animator::Apply(const AnimationClip& clip, float t) {
     for (const auto& tween : clip.tweens) {
         const glm::vec3 value = tween.from + (tween.to - tween.from) * u;
         switch (tween.property) {
-            case AnimationClip::Property::Position:
-                gameObject->localPosition = value;
-                break;
-            case AnimationClip::Property::Scale:
-                gameObject->localScale = value;
-                break;
-            case AnimationClip::Property::Rotation:
-                gameObject->SetLocalEulerAngles(value);
-                break;
-            case AnimationClip::Property::Opacity:
-                gameObject->opacity = value.x;
-                break;
+            case AnimationClip::Property::Position: gameObject->localPosition = value; break;
+            case AnimationClip::Property::Scale: gameObject->localScale = value; break;
+            case AnimationClip::Property::Rotation: gameObject->SetLocalEulerAngles(value); break;
+            case AnimationClip::Property::Opacity: gameObject->opacity = value.x; break;
         }
     }
 }
 
 void Animator::Update() {
     const AnimatorController::State* state = controller->Find(current);
-    if (!state)
-        return;
+    if (!state) return;
     stateTime += static_cast<float>(Engine::Instance().deltaTime());
     const AnimationClip& clip = state->clip;
     float t = stateTime;
-    if (clip.loop && clip.duration > 0)
-        t = std::fmod(stateTime, clip.duration);
+    if (clip.loop && clip.duration > 0) t = std::fmod(stateTime, clip.duration);
     Apply(clip, t);
     if (!clip.loop && !endReached && stateTime >= clip.duration) {
         endReached = true;
@@ -198,18 +173,14 @@ void Animator::Update() {
             // By index, up to the components there were: a handler may add some.
             const auto& components = gameObject->Components();
             const size_t count = components.size();
-            for (size_t i = 0; i < count; ++i)
-                handled = components[i]->OnAnimationEvent(clip.endEvent) || handled;
-            if (!handled)
-                Log::Warning("No component takes the animation event \"" + clip.endEvent + "\"");
+            for (size_t i = 0; i < count; ++i) handled = components[i]->OnAnimationEvent(clip.endEvent) || handled;
+            if (!handled) Log::Warning("No component takes the animation event \"" + clip.endEvent + "\"");
         }
     }
     for (const auto& transition : state->transitions) {
-        if (transition.afterClipEnd && !endReached)
-            continue;
+        if (transition.afterClipEnd && !endReached) continue;
         bool all = true;
-        for (const auto& c : transition.conditions)
-            all = all && Holds(c);
+        for (const auto& c : transition.conditions) all = all && Holds(c);
         if (all) {
             Play(transition.to);
             break;

@@ -46,7 +46,8 @@ bool ImageDecoder::ReadSize(const std::vector<uint8_t>& b, int& width, int& heig
             continue;
         }
         const int length = BigEndian16(&b[at + 2]);
-        const bool startOfFrame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        const bool startOfFrame =
+            marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
         if (startOfFrame) {
             if (at + 9 > b.size()) return false;
             height = BigEndian16(&b[at + 5]);
@@ -98,9 +99,9 @@ bool ImageDecoder::Decode(const std::vector<uint8_t>& bytes, Texture& texture, s
 
 std::vector<uint8_t> ImageDecoder::EncodeJpeg(const Texture& texture, int quality) {
     std::vector<uint8_t> out;
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(texture.pixels.data()), texture.width,
-                                                              texture.height, 32, texture.width * 4,
-                                                              SDL_PIXELFORMAT_RGBA32);
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(texture.pixels.data()), texture.width, texture.height,
+                                           32, texture.width * 4, SDL_PIXELFORMAT_RGBA32);
     if (!surface) return out;
     // SDL has no growing memory stream; go through a buffer large enough for any JPEG of the image.
     std::vector<uint8_t> buffer(static_cast<size_t>(texture.width) * texture.height * 4 + 65536);

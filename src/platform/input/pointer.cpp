@@ -43,7 +43,8 @@ std::optional<PointerScript> PointerScript::Parse(const std::string& text, std::
             std::string name;
             if (named >> frame >> kind && (kind == "tap" || kind == "key")) {
                 if (!(named >> name) || (named >> rest) || frame < 0) {
-                    error = "line " + std::to_string(number) + ": expected FRAME " + kind + " NAME, got \"" + line + "\"";
+                    error =
+                        "line " + std::to_string(number) + ": expected FRAME " + kind + " NAME, got \"" + line + "\"";
                     return std::nullopt;
                 }
                 Step step{frame, Pointer::Event{Pointer::EventKind::Move, glm::vec2(0)}};
@@ -55,7 +56,8 @@ std::optional<PointerScript> PointerScript::Parse(const std::string& text, std::
         }
         if (!(fields >> frame >> kind >> x >> y) || (fields >> rest) || frame < 0 ||
             (kind != "down" && kind != "move" && kind != "up")) {
-            error = "line " + std::to_string(number) + ": expected FRAME down|move|up X Y, FRAME tap NAME or FRAME key KEY, got \"" + line + "\"";
+            error = "line " + std::to_string(number) +
+                    ": expected FRAME down|move|up X Y, FRAME tap NAME or FRAME key KEY, got \"" + line + "\"";
             return std::nullopt;
         }
         const Pointer::EventKind k = kind == "down" ? Pointer::EventKind::Down
@@ -74,7 +76,8 @@ void PointerScript::QueueFrame(long long frame) const {
         } else if (step.kind == StepKind::Tap) {
             const std::optional<glm::vec2> at = findTapTarget ? findTapTarget(step.name) : std::nullopt;
             if (!at) {
-                Log::Error("script: frame " + std::to_string(frame) + ": no visible element named " + step.name + " to tap");
+                Log::Error("script: frame " + std::to_string(frame) + ": no visible element named " + step.name +
+                           " to tap");
                 continue;
             }
             Pointer::Queue({Pointer::EventKind::Down, *at});

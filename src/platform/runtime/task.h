@@ -18,8 +18,8 @@ class Task {
 public:
     struct promise_type {
         WaitKind wait = WaitKind::None;
-        double resumeAt = 0;                       // Seconds: the scheduler time to resume at
-        long long frameStarted = 0;                // NextFrame: the frame it was asked in
+        double resumeAt = 0;                        // Seconds: the scheduler time to resume at
+        long long frameStarted = 0;                 // NextFrame: the frame it was asked in
         std::coroutine_handle<promise_type> child;  // Task: the task being awaited
         std::coroutine_handle<promise_type> parent;
         bool (*until)(const void*) = nullptr;  // Until: resumes in the task phase once until(subject)

@@ -106,11 +106,9 @@ public:
     glm::vec4 background{0, 0, 0, 1};
 
     void Awake() override {
-        if (!main)
-            main = this;
+        if (!main) main = this;
     }
     ~Camera() override {
-        if (main == this)
-            main = nullptr;
+        if (main == this) main = nullptr;
     }
 };

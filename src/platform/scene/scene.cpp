@@ -28,8 +28,7 @@ class BlockPool {
 public:
     explicit BlockPool(size_t blockSize) : size(blockSize) {}
     void* Take() {
-        if (!free)
-            Grow();
+        if (!free) Grow();
         Node* block = free;
         free = block->next;
         return block;
@@ -48,8 +47,7 @@ private:
     void Grow() {
         const size_t count = std::max<size_t>(16, CHUNK / size);
         char* chunk = static_cast<char*>(::operator new(size* count, std::align_val_t(64)));
-        for (size_t i = count; i-- > 0;)
-            Give(chunk + i * size);  // the first block is taken first
+        for (size_t i = count; i-- > 0;) Give(chunk + i * size);  // the first block is taken first
     }
     size_t size;
     Node* free = nullptr;
@@ -63,8 +61,7 @@ constexpr size_t RECYCLED_OBJECTS = 65536;
 BlockPool& PoolFor(size_t size) {
     static BlockPool* pools[POOLED_UP_TO / POOL_STEP + 1] = {};
     const size_t index = std::max<size_t>(1, (size + POOL_STEP - 1) / POOL_STEP);
-    if (!pools[index])
-        pools[index] = new BlockPool(index * POOL_STEP);
+    if (!pools[index]) pools[index] = new BlockPool(index * POOL_STEP);
     return *pools[index];
 }
 
@@ -75,8 +72,7 @@ BlockPool& ObjectPool() {
 }
 
 glm::mat4 WorldMatrix(const SceneObject& o) {
-    return o.parent() ? SceneObject::ComposeAffine(WorldMatrix(*o.parent()), o.localMatrix())
-                      : o.localMatrix();
+    return o.parent() ? SceneObject::ComposeAffine(WorldMatrix(*o.parent()), o.localMatrix()) : o.localMatrix();
 }
 
 glm::quat FromEuler(glm::vec3 degrees) {
@@ -87,8 +83,7 @@ glm::quat FromEuler(glm::vec3 degrees) {
 
 float Wrap360(float degrees) {
     float wrapped = std::fmod(degrees, 360.0f);
-    if (wrapped < 0)
-        wrapped += 360.0f;
+    if (wrapped < 0) wrapped += 360.0f;
     return wrapped >= 360.0f ? 0.0f : wrapped;
 }
 
@@ -111,40 +106,33 @@ glm::vec3 ToEuler(glm::quat q) {
 }  // namespace
 
 void* TakeSceneBlock(size_t size) {
-    if (!POOLED || size > POOLED_UP_TO)
-        return ::operator new(size);
+    if (!POOLED || size > POOLED_UP_TO) return ::operator new(size);
     return PoolFor(size).Take();
 }
 
 void GiveSceneBlock(void* block, size_t size) noexcept {
-    if (!block)
-        return;
-    if (!POOLED || size > POOLED_UP_TO)
-        return ::operator delete(block);
+    if (!block) return;
+    if (!POOLED || size > POOLED_UP_TO) return ::operator delete(block);
     PoolFor(size).Give(block);
 }
 
 void* SceneObject::operator new(size_t size) {
-    if (!POOLED || size > sizeof(SceneObject))
-        return ::operator new(size);
+    if (!POOLED || size > sizeof(SceneObject)) return ::operator new(size);
     return ObjectPool().Take();
 }
 
 void SceneObject::operator delete(void* block, size_t size) noexcept {
-    if (!POOLED || size > sizeof(SceneObject))
-        return ::operator delete(block);
+    if (!POOLED || size > sizeof(SceneObject)) return ::operator delete(block);
     ObjectPool().Give(block);
 }
 
 Component::~Component() {
-    if (startedTasks)
-        Scheduler::Instance().EndTasksOf(this);
+    if (startedTasks) Scheduler::Instance().EndTasksOf(this);
 }
 
 void Component::StartCoroutine(Task task) {
     startedTasks = true;
-    if (gameObject)
-        gameObject->componentTasks = true;
+    if (gameObject) gameObject->componentTasks = true;
     Scheduler::Instance().Start(std::move(task), this);
 }
 
@@ -156,8 +144,7 @@ void SceneObject::SetParent(SceneObject* newParent, bool worldPositionStays) {
         siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
     }
     parentObject = newParent;
-    if (newParent)
-        newParent->childObjects.push_back(this);
+    if (newParent) newParent->childObjects.push_back(this);
     if (worldPositionStays) {
         SetPosition(worldPosition);
         SetRotation(worldRotation);
@@ -165,8 +152,7 @@ void SceneObject::SetParent(SceneObject* newParent, bool worldPositionStays) {
 }
 
 void SceneObject::MarkAppWide() {
-    if (parentObject)
-        SetParent(nullptr, true);
+    if (parentObject) SetParent(nullptr, true);
     appWideObject = true;
 }
 
@@ -183,27 +169,16 @@ void SceneObject::SetRotation(glm::quat world) {
     localRotation = parentObject ? glm::conjugate(parentObject->rotation()) * world : world;
 }
 
-glm::vec3 SceneObject::localEulerAngles() const {
-    return ToEuler(localRotation);
-}
-void SceneObject::SetLocalEulerAngles(glm::vec3 degrees) {
-    localRotation = FromEuler(degrees);
-}
-glm::vec3 SceneObject::eulerAngles() const {
-    return ToEuler(rotation());
-}
-void SceneObject::SetEulerAngles(glm::vec3 degrees) {
-    SetRotation(FromEuler(degrees));
-}
-glm::quat SceneObject::EulerRotation(glm::vec3 degrees) {
-    return FromEuler(degrees);
-}
+glm::vec3 SceneObject::localEulerAngles() const { return ToEuler(localRotation); }
+void SceneObject::SetLocalEulerAngles(glm::vec3 degrees) { localRotation = FromEuler(degrees); }
+glm::vec3 SceneObject::eulerAngles() const { return ToEuler(rotation()); }
+void SceneObject::SetEulerAngles(glm::vec3 degrees) { SetRotation(FromEuler(degrees)); }
+glm::quat SceneObject::EulerRotation(glm::vec3 degrees) { return FromEuler(degrees); }
 
 void SceneObject::SetForward(glm::vec3 forward, glm::vec3 up) {
     const glm::vec3 z = glm::normalize(forward);
     glm::vec3 x = glm::cross(up, z);
-    if (glm::length(x) < 1e-6f)
-        x = glm::cross(std::fabs(z.y) < 0.9f ? glm::vec3(0, 1, 0) : glm::vec3(1, 0, 0), z);
+    if (glm::length(x) < 1e-6f) x = glm::cross(std::fabs(z.y) < 0.9f ? glm::vec3(0, 1, 0) : glm::vec3(1, 0, 0), z);
     x = glm::normalize(x);
     const glm::vec3 y = glm::cross(z, x);
     SetRotation(glm::quat_cast(glm::mat3(x, y, z)));
@@ -239,8 +214,7 @@ void SceneObject::Recycle() {
         uint64_t serial;
         std::vector<SceneObject*> childObjects;
     };
-    static_assert(sizeof(Fields) == sizeof(SceneObject),
-                  "a field added to SceneObject must be reset here too");
+    static_assert(sizeof(Fields) == sizeof(SceneObject), "a field added to SceneObject must be reset here too");
     parentObject = nullptr;
     localRotation = glm::quat(1, 0, 0, 0);
     localPosition = glm::vec3(0);
@@ -255,9 +229,7 @@ void SceneObject::Recycle() {
     childObjects.clear();
 }
 
-glm::mat4 SceneObject::localToWorldMatrix() const {
-    return WorldMatrix(*this);
-}
+glm::mat4 SceneObject::localToWorldMatrix() const { return WorldMatrix(*this); }
 
 void SceneObject::Attach(std::unique_ptr<Component> component, bool perFrame, bool onDestroy) {
     Component* added = component.get();
@@ -266,8 +238,7 @@ void SceneObject::Attach(std::unique_ptr<Component> component, bool perFrame, bo
     destroyHandlers = destroyHandlers || onDestroy;
     componentTasks = componentTasks || added->startedTasks;
     components.push_back(std::move(component));
-    if (scene)
-        scene->Attached(this, added);
+    if (scene) scene->Attached(this, added);
     added->Awake();
 }
 
@@ -295,8 +266,7 @@ SceneObject* Scene::CreateObject(const std::string& name, SceneObject* parent) {
     object->scene = this;
     object->serial = nextObjectSerial++;
     object->name = name;
-    if (parent)
-        object->SetParent(parent, false);
+    if (parent) object->SetParent(parent, false);
     return object;
 }
 
@@ -309,19 +279,16 @@ void Scene::Attached(SceneObject* object, Component* component) {
             entry->sole = nullptr;  // a second one: the object's list is walked
         }
     }
-    if (component->componentKind == ComponentKind::Behaviour)
-        return;
+    if (component->componentKind == ComponentKind::Behaviour) return;
     KindList& list = kinds[static_cast<size_t>(component->componentKind) - 1];
     // Added to an object made before the last one listed: the list wants sorting before its next walk.
-    if (!list.entries.empty() && list.entries.back().objectSerial > object->serial)
-        list.sorted = false;
+    if (!list.entries.empty() && list.entries.back().objectSerial > object->serial) list.sorted = false;
     list.entries.push_back({component, object, object->serial, component->serial});
 }
 
 Scene::UpdateEntry* Scene::FindUpdateEntry(const SceneObject* object) {
-    const auto at =
-        std::lower_bound(updateList.begin(), updateList.end(), object->serial,
-                         [](const UpdateEntry& u, uint64_t serial) { return u.object->serial < serial; });
+    const auto at = std::lower_bound(updateList.begin(), updateList.end(), object->serial,
+                                     [](const UpdateEntry& u, uint64_t serial) { return u.object->serial < serial; });
     return at != updateList.end() && at->object == object ? &*at : nullptr;
 }
 
@@ -332,15 +299,13 @@ void Scene::AddToUpdateList(SceneObject* object, Component* component) {
         return;
     }
     // An older object gets its first per-frame component: in its place by creation order.
-    const auto at =
-        std::upper_bound(updateList.begin(), updateList.end(), object->serial,
-                         [](uint64_t serial, const UpdateEntry& u) { return serial < u.object->serial; });
+    const auto at = std::upper_bound(updateList.begin(), updateList.end(), object->serial,
+                                     [](uint64_t serial, const UpdateEntry& u) { return serial < u.object->serial; });
     const size_t index = static_cast<size_t>(at - updateList.begin());
     updateList.insert(at, {object, component});
     // During the update phase the walk keeps its place: an object now behind it waits for the next frame,
     // as it would have had it been walked already.
-    if (updating && index <= updateCursor)
-        ++updateCursor;
+    if (updating && index <= updateCursor) ++updateCursor;
     if (updating && object->serial < updateMadeBefore)
         ++updateEnd;  // one made before the phase: it lands among those the phase walks
 }
@@ -358,17 +323,14 @@ void Scene::DestroyTree(SceneObject* object) {
     ++pendingDestroyed;
     if (object->componentTasks) {
         for (const auto& component : object->components) {
-            if (component->startedTasks)
-                Scheduler::Instance().EndTasksOf(component.get());
+            if (component->startedTasks) Scheduler::Instance().EndTasksOf(component.get());
         }
     }
-    for (SceneObject* child : object->childObjects)
-        DestroyTree(child);
+    for (SceneObject* child : object->childObjects) DestroyTree(child);
 }
 
 void Scene::Destroy(SceneObject* object) {
-    if (!object || object->destroyedObject)
-        return;
+    if (!object || object->destroyedObject) return;
     if (object->parentObject) {
         auto& siblings = object->parentObject->childObjects;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), object), siblings.end());
@@ -377,17 +339,13 @@ void Scene::Destroy(SceneObject* object) {
     DestroyTree(object);
 }
 
-void Scene::DestroyChildren(SceneObject* parent, const std::vector<const SceneObject*>& keep,
-                            bool worldPositionStays) {
-    if (!parent)
-        return;
+void Scene::DestroyChildren(SceneObject* parent, const std::vector<const SceneObject*>& keep, bool worldPositionStays) {
+    if (!parent) return;
     // A kept object may lie deeper: what is kept is the child of `parent` it lies under.
     std::vector<const SceneObject*> keptChildren;
     for (const SceneObject* k : keep) {
-        while (k && k->parentObject != parent)
-            k = k->parentObject;
-        if (k)
-            keptChildren.push_back(k);
+        while (k && k->parentObject != parent) k = k->parentObject;
+        if (k) keptChildren.push_back(k);
     }
     const glm::mat4 parentWorld = worldPositionStays ? parent->localToWorldMatrix() : glm::mat4(1.0f);
     const glm::quat parentRotation = worldPositionStays ? parent->rotation() : glm::quat(1, 0, 0, 0);
@@ -403,15 +361,13 @@ void Scene::DestroyChildren(SceneObject* parent, const std::vector<const SceneOb
             child->localPosition = glm::vec3(parentWorld * glm::vec4(child->localPosition, 1.0f));
             child->localRotation = parentRotation * child->localRotation;
         }
-        if (!child->destroyedObject)
-            DestroyTree(child);
+        if (!child->destroyedObject) DestroyTree(child);
     }
     children.resize(kept);
 }
 
 void Scene::Destroy(Component* component) {
-    if (!component || component->removed)
-        return;
+    if (!component || component->removed) return;
     component->removed = true;
     component->enabled = false;
     Scheduler::Instance().EndTasksOf(component);
@@ -420,8 +376,7 @@ void Scene::Destroy(Component* component) {
 
 SceneObject* Scene::Find(const std::string& name) const {
     for (const auto& o : objects) {
-        if (!o->destroyedObject && o->name == name)
-            return o.get();
+        if (!o->destroyedObject && o->name == name) return o.get();
     }
     return nullptr;
 }
@@ -435,8 +390,7 @@ void Scene::UpdateComponents() {
     for (updateCursor = 0; updateCursor < updateEnd; ++updateCursor) {
         const UpdateEntry entry = updateList[updateCursor];
         SceneObject* object = entry.object;
-        if (object->destroyedObject || !object->activeInHierarchy())
-            continue;
+        if (object->destroyedObject || !object->activeInHierarchy()) continue;
         Component* sole = entry.sole;
         if (!sole) {
             UpdateFrom(object, 0);
@@ -447,8 +401,7 @@ void Scene::UpdateComponents() {
             if (!sole->started) {
                 sole->started = true;
                 sole->Start();
-                if (object->destroyedObject)
-                    continue;
+                if (object->destroyedObject) continue;
             }
             sole->Update();
         }
@@ -469,13 +422,11 @@ void Scene::UpdateComponents() {
 void Scene::UpdateFrom(SceneObject* object, size_t first) {
     for (size_t c = first; c < object->components.size() && !object->destroyedObject; ++c) {
         Component* component = object->components[c].get();
-        if (!component->enabled)
-            continue;
+        if (!component->enabled) continue;
         if (!component->started) {
             component->started = true;
             component->Start();
-            if (object->destroyedObject)
-                break;
+            if (object->destroyedObject) break;
         }
         component->Update();
     }
@@ -491,11 +442,9 @@ SceneObject* Scene::Instantiate(const SceneObject& original, SceneObject* parent
     copy->localScale = original.localScale;
     copy->opacity = original.opacity;
     for (const auto& component : original.components) {
-        if (auto cloned = component->Clone())
-            copy->AddClonedComponent(std::move(cloned));
+        if (auto cloned = component->Clone()) copy->AddClonedComponent(std::move(cloned));
     }
-    for (size_t i = 0; i < children; ++i)
-        Instantiate(*original.childObjects[i], copy);
+    for (size_t i = 0; i < children; ++i) Instantiate(*original.childObjects[i], copy);
     return copy;
 }
 
@@ -504,11 +453,9 @@ void Scene::PauseNotice(bool paused) {
     const size_t count = objects.size();
     for (size_t i = 0; i < count; ++i) {
         SceneObject* o = objects[i].get();
-        if (o->destroyedObject)
-            continue;
+        if (o->destroyedObject) continue;
         const size_t components = o->components.size();
-        for (size_t c = 0; c < components; ++c)
-            o->components[c]->OnApplicationPause(paused);
+        for (size_t c = 0; c < components; ++c) o->components[c]->OnApplicationPause(paused);
     }
 }
 
@@ -526,18 +473,14 @@ void Scene::RemoveQueuedComponents() {
     for (size_t i = 0; i < componentsToRemove.size(); ++i) {
         Component* component = componentsToRemove[i];
         SceneObject* owner = component->gameObject;
-        if (!owner || owner->destroyedObject)
-            continue;  // goes with its object
+        if (!owner || owner->destroyedObject) continue;  // goes with its object
         component->OnDestroy();
         auto& list = owner->components;
-        const auto found =
-            std::find_if(list.begin(), list.end(), [&](const auto& c) { return c.get() == component; });
-        if (found == list.end())
-            continue;
+        const auto found = std::find_if(list.begin(), list.end(), [&](const auto& c) { return c.get() == component; });
+        if (found == list.end()) continue;
         rendererKind = rendererKind || component->componentKind != ComponentKind::Behaviour;
         if (component->perFrame && owner->inUpdateList) {
-            if (UpdateEntry* entry = FindUpdateEntry(owner))
-                entry->sole = nullptr;
+            if (UpdateEntry* entry = FindUpdateEntry(owner)) entry->sole = nullptr;
         }
         removedComponents.push_back(std::move(*found));
         list.erase(found);
@@ -551,8 +494,7 @@ void Scene::RemoveQueuedComponents() {
 }
 
 void Scene::FreeDestroyedObjects() {
-    if (pendingDestroyed == 0)
-        return;
+    if (pendingDestroyed == 0) return;
     pendingDestroyed = 0;
     // The list of the last round is reused: freeing a list of tens of thousands would make the heap
     // merge every small block just freed.
@@ -566,15 +508,13 @@ void Scene::FreeDestroyedObjects() {
             objects[kept++] = std::move(o);
             continue;
         }
-        if (o->destroyHandlers)
-            handlers.push_back(o.get());
+        if (o->destroyHandlers) handlers.push_back(o.get());
         dead.push_back(std::move(o));
     }
     objects.resize(kept);
     for (SceneObject* o : handlers) {
         // By index: an OnDestroy may add a component to its own object.
-        for (size_t c = 0; c < o->components.size(); ++c)
-            o->components[c]->OnDestroy();
+        for (size_t c = 0; c < o->components.size(); ++c) o->components[c]->OnDestroy();
     }
     handlers.clear();
     spareHandlers.swap(handlers);
@@ -600,16 +540,14 @@ void Scene::FreeDestroyedObjects() {
 
 void Scene::DestroyScreenObjects() {
     for (const auto& o : objects) {
-        if (!o->parentObject && !o->appWideObject)
-            Destroy(o.get());
+        if (!o->parentObject && !o->appWideObject) Destroy(o.get());
     }
     FlushDestroyed();
 }
 
 void Scene::DestroyEverything() {
     for (const auto& o : objects) {
-        if (!o->parentObject)
-            Destroy(o.get());
+        if (!o->parentObject) Destroy(o.get());
     }
     FlushDestroyed();
 }

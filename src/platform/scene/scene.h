@@ -64,11 +64,9 @@ public:
     virtual std::unique_ptr<Component> Clone() const { return nullptr; }
     // An animation event by name; true when this component has a method of that name.
     bool OnAnimationEvent(const std::string& eventName) {
-        if (!animationEvents)
-            return false;
+        if (!animationEvents) return false;
         const auto found = animationEvents->find(eventName);
-        if (found == animationEvents->end())
-            return false;
+        if (found == animationEvents->end()) return false;
         // A copy runs: the method may register another under its own name.
         const std::function<void()> method = found->second;
         method();
@@ -76,8 +74,7 @@ public:
     }
     // Makes a method reachable from animation events under `eventName`.
     void RegisterAnimationEvent(const std::string& eventName, std::function<void()> method) {
-        if (!animationEvents)
-            animationEvents = std::make_unique<std::map<std::string, std::function<void()>>>();
+        if (!animationEvents) animationEvents = std::make_unique<std::map<std::string, std::function<void()>>>();
         (*animationEvents)[eventName] = std::move(method);
     }
 
@@ -87,9 +84,7 @@ public:
     // Components come from the scene's pools: the per-frame walks read them in the order they were made.
     static void* operator new(size_t size) { return TakeSceneBlock(size); }
     static void operator delete(void* block, size_t size) noexcept { GiveSceneBlock(block, size); }
-    static void* operator new(size_t size, std::align_val_t alignment) {
-        return ::operator new(size, alignment);
-    }
+    static void* operator new(size_t size, std::align_val_t alignment) { return ::operator new(size, alignment); }
     static void operator delete(void* block, std::align_val_t alignment) noexcept {
         ::operator delete(block, alignment);
     }
@@ -179,8 +174,7 @@ public:
     const std::vector<SceneObject*>& children() const { return childObjects; }
     bool activeInHierarchy() const {
         for (const SceneObject* o = this; o; o = o->parentObject) {
-            if (!o->activeSelf)
-                return false;
+            if (!o->activeSelf) return false;
         }
         return true;
     }
@@ -193,9 +187,7 @@ public:
 
     glm::vec3 position() const;
     void SetPosition(glm::vec3 world);
-    glm::quat rotation() const {
-        return parentObject ? parentObject->rotation() * localRotation : localRotation;
-    }
+    glm::quat rotation() const { return parentObject ? parentObject->rotation() * localRotation : localRotation; }
     void SetRotation(glm::quat world);
     glm::vec3 localEulerAngles() const;
     void SetLocalEulerAngles(glm::vec3 degrees);
@@ -221,8 +213,8 @@ public:
         for (int c = 0; c < 3; ++c) {
             r[c] = parentWorld[0] * local[c][0] + parentWorld[1] * local[c][1] + parentWorld[2] * local[c][2];
         }
-        r[3] = parentWorld[0] * local[3][0] + parentWorld[1] * local[3][1] + parentWorld[2] * local[3][2] +
-               parentWorld[3];
+        r[3] =
+            parentWorld[0] * local[3][0] + parentWorld[1] * local[3][1] + parentWorld[2] * local[3][2] + parentWorld[3];
         return r;
     }
 
@@ -242,8 +234,7 @@ public:
     template <typename T>
     T* GetComponent() const {
         for (const auto& c : components) {
-            if (auto* found = dynamic_cast<T*>(c.get()))
-                return found;
+            if (auto* found = dynamic_cast<T*>(c.get())) return found;
         }
         return nullptr;
     }
@@ -294,8 +285,7 @@ public:
     void ForEachLive(F&& visit) {
         for (size_t i = 0; i < objects.size(); ++i) {
             SceneObject* o = objects[i].get();
-            if (!o->destroyedObject && o->activeInHierarchy())
-                visit(*o);
+            if (!o->destroyedObject && o->activeInHierarchy()) visit(*o);
         }
     }
     // For each live object active in the hierarchy that has a T (a renderer-facing kind), in creation
@@ -304,12 +294,10 @@ public:
     template <typename T, typename F>
     void ForEachLiveWith(F&& visit) {
         KindList& list = kinds[static_cast<size_t>(T::KIND) - 1];
-        if (!list.sorted)
-            SortKind(list);
+        if (!list.sorted) SortKind(list);
         const SceneObject* previous = nullptr;
         for (const KindEntry& e : list.entries) {
-            if (e.object == previous)
-                continue;  // a later one on the same object
+            if (e.object == previous) continue;  // a later one on the same object
             previous = e.object;
             if (!e.object->destroyedObject && e.object->activeInHierarchy())
                 visit(*e.object, *static_cast<T*>(e.component));
@@ -380,7 +368,6 @@ public:
         gameObject->MarkAppWide();
     }
     ~AppWideComponent() override {
-        if (instance == this)
-            instance = nullptr;
+        if (instance == this) instance = nullptr;
     }
 };

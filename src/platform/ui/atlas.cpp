@@ -79,8 +79,7 @@ bool UiAtlas::IsPage(const Texture* texture) const {
 
 UiAtlas::Page* UiAtlas::PageOf(const Texture* texture) {
     for (Page& p : pages) {
-        if (p.texture.get() == texture)
-            return &p;
+        if (p.texture.get() == texture) return &p;
     }
     return nullptr;
 }

@@ -23,16 +23,12 @@ public:
     // Keys go to the topmost canvas that listens (the focused screen).
     std::function<void(const std::string& key)> onKey;
 
-    float ReferenceWidth() const {
-        return referenceWidth > 0 ? referenceWidth : tablet ? TABLET_WIDTH : PHONE_WIDTH;
-    }
+    float ReferenceWidth() const { return referenceWidth > 0 ? referenceWidth : tablet ? TABLET_WIDTH : PHONE_WIDTH; }
     // Pixels per UI unit.
     float Scale() const { return Screen::width > 0 ? Screen::width / ReferenceWidth() : 1.0f; }
     glm::vec2 SizeInUnits() const { return {ReferenceWidth(), Screen::height / Scale()}; }
     // Safe-area insets come in pixels.
-    float PixelsToUnits(float pixels) const {
-        return pixels * ReferenceWidth() / static_cast<float>(Screen::width);
-    }
+    float PixelsToUnits(float pixels) const { return pixels * ReferenceWidth() / static_cast<float>(Screen::width); }
 
     void Awake() override;
     void OnDestroy() override;

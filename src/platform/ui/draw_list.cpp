@@ -6,8 +6,7 @@
 void UiDrawList::SetState(const Texture* texture, bool straightAlpha, const PixelBox& clip) {
     if (!commands.empty()) {
         UiDrawCommand& last = commands.back();
-        if (last.texture == texture && last.straightAlpha == straightAlpha && last.clip == clip)
-            return;
+        if (last.texture == texture && last.straightAlpha == straightAlpha && last.clip == clip) return;
         if (last.indexCount == 0) {
             last.texture = texture;
             last.straightAlpha = straightAlpha;
@@ -20,19 +19,15 @@ void UiDrawList::SetState(const Texture* texture, bool straightAlpha, const Pixe
 
 void UiDrawList::Quad(const glm::vec2 p[4], const glm::vec2 uv[4], uint32_t color) {
     const auto base = static_cast<uint32_t>(vertices.size());
-    for (int i = 0; i < 4; ++i)
-        vertices.push_back(UiVertex{p[i], uv[i], color});
-    for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u})
-        indices.push_back(base + i);
+    for (int i = 0; i < 4; ++i) vertices.push_back(UiVertex{p[i], uv[i], color});
+    for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u}) indices.push_back(base + i);
     commands.back().indexCount += 6;
 }
 
 void UiDrawList::Triangle(const glm::vec2 p[3], const glm::vec2 uv[3], uint32_t color) {
     const auto base = static_cast<uint32_t>(vertices.size());
-    for (int i = 0; i < 3; ++i)
-        vertices.push_back(UiVertex{p[i], uv[i], color});
-    for (uint32_t i : {0u, 1u, 2u})
-        indices.push_back(base + i);
+    for (int i = 0; i < 3; ++i) vertices.push_back(UiVertex{p[i], uv[i], color});
+    for (uint32_t i : {0u, 1u, 2u}) indices.push_back(base + i);
     commands.back().indexCount += 3;
 }
 

@@ -35,17 +35,14 @@ bool Has(const SceneObject* o) {
 
 template <typename Handler, typename F>
 void EachHandler(const RectTransform* rt, F&& f) {
-    if (!rt)
-        return;
+    if (!rt) return;
     // Copied first: a handler may add components to its object.
     Handler* found[8];
     int n = 0;
     for (const auto& c : rt->gameObject->Components()) {
-        if (auto* h = dynamic_cast<Handler*>(c.get()); h && c->enabled && n < 8)
-            found[n++] = h;
+        if (auto* h = dynamic_cast<Handler*>(c.get()); h && c->enabled && n < 8) found[n++] = h;
     }
-    for (int i = 0; i < n; ++i)
-        f(*found[i]);
+    for (int i = 0; i < n; ++i) f(*found[i]);
 }
 
 PointerEvent MakeEvent(const Gesture& g, glm::vec2 at) {
@@ -60,16 +57,13 @@ PointerEvent MakeEvent(const Gesture& g, glm::vec2 at) {
 void BeginDrag(Gesture& g, glm::vec2 at) {
     g.dragStarted = true;
     for (RectTransform* rt = g.hit; rt; rt = rt->ParentRect()) {
-        if (!rt->layout().interactive || !rt->layout().visible)
-            continue;
+        if (!rt->layout().interactive || !rt->layout().visible) continue;
         for (const auto& c : rt->gameObject->Components()) {
             auto* h = dynamic_cast<DragHandler*>(c.get());
-            if (!h || !c->enabled)
-                continue;
+            if (!h || !c->enabled) continue;
             PointerEvent e = MakeEvent(g, at);
             h->OnBeginDrag(e);
-            if (e.passed)
-                continue;
+            if (e.passed) continue;
             g.drag = h;
             g.dragElement = rt;
             g.eligibleForClick = false;
@@ -84,12 +78,10 @@ void OnDown(glm::vec2 at) {
     g.pressing = true;
     g.pressPosition = g.last = at;
     g.hit = UiSystem::Instance().HitTest(at);
-    if (!g.hit)
-        return;
+    if (!g.hit) return;
     Pointer::TakeByUi();
     for (RectTransform* rt = g.hit; rt; rt = rt->ParentRect()) {
-        if (!rt->layout().interactive)
-            continue;
+        if (!rt->layout().interactive) continue;
         if (Has<PointerDownHandler>(rt->gameObject) || Has<ClickHandler>(rt->gameObject)) {
             g.target = rt;
             break;
@@ -106,8 +98,7 @@ void OnMove(glm::vec2 at) {
         g.last = at;
         return;
     }
-    if (!g.dragStarted && glm::length(at - g.pressPosition) >= UiEvents::ThresholdPixels())
-        BeginDrag(g, at);
+    if (!g.dragStarted && glm::length(at - g.pressPosition) >= UiEvents::ThresholdPixels()) BeginDrag(g, at);
     if (g.drag) {
         PointerEvent e = MakeEvent(g, at);
         g.drag->OnDrag(e);
@@ -117,10 +108,8 @@ void OnMove(glm::vec2 at) {
 
 void OnUp(glm::vec2 at) {
     Gesture& g = Current();
-    if (!g.pressing)
-        return;
-    if (g.hit && at != g.last)
-        OnMove(at);
+    if (!g.pressing) return;
+    if (g.hit && at != g.last) OnMove(at);
     PointerEvent e = MakeEvent(g, at);
     EachHandler<PointerDownHandler>(g.target, [&](PointerDownHandler& h) { h.OnPointerUp(e); });
     if (g.drag) {
@@ -139,45 +128,33 @@ void OnUp(glm::vec2 at) {
 
 }  // namespace
 
-float UiEvents::ThresholdPixels() {
-    return dragThreshold * std::max(1.0f, Screen::dpi / 160.0f);
-}
+float UiEvents::ThresholdPixels() { return dragThreshold * std::max(1.0f, Screen::dpi / 160.0f); }
 
 void UiEvents::Route() {
     UiSystem::Instance().Layout();
     for (const Pointer::Event& e : Pointer::eventsThisFrame()) {
         switch (e.kind) {
-            case Pointer::EventKind::Down:
-                OnDown(e.position);
-                break;
-            case Pointer::EventKind::Move:
-                OnMove(e.position);
-                break;
-            case Pointer::EventKind::Up:
-                OnUp(e.position);
-                break;
+            case Pointer::EventKind::Down: OnDown(e.position); break;
+            case Pointer::EventKind::Move: OnMove(e.position); break;
+            case Pointer::EventKind::Up: OnUp(e.position); break;
         }
     }
     if (const glm::vec2 wheel = Pointer::wheelThisFrame(); wheel != glm::vec2(0)) {
-        for (RectTransform* rt = UiSystem::Instance().HitTest(Pointer::position()); rt;
-             rt = rt->ParentRect()) {
+        for (RectTransform* rt = UiSystem::Instance().HitTest(Pointer::position()); rt; rt = rt->ParentRect()) {
             bool taken = false;
             EachHandler<WheelHandler>(rt, [&](WheelHandler& h) {
                 h.OnWheel(wheel);
                 taken = true;
             });
-            if (taken)
-                break;
+            if (taken) break;
         }
     }
     if (!Keyboard::keysThisFrame().empty()) {
         const auto& canvases = UiSystem::Instance().Canvases();
         for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {
             Canvas* c = *it;
-            if (!c->onKey || !c->enabled || !c->gameObject->activeInHierarchy())
-                continue;
-            for (const std::string& key : Keyboard::keysThisFrame())
-                c->onKey(key);
+            if (!c->onKey || !c->enabled || !c->gameObject->activeInHierarchy()) continue;
+            for (const std::string& key : Keyboard::keysThisFrame()) c->onKey(key);
             break;
         }
     }
@@ -193,13 +170,10 @@ void UiEvents::CancelDrag() {
 
 bool UiEvents::IsPressed(const SceneObject* object) {
     const Gesture& g = Current();
-    return g.pressing && g.target && g.target->gameObject == object && !g.drag &&
-           g.target->HitsScreenPoint(g.last);
+    return g.pressing && g.target && g.target->gameObject == object && !g.drag && g.target->HitsScreenPoint(g.last);
 }
 
-bool UiEvents::Dragging() {
-    return Current().drag != nullptr;
-}
+bool UiEvents::Dragging() { return Current().drag != nullptr; }
 
 void UiEvents::Forget(const RectTransform* rt) {
     UiSystem::Instance().Forget(rt);
@@ -212,6 +186,4 @@ void UiEvents::Forget(const RectTransform* rt) {
     }
 }
 
-void UiEvents::Reset() {
-    Current() = Gesture{};
-}
+void UiEvents::Reset() { Current() = Gesture{}; }

@@ -54,30 +54,23 @@ public:
     std::function<void(PointerEvent&)> onDown, onUp, onClick, onBeginDrag, onDrag, onEndDrag;
 
     void OnPointerDown(PointerEvent& e) override {
-        if (onDown)
-            onDown(e);
+        if (onDown) onDown(e);
     }
     void OnPointerUp(PointerEvent& e) override {
-        if (onUp)
-            onUp(e);
+        if (onUp) onUp(e);
     }
     void OnPointerClick(PointerEvent& e) override {
-        if (onClick)
-            onClick(e);
+        if (onClick) onClick(e);
     }
     void OnBeginDrag(PointerEvent& e) override {
-        if (!onDrag && !onBeginDrag)
-            return e.PassDrag();
-        if (onBeginDrag)
-            onBeginDrag(e);
+        if (!onDrag && !onBeginDrag) return e.PassDrag();
+        if (onBeginDrag) onBeginDrag(e);
     }
     void OnDrag(PointerEvent& e) override {
-        if (onDrag)
-            onDrag(e);
+        if (onDrag) onDrag(e);
     }
     void OnEndDrag(PointerEvent& e) override {
-        if (onEndDrag)
-            onEndDrag(e);
+        if (onEndDrag) onEndDrag(e);
     }
 };
 

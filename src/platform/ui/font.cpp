@@ -15,22 +15,16 @@ void DecodeUtf8(const std::string& text, std::vector<uint32_t>& out) {
     const size_t n = text.size();
     for (size_t i = 0; i < n;) {
         const unsigned char c = s[i];
-        int extra = c < 0x80             ? 0
-                    : (c & 0xE0) == 0xC0 ? 1
-                    : (c & 0xF0) == 0xE0 ? 2
-                    : (c & 0xF8) == 0xF0 ? 3
-                                         : -1;
+        int extra = c < 0x80 ? 0 : (c & 0xE0) == 0xC0 ? 1 : (c & 0xF0) == 0xE0 ? 2 : (c & 0xF8) == 0xF0 ? 3 : -1;
         uint32_t cp = extra == 0 ? c : extra == 1 ? c & 0x1F : extra == 2 ? c & 0x0F : c & 0x07;
         bool ok = extra >= 0 && i + extra < n;
         for (int k = 1; ok && k <= extra; ++k) {
-            if ((s[i + k] & 0xC0) != 0x80)
-                ok = false;
+            if ((s[i + k] & 0xC0) != 0x80) ok = false;
             cp = cp << 6 | (s[i + k] & 0x3F);
         }
         // Overlong forms, surrogates and values past Unicode are not characters.
         static const uint32_t least[4] = {0, 0x80, 0x800, 0x10000};
-        if (ok && (cp < least[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)))
-            ok = false;
+        if (ok && (cp < least[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))) ok = false;
         out.push_back(ok ? cp : 0xFFFD);
         i += ok ? extra + 1 : 1;
     }
@@ -41,29 +35,24 @@ FontLibrary& FontLibrary::Instance() {
     return *library;
 }
 
-std::string FontLibrary::DefaultFontPath() {
-    return "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-}
+std::string FontLibrary::DefaultFontPath() { return "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"; }
 
 void FontLibrary::Reset() {
     for (auto& [key, face] : faces) {
-        if (face->font)
-            TTF_CloseFont(face->font);
+        if (face->font) TTF_CloseFont(face->font);
     }
     faces.clear();
 }
 
 size_t FontLibrary::GlyphsCached() const {
     size_t n = 0;
-    for (const auto& [key, face] : faces)
-        n += face->glyphs.size();
+    for (const auto& [key, face] : faces) n += face->glyphs.size();
     return n;
 }
 
 FontLibrary::Face* FontLibrary::FaceFor(const std::string& font, int pixelSize) {
     if (!ready) {
-        if (TTF_Init() != 0)
-            Log::Error(std::string("Text: SDL_ttf does not start: ") + TTF_GetError());
+        if (TTF_Init() != 0) Log::Error(std::string("Text: SDL_ttf does not start: ") + TTF_GetError());
         ready = true;
     }
     if (UiAtlas::Instance().generation() != atlasGeneration) {
@@ -71,8 +60,7 @@ FontLibrary::Face* FontLibrary::FaceFor(const std::string& font, int pixelSize) 
         atlasGeneration = UiAtlas::Instance().generation();
     }
     const auto key = std::make_pair(font, pixelSize);
-    if (auto found = faces.find(key); found != faces.end())
-        return found->second.get();
+    if (auto found = faces.find(key); found != faces.end()) return found->second.get();
     std::string path = font.empty() ? DefaultFontPath() : font;
     if (path.find('/') == std::string::npos) {
         path = "/usr/share/fonts/truetype/dejavu/" + path + (path.ends_with(".ttf") ? "" : ".ttf");
@@ -80,8 +68,7 @@ FontLibrary::Face* FontLibrary::FaceFor(const std::string& font, int pixelSize) 
     auto face = std::make_unique<Face>();
     face->font = TTF_OpenFont(path.c_str(), pixelSize);
     if (!face->font && path != DefaultFontPath()) {
-        if (!reported[path])
-            Log::Error("Text: no font " + path + " (" + TTF_GetError() + "), using the default one");
+        if (!reported[path]) Log::Error("Text: no font " + path + " (" + TTF_GetError() + "), using the default one");
         reported[path] = true;
         face->font = TTF_OpenFont(DefaultFontPath().c_str(), pixelSize);
     }
@@ -116,8 +103,7 @@ std::vector<uint8_t> MissingBox(int w, int h, int line) {
 }  // namespace
 
 const FontLibrary::Glyph& FontLibrary::GlyphFor(Face& face, int pixelSize, uint32_t cp) {
-    if (auto found = face.glyphs.find(cp); found != face.glyphs.end())
-        return found->second;
+    if (auto found = face.glyphs.find(cp); found != face.glyphs.end()) return found->second;
     Glyph g;
     if (face.font && TTF_GlyphIsProvided32(face.font, cp)) {
         int minX = 0, maxX = 0, minY = 0, maxY = 0, advance = 0;
@@ -131,8 +117,7 @@ const FontLibrary::Glyph& FontLibrary::GlyphFor(Face& face, int pixelSize, uint3
             int left = rgba->w, right = -1, top = rgba->h, bottom = -1;
             for (int y = 0; y < rgba->h; ++y) {
                 for (int x = 0; x < rgba->w; ++x) {
-                    if (pixels[y * rgba->pitch + x * 4 + 3] == 0)
-                        continue;
+                    if (pixels[y * rgba->pitch + x * 4 + 3] == 0) continue;
                     left = std::min(left, x);
                     right = std::max(right, x);
                     top = std::min(top, y);
@@ -183,12 +168,10 @@ void FontLibrary::Layout(const std::string& utf8, const TextStyle& style, glm::v
     out.truncated = false;
     // Glyphs past a page of the atlas could not be kept anyway; a layout asking for more gets less.
     const float wanted = style.size * unitsToPixels;
-    const int pixelSize = std::isfinite(wanted)
-                              ? static_cast<int>(std::lround(std::clamp(wanted, 1.0f, float(MAX_PIXEL_SIZE))))
-                              : 1;
+    const int pixelSize =
+        std::isfinite(wanted) ? static_cast<int>(std::lround(std::clamp(wanted, 1.0f, float(MAX_PIXEL_SIZE)))) : 1;
     Face* face = FaceFor(style.font, pixelSize);
-    if (!face || !face->font)
-        return;
+    if (!face || !face->font) return;
     DecodeUtf8(utf8, codepoints);
     const float toUnits = 1.0f / unitsToPixels;
     const float wrapWidth = box.x * unitsToPixels;
@@ -206,8 +189,7 @@ void FontLibrary::Layout(const std::string& utf8, const TextStyle& style, glm::v
     float width = 0, widthAtSpace = 0;
     uint32_t previous = 0;
     const auto advanceOf = [&](uint32_t cp) {
-        if (cp == '\t')
-            cp = ' ';
+        if (cp == '\t') cp = ' ';
         int kern = previous ? TTF_GetFontKerningSizeGlyphs32(face->font, previous, cp) : 0;
         previous = cp;
         return static_cast<float>(GlyphFor(*face, pixelSize, cp).advance + kern);
@@ -223,8 +205,7 @@ void FontLibrary::Layout(const std::string& utf8, const TextStyle& style, glm::v
             previous = 0;
             continue;
         }
-        if (cp < 0x20 && cp != '\t')
-            continue;
+        if (cp < 0x20 && cp != '\t') continue;
         const float a = advanceOf(cp);
         natural += a;
         if (cp == ' ' || cp == '\t') {
@@ -243,8 +224,7 @@ void FontLibrary::Layout(const std::string& utf8, const TextStyle& style, glm::v
             // The width of what moved to the new line.
             width = 0;
             previous = 0;
-            for (size_t k = begin; k <= i; ++k)
-                width += advanceOf(codepoints[k] == '\t' ? ' ' : codepoints[k]);
+            for (size_t k = begin; k <= i; ++k) width += advanceOf(codepoints[k] == '\t' ? ' ' : codepoints[k]);
             continue;
         }
         width += a;
@@ -267,10 +247,8 @@ void FontLibrary::Layout(const std::string& utf8, const TextStyle& style, glm::v
     // Pass 2: place the glyphs. y in pixels down from the box's top.
     const float boxHeight = box.y * unitsToPixels;
     float top = 0;
-    if (style.verticalAlign == TextVerticalAlign::Middle)
-        top = (boxHeight - totalPixels) * 0.5f;
-    if (style.verticalAlign == TextVerticalAlign::Bottom)
-        top = boxHeight - totalPixels;
+    if (style.verticalAlign == TextVerticalAlign::Middle) top = (boxHeight - totalPixels) * 0.5f;
+    if (style.verticalAlign == TextVerticalAlign::Bottom) top = boxHeight - totalPixels;
     for (size_t n = 0; n < lines.size(); ++n) {
         const Line& l = lines[n];
         const float lineTop = top + lineStep * static_cast<float>(n);
@@ -285,10 +263,8 @@ void FontLibrary::Layout(const std::string& utf8, const TextStyle& style, glm::v
         previous = 0;
         for (size_t i = l.begin; i < l.end; ++i) {
             uint32_t cp = codepoints[i];
-            if (cp < 0x20 && cp != '\t')
-                continue;
-            if (cp == '\t')
-                cp = ' ';
+            if (cp < 0x20 && cp != '\t') continue;
+            if (cp == '\t') cp = ' ';
             const float kern =
                 previous ? static_cast<float>(TTF_GetFontKerningSizeGlyphs32(face->font, previous, cp)) : 0;
             previous = cp;
@@ -303,8 +279,7 @@ void FontLibrary::Layout(const std::string& utf8, const TextStyle& style, glm::v
                 q.uvMax = g.region.uvMax;
                 out.quads.push_back(q);
                 out.pages.push_back(g.region.page);
-                if (!out.page)
-                    out.page = g.region.page;
+                if (!out.page) out.page = g.region.page;
             }
             x += g.advance;
         }

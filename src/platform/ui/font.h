@@ -56,8 +56,7 @@ public:
     static std::string DefaultFontPath();
 
     // Lays `utf8` out in `box` (UI units) with glyphs of `unitsToPixels` x style.size pixels.
-    void Layout(const std::string& utf8, const TextStyle& style, glm::vec2 box, float unitsToPixels,
-                TextLayout& out);
+    void Layout(const std::string& utf8, const TextStyle& style, glm::vec2 box, float unitsToPixels, TextLayout& out);
     // Drops every face and glyph (after the atlas was reset).
     void Reset();
     size_t GlyphsCached() const;

@@ -15,8 +15,7 @@ public:
     glm::vec4 stateTint{1, 1, 1, 1};
 
     void Awake() override {
-        if (!RectTransform::Of(gameObject))
-            gameObject->AddComponent<RectTransform>();
+        if (!RectTransform::Of(gameObject)) gameObject->AddComponent<RectTransform>();
     }
     // Appends this graphic's triangles, in screen pixels, under the element's clip.
     virtual void Populate(UiDrawList& list, const RectTransform& rt) = 0;

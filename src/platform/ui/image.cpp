@@ -32,10 +32,9 @@ glm::vec2 OnBoundary(glm::vec2 half, float angle) {
     return {c * t, s * t};
 }
 
-void Radial(UiDrawList& list, const glm::mat3& m, const UiRect& r, const UvBox& uv, float amount,
-            float startDeg, bool clockwise, uint32_t color) {
-    if (amount <= 0)
-        return;
+void Radial(UiDrawList& list, const glm::mat3& m, const UiRect& r, const UvBox& uv, float amount, float startDeg,
+            bool clockwise, uint32_t color) {
+    if (amount <= 0) return;
     const float sweep = std::min(amount, 1.0f) * glm::two_pi<float>() * (clockwise ? -1.0f : 1.0f);
     const float start = glm::radians(startDeg);
     const glm::vec2 half = r.size * 0.5f, centre = r.center();
@@ -48,19 +47,14 @@ void Radial(UiDrawList& list, const glm::mat3& m, const UiRect& r, const UvBox& 
     for (float corner : cornerAngles) {
         float along = (corner - start) * (clockwise ? -1.0f : 1.0f);
         along = std::fmod(along, glm::two_pi<float>());
-        if (along < 0)
-            along += glm::two_pi<float>();
-        if (along > 1e-5f && along < std::abs(sweep) - 1e-5f)
-            cuts[n++] = along;
+        if (along < 0) along += glm::two_pi<float>();
+        if (along > 1e-5f && along < std::abs(sweep) - 1e-5f) cuts[n++] = along;
     }
     for (int i = 2; i < n; ++i) {
-        for (int k = i; k > 1 && cuts[k] < cuts[k - 1]; --k)
-            std::swap(cuts[k], cuts[k - 1]);
+        for (int k = i; k > 1 && cuts[k] < cuts[k - 1]; --k) std::swap(cuts[k], cuts[k - 1]);
     }
     cuts[n++] = std::abs(sweep);
-    const auto uvOf = [&](glm::vec2 local) {
-        return uv.At((local - r.min) / glm::max(r.size, glm::vec2(1e-6f)));
-    };
+    const auto uvOf = [&](glm::vec2 local) { return uv.At((local - r.min) / glm::max(r.size, glm::vec2(1e-6f))); };
     for (int i = 0; i + 1 < n; ++i) {
         const float a = start + cuts[i] * (clockwise ? -1.0f : 1.0f);
         const float b = start + cuts[i + 1] * (clockwise ? -1.0f : 1.0f);
@@ -79,8 +73,7 @@ void Image::Populate(UiDrawList& list, const RectTransform& rt) {
     UvBox uv;
     glm::vec2 spritePixels{1, 1};
     float pixelsPerUnit = 1;
-    const bool hasSprite =
-        sprite && sprite->texture && sprite->texture->width > 0 && sprite->texture->height > 0;
+    const bool hasSprite = sprite && sprite->texture && sprite->texture->width > 0 && sprite->texture->height > 0;
     if (hasSprite) {
         texture = sprite->texture.get();
         const glm::vec2 size(texture->width, texture->height);
@@ -110,8 +103,7 @@ void Image::Populate(UiDrawList& list, const RectTransform& rt) {
         const float fitX = b.x + b.z > r.size.x && b.x + b.z > 0 ? r.size.x / (b.x + b.z) : 1.0f;
         const float fitY = b.y + b.w > r.size.y && b.y + b.w > 0 ? r.size.y / (b.y + b.w) : 1.0f;
         const glm::vec2 texSize(texture->width, texture->height);
-        const glm::vec4 uvBorder =
-            border * pixelsPerUnit / glm::vec4(texSize.x, texSize.y, texSize.x, texSize.y);
+        const glm::vec4 uvBorder = border * pixelsPerUnit / glm::vec4(texSize.x, texSize.y, texSize.x, texSize.y);
         b *= glm::vec4(fitX, fitY, fitX, fitY);
         const float xs[4] = {r.min.x, r.min.x + b.x, r.max().x - b.z, r.max().x};
         const float ys[4] = {r.min.y, r.min.y + b.y, r.max().y - b.w, r.max().y};
@@ -121,10 +113,8 @@ void Image::Populate(UiDrawList& list, const RectTransform& rt) {
                              uv.upperRight.y};
         for (int j = 0; j < 3; ++j) {
             for (int i = 0; i < 3; ++i) {
-                if (xs[i + 1] <= xs[i] || ys[j + 1] <= ys[j])
-                    continue;
-                Quad(list, m, {xs[i], ys[j]}, {xs[i + 1], ys[j + 1]}, {us[i], vs[j]}, {us[i + 1], vs[j + 1]},
-                     c);
+                if (xs[i + 1] <= xs[i] || ys[j + 1] <= ys[j]) continue;
+                Quad(list, m, {xs[i], ys[j]}, {xs[i + 1], ys[j + 1]}, {us[i], vs[j]}, {us[i + 1], vs[j + 1]}, c);
             }
         }
         return;
@@ -135,8 +125,7 @@ void Image::Populate(UiDrawList& list, const RectTransform& rt) {
             Radial(list, m, r, uv, t, fillStartDegrees, fillClockwise, c);
             return;
         }
-        if (t <= 0)
-            return;
+        if (t <= 0) return;
         const glm::vec2 keep = fillMethod == FillMethod::Horizontal ? glm::vec2(t, 1) : glm::vec2(1, t);
         Quad(list, m, r.min, r.min + r.size * keep, uv.lowerLeft, uv.At(keep), c);
         return;
@@ -145,10 +134,9 @@ void Image::Populate(UiDrawList& list, const RectTransform& rt) {
 }
 
 void RawImage::Populate(UiDrawList& list, const RectTransform& rt) {
-    if (!texture || texture->width <= 0 || texture->height <= 0)
-        return;
+    if (!texture || texture->width <= 0 || texture->height <= 0) return;
     list.SetState(texture.get(), !UiAtlas::Instance().IsPage(texture.get()), rt.layout().clip);
     const UiRect& r = rt.rect();
-    Quad(list, rt.layout().toScreen, r.min, r.max(), {uvRect.min.x, uvRect.max().y},
-         {uvRect.max().x, uvRect.min.y}, FinalColor(rt));
+    Quad(list, rt.layout().toScreen, r.min, r.max(), {uvRect.min.x, uvRect.max().y}, {uvRect.max().x, uvRect.min.y},
+         FinalColor(rt));
 }

@@ -36,26 +36,22 @@ std::map<std::string, UiLayout::ComponentReader>& Readers() {
 class Fields {
 public:
     explicit Fields(const json& object) : j(object) {
-        if (!j.is_object())
-            throw std::invalid_argument("expected an object, got " + j.dump());
+        if (!j.is_object()) throw std::invalid_argument("expected an object, got " + j.dump());
     }
     bool Has(const char* key) const { return j.contains(key); }
     const json* Take(const char* key) {
         const auto found = j.find(key);
-        if (found == j.end())
-            return nullptr;
+        if (found == j.end()) return nullptr;
         used.insert(key);
         return &*found;
     }
     template <typename T>
     void Read(const char* key, T& out) {
-        if (const json* v = Take(key))
-            out = Convert<T>(*v, key);
+        if (const json* v = Take(key)) out = Convert<T>(*v, key);
     }
     void Done() const {
         for (const auto& [key, value] : j.items()) {
-            if (!used.count(key))
-                throw std::invalid_argument("unknown field \"" + key + "\"");
+            if (!used.count(key)) throw std::invalid_argument("unknown field \"" + key + "\"");
         }
     }
 
@@ -64,14 +60,11 @@ private:
     static T Convert(const json& v, const char* key) {
         try {
             if constexpr (std::is_same_v<T, glm::vec2>) {
-                if (v.is_number())
-                    return glm::vec2(Number<float>(v));
-                if (!v.is_array() || v.size() != 2)
-                    throw std::invalid_argument("");
+                if (v.is_number()) return glm::vec2(Number<float>(v));
+                if (!v.is_array() || v.size() != 2) throw std::invalid_argument("");
                 return {Number<float>(v[0]), Number<float>(v[1])};
             } else if constexpr (std::is_same_v<T, glm::vec4>) {
-                if (!v.is_array() || v.size() != 4)
-                    throw std::invalid_argument("");
+                if (!v.is_array() || v.size() != 4) throw std::invalid_argument("");
                 return {Number<float>(v[0]), Number<float>(v[1]), Number<float>(v[2]), Number<float>(v[3])};
             } else if constexpr (std::is_arithmetic_v<T> && !std::is_same_v<T, bool>) {
                 return Number<T>(v);
@@ -79,22 +72,19 @@ private:
                 return v.get<T>();
             }
         } catch (const std::exception&) {
-            throw std::invalid_argument("field \"" + std::string(key) + "\" has an unexpected value " +
-                                        v.dump());
+            throw std::invalid_argument("field \"" + std::string(key) + "\" has an unexpected value " + v.dump());
         }
     }
     // A number that fits the field's type: no cast past its range (which would be undefined).
     template <typename N>
     static N Number(const json& v) {
-        if (!v.is_number())
-            throw std::invalid_argument("");
+        if (!v.is_number()) throw std::invalid_argument("");
         const double d = v.get<double>();
         if (!std::isfinite(d) || d < static_cast<double>(std::numeric_limits<N>::lowest()) ||
             d > static_cast<double>(std::numeric_limits<N>::max())) {
             throw std::invalid_argument("");
         }
-        if (std::is_integral_v<N> && d != std::floor(d))
-            throw std::invalid_argument("");
+        if (std::is_integral_v<N> && d != std::floor(d)) throw std::invalid_argument("");
         return static_cast<N>(d);
     }
     const json& j;
@@ -103,12 +93,10 @@ private:
 
 glm::vec4 ReadColor(Fields& f, const char* key, glm::vec4 fallback) {
     const json* v = f.Take(key);
-    if (!v)
-        return fallback;
+    if (!v) return fallback;
     const auto bad = [&] {
         return std::invalid_argument("field \"" + std::string(key) +
-                                     "\" wants \"#rrggbb\", \"#rrggbbaa\" or [r, g, b, a] (0..1), got " +
-                                     v->dump());
+                                     "\" wants \"#rrggbb\", \"#rrggbbaa\" or [r, g, b, a] (0..1), got " + v->dump());
     };
     if (v->is_string()) {
         const std::string s = v->get<std::string>();
@@ -127,19 +115,15 @@ glm::vec4 ReadColor(Fields& f, const char* key, glm::vec4 fallback) {
 }
 
 template <typename E>
-E ReadChoice(Fields& f, const char* key, E fallback,
-             std::initializer_list<std::pair<const char*, E>> choices) {
+E ReadChoice(Fields& f, const char* key, E fallback, std::initializer_list<std::pair<const char*, E>> choices) {
     const json* v = f.Take(key);
-    if (!v)
-        return fallback;
+    if (!v) return fallback;
     std::string names;
     for (const auto& [name, value] : choices) {
-        if (v->is_string() && v->get<std::string>() == name)
-            return value;
+        if (v->is_string() && v->get<std::string>() == name) return value;
         names += std::string(names.empty() ? "" : ", ") + name;
     }
-    throw std::invalid_argument("field \"" + std::string(key) + "\" wants one of " + names + ", got " +
-                                v->dump());
+    throw std::invalid_argument("field \"" + std::string(key) + "\" wants one of " + names + ", got " + v->dump());
 }
 
 struct Build {
@@ -163,11 +147,9 @@ const json& LoadJson(const std::string& file) {
     const std::string path = UiLayout::PathOf(file);
     std::error_code ec;
     const auto stamp = std::filesystem::last_write_time(path, ec);
-    if (ec)
-        throw LayoutError("", "cannot read the file (" + ec.message() + ")");
+    if (ec) throw LayoutError("", "cannot read the file (" + ec.message() + ")");
     auto& cache = Cache();
-    if (auto found = cache.find(path); found != cache.end() && found->second.stamp == stamp)
-        return found->second.doc;
+    if (auto found = cache.find(path); found != cache.end() && found->second.stamp == stamp) return found->second.doc;
     std::string text;
     try {
         text = FileSystem::ReadAllText(path);
@@ -183,14 +165,11 @@ const json& LoadJson(const std::string& file) {
     return (cache[path] = FileCache{stamp, std::move(doc)}).doc;
 }
 
-float ScaleOf(float referenceWidth) {
-    return Screen::width / referenceWidth;
-}
+float ScaleOf(float referenceWidth) { return Screen::width / referenceWidth; }
 
 void ReadRect(Fields& f, RectTransform& rt, SceneObject& o) {
     if (const json* a = f.Take("anchor")) {
-        if (!a->is_string())
-            throw std::invalid_argument("field \"anchor\" wants a name, got " + a->dump());
+        if (!a->is_string()) throw std::invalid_argument("field \"anchor\" wants a name, got " + a->dump());
         static const std::map<std::string, std::pair<glm::vec4, glm::vec2>> presets = {
             {"center", {{0.5f, 0.5f, 0.5f, 0.5f}, {0.5f, 0.5f}}},
             {"top", {{0.5f, 1, 0.5f, 1}, {0.5f, 1}}},
@@ -207,8 +186,7 @@ void ReadRect(Fields& f, RectTransform& rt, SceneObject& o) {
             {"stretchLeft", {{0, 0, 0, 1}, {0, 0.5f}}},
             {"stretchRight", {{1, 0, 1, 1}, {1, 0.5f}}}};
         const auto found = presets.find(a->get<std::string>());
-        if (found == presets.end())
-            throw std::invalid_argument("unknown anchor preset " + a->dump());
+        if (found == presets.end()) throw std::invalid_argument("unknown anchor preset " + a->dump());
         rt.anchorMin = {found->second.first.x, found->second.first.y};
         rt.anchorMax = {found->second.first.z, found->second.first.w};
         rt.pivot = found->second.second;
@@ -227,8 +205,7 @@ void ReadRect(Fields& f, RectTransform& rt, SceneObject& o) {
     rt.SetAnchoredPosition(pos);
     o.localScale = {scale.x, scale.y, 1};
     if (const json* r = f.Take("rotation")) {
-        if (!r->is_number())
-            throw std::invalid_argument("field \"rotation\" wants degrees");
+        if (!r->is_number()) throw std::invalid_argument("field \"rotation\" wants degrees");
         o.SetLocalEulerAngles({0, 0, r->get<float>()});
     }
     f.Read("opacity", o.opacity);
@@ -237,8 +214,7 @@ void ReadRect(Fields& f, RectTransform& rt, SceneObject& o) {
 }
 
 std::shared_ptr<Sprite> SpriteNamed(const std::string& name, UiLayout::Context& c) {
-    if (auto s = UiSprites::Instance().Get(name, c.pixelsPerUnit))
-        return s;
+    if (auto s = UiSprites::Instance().Get(name, c.pixelsPerUnit)) return s;
     static std::set<std::string> told;
     if (told.insert(c.file + "|" + name).second) {
         Log::Error(c.file + ": " + c.elementPath + ": no sprite \"" + name + "\" (drawn as a placeholder)");
@@ -250,16 +226,14 @@ void ReadImage(const json& j, UiLayout::Context& c) {
     Fields f(j);
     auto* image = c.object->AddComponent<Image>();
     if (const json* s = f.Take("sprite")) {
-        if (!s->is_string())
-            throw std::invalid_argument("field \"sprite\" wants a name");
+        if (!s->is_string()) throw std::invalid_argument("field \"sprite\" wants a name");
         image->sprite = SpriteNamed(s->get<std::string>(), c);
-        if (const UiSprites::Entry* e = UiSprites::Instance().Find(s->get<std::string>()))
-            image->border = e->border;
+        if (const UiSprites::Entry* e = UiSprites::Instance().Find(s->get<std::string>())) image->border = e->border;
     }
     image->color = ReadColor(f, "color", image->color);
-    image->type = ReadChoice(
-        f, "type", Image::Type::Simple,
-        {{"simple", Image::Type::Simple}, {"sliced", Image::Type::Sliced}, {"filled", Image::Type::Filled}});
+    image->type =
+        ReadChoice(f, "type", Image::Type::Simple,
+                   {{"simple", Image::Type::Simple}, {"sliced", Image::Type::Sliced}, {"filled", Image::Type::Filled}});
     f.Read("border", image->border);
     image->fillMethod = ReadChoice(f, "fill", Image::FillMethod::Horizontal,
                                    {{"horizontal", Image::FillMethod::Horizontal},
@@ -288,9 +262,8 @@ void ReadText(const json& j, UiLayout::Context& c) {
                                            {{"top", TextVerticalAlign::Top},
                                             {"middle", TextVerticalAlign::Middle},
                                             {"bottom", TextVerticalAlign::Bottom}});
-    text->style.overflow =
-        ReadChoice(f, "overflow", TextOverflow::Overflow,
-                   {{"overflow", TextOverflow::Overflow}, {"truncate", TextOverflow::Truncate}});
+    text->style.overflow = ReadChoice(f, "overflow", TextOverflow::Overflow,
+                                      {{"overflow", TextOverflow::Overflow}, {"truncate", TextOverflow::Truncate}});
     f.Done();
 }
 
@@ -361,8 +334,7 @@ void ReadScrollView(const json& j, UiLayout::Context& c) {
     f.Read("wheelStep", s->wheelStep);
     f.Read("passCrossDrags", s->passCrossDrags);
     const std::string p = ReadPath(f, "content");
-    if (p.empty())
-        throw std::invalid_argument("a scroll view needs \"content\" (the path of its content element)");
+    if (p.empty()) throw std::invalid_argument("a scroll view needs \"content\" (the path of its content element)");
     c.refer(p, [s](SceneObject* o) { s->content = RectTransform::Of(o); });
     f.Done();
 }
@@ -381,8 +353,7 @@ void ReadGroup(const json& j, UiLayout::Context& c) {
 void ReadParticles(const json& j, UiLayout::Context& c) {
     Fields f(j);
     auto* p = c.object->AddComponent<ParticleBurst>();
-    if (const std::string s = ReadPath(f, "sprite"); !s.empty())
-        p->sprite = SpriteNamed(s, c);
+    if (const std::string s = ReadPath(f, "sprite"); !s.empty()) p->sprite = SpriteNamed(s, c);
     f.Read("count", p->count);
     if (p->count < 0 || p->count > MAX_PARTICLES)
         throw std::invalid_argument("field \"count\" wants 0 to " + std::to_string(MAX_PARTICLES));
@@ -411,8 +382,7 @@ void ReadAnimator(const json& j, UiLayout::Context& c) {
     Fields f(j);
     const std::string file = ReadPath(f, "controller");
     f.Done();
-    if (file.empty())
-        throw std::invalid_argument("an animator needs \"controller\" (a file under assets/ui)");
+    if (file.empty()) throw std::invalid_argument("an animator needs \"controller\" (a file under assets/ui)");
     std::string text;
     try {
         text = FileSystem::ReadAllText(UiLayout::PathOf(file));
@@ -454,49 +424,42 @@ const std::vector<std::pair<std::string, UiLayout::ComponentReader>>& BuiltIn() 
         {"animator", ReadAnimator},
         {"values",
          [](const json& j, UiLayout::Context& c) {
-             if (!j.is_object())
-                 throw std::invalid_argument("field \"values\" wants an object");
+             if (!j.is_object()) throw std::invalid_argument("field \"values\" wants an object");
              c.object->AddComponent<EditorValues>()->values = j;
          }},
     };
     return list;
 }
 
-SceneObject* BuildElement(const json& j, SceneObject* parent, Build& build, const std::string& parentPath,
-                          float ppu, int depth = 0) {
+SceneObject* BuildElement(const json& j, SceneObject* parent, Build& build, const std::string& parentPath, float ppu,
+                          int depth = 0) {
     if (depth > MAX_ELEMENT_DEPTH) {
         throw LayoutError(parentPath, "elements nested deeper than " + std::to_string(MAX_ELEMENT_DEPTH));
     }
-    if (!j.is_object())
-        throw LayoutError(parentPath, "an element must be an object, got " + j.dump());
+    if (!j.is_object()) throw LayoutError(parentPath, "an element must be an object, got " + j.dump());
     std::string name = j.contains("name") && j["name"].is_string() ? j["name"].get<std::string>() : "";
-    const std::string guess = parentPath.empty() ? (name.empty() ? "(root)" : name)
-                                                 : parentPath + "/" + (name.empty() ? "(unnamed)" : name);
+    const std::string guess =
+        parentPath.empty() ? (name.empty() ? "(root)" : name) : parentPath + "/" + (name.empty() ? "(unnamed)" : name);
     SceneObject* o = nullptr;
     std::string path = guess;
     try {
         Fields f(j);
         f.Take("name");
         if (const json* t = f.Take("template")) {
-            if (!t->is_string())
-                throw std::invalid_argument("field \"template\" wants a file name");
+            if (!t->is_string()) throw std::invalid_argument("field \"template\" wants a file name");
             if (build.depth >= MAX_TEMPLATE_DEPTH)
-                throw std::invalid_argument("templates nested deeper than " +
-                                            std::to_string(MAX_TEMPLATE_DEPTH) +
+                throw std::invalid_argument("templates nested deeper than " + std::to_string(MAX_TEMPLATE_DEPTH) +
                                             " (does one include itself?)");
             o = BuildFile(t->get<std::string>(), parent, build.depth + 1, ppu);
-            if (!name.empty())
-                o->name = name;
+            if (!name.empty()) o->name = name;
         } else {
-            if (name.empty())
-                throw std::invalid_argument("an element needs a \"name\"");
+            if (name.empty()) throw std::invalid_argument("an element needs a \"name\"");
             o = Scene::Current().CreateObject(name, parent);
             o->AddComponent<RectTransform>();
         }
         path = parentPath.empty() ? o->name : parentPath + "/" + o->name;
         RectTransform* rt = RectTransform::Of(o);
-        if (!rt)
-            rt = o->AddComponent<RectTransform>();
+        if (!rt) rt = o->AddComponent<RectTransform>();
         ReadRect(f, *rt, *o);
 
         UiLayout::Context context;
@@ -507,34 +470,27 @@ SceneObject* BuildElement(const json& j, SceneObject* parent, Build& build, cons
         context.refer = [&build, o, path](const std::string& target, std::function<void(SceneObject*)> use) {
             build.fixups.push_back([o, path, target, use = std::move(use)] {
                 SceneObject* found = UiLayout::Find(o, target);
-                if (!found)
-                    throw LayoutError(path, "no element \"" + target + "\" under it");
+                if (!found) throw LayoutError(path, "no element \"" + target + "\" under it");
                 use(found);
             });
         };
         for (const auto& [key, reader] : BuiltIn()) {
-            if (const json* v = f.Take(key.c_str()))
-                reader(*v, context);
+            if (const json* v = f.Take(key.c_str())) reader(*v, context);
         }
         for (const auto& [key, reader] : Readers()) {
-            if (const json* v = f.Take(key.c_str()))
-                reader(*v, context);
+            if (const json* v = f.Take(key.c_str())) reader(*v, context);
         }
         const json* children = f.Take("children");
         f.Done();
         if (children) {
-            if (!children->is_array())
-                throw std::invalid_argument("field \"children\" wants an array");
-            for (const json& child : *children)
-                BuildElement(child, o, build, path, context.pixelsPerUnit, depth + 1);
+            if (!children->is_array()) throw std::invalid_argument("field \"children\" wants an array");
+            for (const json& child : *children) BuildElement(child, o, build, path, context.pixelsPerUnit, depth + 1);
         }
     } catch (const LayoutError&) {
-        if (o)
-            Scene::Current().Destroy(o);
+        if (o) Scene::Current().Destroy(o);
         throw;
     } catch (const std::exception& e) {
-        if (o)
-            Scene::Current().Destroy(o);
+        if (o) Scene::Current().Destroy(o);
         throw LayoutError(path, e.what());
     }
     return o;
@@ -550,16 +506,12 @@ SceneObject* BuildFile(const std::string& file, SceneObject* parent, int depth, 
     try {
         const json& doc = LoadJson(file);
         root = BuildElement(doc, parent, build, "", ppu);
-        for (const auto& fix : build.fixups)
-            fix();
+        for (const auto& fix : build.fixups) fix();
     } catch (const LayoutError& e) {
-        if (root)
-            Scene::Current().Destroy(root);
+        if (root) Scene::Current().Destroy(root);
         // A fault inside a template already names its own file.
-        if (e.located)
-            throw;
-        LayoutError located(
-            "", UiLayout::PathOf(file) + ": " + (e.element.empty() ? "" : e.element + ": ") + e.what());
+        if (e.located) throw;
+        LayoutError located("", UiLayout::PathOf(file) + ": " + (e.element.empty() ? "" : e.element + ": ") + e.what());
         located.located = true;
         throw located;
     }
@@ -569,16 +521,14 @@ SceneObject* BuildFile(const std::string& file, SceneObject* parent, int depth, 
 }  // namespace
 
 std::string UiLayout::PathOf(const std::string& file) {
-    if (!file.empty() && file[0] == '/')
-        return file;
+    if (!file.empty() && file[0] == '/') return file;
     return FileSystem::AssetsFolder() + "/ui/" + file;
 }
 
 SceneObject* UiLayout::Instantiate(const std::string& file, SceneObject* parent, std::string& error) {
     const RectTransform* p = RectTransform::Of(parent);
-    const float ppu = p && p->layout().canvas
-                          ? p->layout().unitsToPixels
-                          : ScaleOf(Canvas::tablet ? Canvas::TABLET_WIDTH : Canvas::PHONE_WIDTH);
+    const float ppu = p && p->layout().canvas ? p->layout().unitsToPixels
+                                              : ScaleOf(Canvas::tablet ? Canvas::TABLET_WIDTH : Canvas::PHONE_WIDTH);
     try {
         return BuildFile(file, parent, 0, ppu);
     } catch (const LayoutError& e) {
@@ -592,8 +542,7 @@ SceneObject* UiLayout::Find(SceneObject* root, const std::string& path) {
     size_t start = 0;
     while (at && start <= path.size()) {
         const size_t slash = path.find('/', start);
-        const std::string name =
-            path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        const std::string name = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
         SceneObject* next = nullptr;
         for (SceneObject* child : at->children()) {
             if (child->name == name && !child->destroyed()) {
@@ -602,17 +551,12 @@ SceneObject* UiLayout::Find(SceneObject* root, const std::string& path) {
             }
         }
         at = next;
-        if (slash == std::string::npos)
-            break;
+        if (slash == std::string::npos) break;
         start = slash + 1;
     }
     return at;
 }
 
-void UiLayout::RegisterComponent(const std::string& key, ComponentReader reader) {
-    Readers()[key] = std::move(reader);
-}
+void UiLayout::RegisterComponent(const std::string& key, ComponentReader reader) { Readers()[key] = std::move(reader); }
 
-void UiLayout::ClearCache() {
-    Cache().clear();
-}
+void UiLayout::ClearCache() { Cache().clear(); }

@@ -53,8 +53,7 @@ public:
 // A layout that does not read: the reason and the element it is about.
 class LayoutError : public std::runtime_error {
 public:
-    LayoutError(const std::string& element, const std::string& reason)
-        : std::runtime_error(reason), element(element) {}
+    LayoutError(const std::string& element, const std::string& reason) : std::runtime_error(reason), element(element) {}
     std::string element;
     bool located = false;  // the message names the file already (a fault inside a template)
 };

@@ -14,11 +14,11 @@ void ParticleBurst::Play() {
     for (int i = 0; i < count; ++i) {
         const float angle = glm::radians(directionDegrees + Random::Range(-0.5f, 0.5f) * spreadDegrees);
         const float v = Random::Range(std::min(speed.x, speed.y), std::max(speed.x, speed.y));
-        particles.push_back(Particle{{0, 0},
-                                     glm::vec2(std::cos(angle), std::sin(angle)) * v,
-                                     0,
-                                     std::max(1e-3f, Random::Range(std::min(lifetime.x, lifetime.y),
-                                                                   std::max(lifetime.x, lifetime.y)))});
+        particles.push_back(Particle{
+            {0, 0},
+            glm::vec2(std::cos(angle), std::sin(angle)) * v,
+            0,
+            std::max(1e-3f, Random::Range(std::min(lifetime.x, lifetime.y), std::max(lifetime.x, lifetime.y)))});
     }
 }
 
@@ -33,13 +33,10 @@ void ParticleBurst::Step(float dt) {
         particles.end());
 }
 
-void ParticleBurst::Update() {
-    Step(static_cast<float>(Engine::Instance().deltaTime()));
-}
+void ParticleBurst::Update() { Step(static_cast<float>(Engine::Instance().deltaTime())); }
 
 void ParticleBurst::Populate(UiDrawList& list, const RectTransform& rt) {
-    if (particles.empty())
-        return;
+    if (particles.empty()) return;
     UiAtlas& atlas = UiAtlas::Instance();
     const Texture* texture = atlas.White().page;
     glm::vec2 uvLo = atlas.WhiteUv(), uvHi = uvLo;

@@ -31,8 +31,7 @@ struct PixelBox {
     }
     PixelBox Intersect(const PixelBox& o) const {
         PixelBox r{glm::max(min, o.min), glm::min(max, o.max)};
-        if (r.Empty())
-            r.max = r.min;
+        if (r.Empty()) r.max = r.min;
         return r;
     }
     static PixelBox Everything() { return {{-1e9f, -1e9f}, {1e9f, 1e9f}}; }
@@ -49,8 +48,8 @@ struct RectPlacement {
 // The one layout rule. Anchors are fractions of the parent's rectangle (min and max apart make the
 // element stretch with it), the size is the anchors' span plus `sizeDelta`, and the pivot sits
 // `anchoredPosition` away from the point between the anchors that the pivot names.
-inline RectPlacement PlaceRect(const UiRect& parent, glm::vec2 anchorMin, glm::vec2 anchorMax,
-                               glm::vec2 pivot, glm::vec2 anchoredPosition, glm::vec2 sizeDelta) {
+inline RectPlacement PlaceRect(const UiRect& parent, glm::vec2 anchorMin, glm::vec2 anchorMax, glm::vec2 pivot,
+                               glm::vec2 anchoredPosition, glm::vec2 sizeDelta) {
     const glm::vec2 lo = parent.min + anchorMin * parent.size;
     const glm::vec2 hi = parent.min + anchorMax * parent.size;
     const glm::vec2 size = hi - lo + sizeDelta;

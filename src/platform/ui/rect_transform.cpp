@@ -10,29 +10,24 @@ RectTransform* RectTransform::Of(const SceneObject* object) {
     return object ? object->GetComponent<RectTransform>() : nullptr;
 }
 
-RectTransform* RectTransform::ParentRect() const {
-    return Of(gameObject->parent());
-}
+RectTransform* RectTransform::ParentRect() const { return Of(gameObject->parent()); }
 
 bool RectTransform::ScreenToLocal(glm::vec2 pixel, glm::vec2& local) const {
     const float det = glm::determinant(laid.toScreen);
-    if (std::abs(det) < 1e-12f)
-        return false;
+    if (std::abs(det) < 1e-12f) return false;
     local = Apply(glm::inverse(laid.toScreen), pixel);
     return true;
 }
 
 bool RectTransform::HitsScreenPoint(glm::vec2 pixel) const {
-    if (!laid.visible || !laid.clip.Contains(pixel))
-        return false;
+    if (!laid.visible || !laid.clip.Contains(pixel)) return false;
     glm::vec2 local;
     return ScreenToLocal(pixel, local) && laid.rect.Contains(local);
 }
 
 std::string RectTransform::NamePath() const {
     std::string path = gameObject->name;
-    for (const SceneObject* o = gameObject->parent(); o && Of(o); o = o->parent())
-        path = o->name + "/" + path;
+    for (const SceneObject* o = gameObject->parent(); o && Of(o); o = o->parent()) path = o->name + "/" + path;
     return path;
 }
 
@@ -49,25 +44,17 @@ RectTransform::Inputs RectTransform::CurrentInputs() const {
 
 void RectTransform::FindParts() {
     const auto& all = gameObject->Components();
-    if (all.size() == parts.componentCount)
-        return;
+    if (all.size() == parts.componentCount) return;
     parts.componentCount = all.size();
     parts.group = nullptr;
     parts.mask = nullptr;
     parts.graphics.clear();
     for (const auto& c : all) {
-        if (auto* g = dynamic_cast<UiGroup*>(c.get()))
-            parts.group = g;
-        if (auto* m = dynamic_cast<RectMask*>(c.get()))
-            parts.mask = m;
-        if (auto* g = dynamic_cast<Graphic*>(c.get()))
-            parts.graphics.push_back(g);
+        if (auto* g = dynamic_cast<UiGroup*>(c.get())) parts.group = g;
+        if (auto* m = dynamic_cast<RectMask*>(c.get())) parts.mask = m;
+        if (auto* g = dynamic_cast<Graphic*>(c.get())) parts.graphics.push_back(g);
     }
 }
 
-void RectTransform::OnDestroy() {
-    UiEvents::Forget(this);
-}
-RectTransform::~RectTransform() {
-    UiEvents::Forget(this);
-}
+void RectTransform::OnDestroy() { UiEvents::Forget(this); }
+RectTransform::~RectTransform() { UiEvents::Forget(this); }

@@ -8,15 +8,13 @@
 
 void ScrollView::Awake() {
     RectTransform* rt = RectTransform::Of(gameObject);
-    if (!rt)
-        rt = gameObject->AddComponent<RectTransform>();
+    if (!rt) rt = gameObject->AddComponent<RectTransform>();
     rt->acceptsTouches = true;
 }
 
 bool ScrollView::ExtentsAt(glm::vec2 position, Extents& out) const {
     const RectTransform* view = content ? content->ParentRect() : nullptr;
-    if (!view)
-        return false;
+    if (!view) return false;
     const UiRect& v = view->rect();
     const RectPlacement p =
         PlaceRect(v, content->anchorMin, content->anchorMax, content->pivot, position, content->sizeDelta);
@@ -29,8 +27,7 @@ bool ScrollView::ExtentsAt(glm::vec2 position, Extents& out) const {
 
 glm::vec2 ScrollView::OffsetAt(glm::vec2 position) const {
     Extents e;
-    if (!ExtentsAt(position, e))
-        return {0, 0};
+    if (!ExtentsAt(position, e)) return {0, 0};
     glm::vec2 offset{0, 0};
     for (int i = 0; i < 2; ++i) {
         const float contentSize = e.contentMax[i] - e.contentMin[i], viewSize = e.viewMax[i] - e.viewMin[i];
@@ -46,14 +43,11 @@ glm::vec2 ScrollView::OffsetAt(glm::vec2 position) const {
     return offset * Axes();
 }
 
-glm::vec2 ScrollView::OutOfBounds() const {
-    return content ? OffsetAt(content->anchoredPosition()) : glm::vec2(0);
-}
+glm::vec2 ScrollView::OutOfBounds() const { return content ? OffsetAt(content->anchoredPosition()) : glm::vec2(0); }
 
 glm::vec2 ScrollView::normalizedPosition() const {
     Extents e;
-    if (!content || !ExtentsAt(content->anchoredPosition(), e))
-        return {0, 0};
+    if (!content || !ExtentsAt(content->anchoredPosition(), e)) return {0, 0};
     glm::vec2 n{0, 0};
     for (int i = 0; i < 2; ++i) {
         const float room = (e.contentMax[i] - e.contentMin[i]) - (e.viewMax[i] - e.viewMin[i]);
@@ -64,23 +58,19 @@ glm::vec2 ScrollView::normalizedPosition() const {
 
 void ScrollView::SetNormalizedPosition(glm::vec2 n) {
     Extents e;
-    if (!content || !ExtentsAt(content->anchoredPosition(), e))
-        return;
+    if (!content || !ExtentsAt(content->anchoredPosition(), e)) return;
     glm::vec2 p = content->anchoredPosition();
     for (int i = 0; i < 2; ++i) {
         const float room = (e.contentMax[i] - e.contentMin[i]) - (e.viewMax[i] - e.viewMin[i]);
-        if (room > 0 && Axes()[i] > 0)
-            p[i] += (e.viewMin[i] - e.contentMin[i]) - n[i] * room;
+        if (room > 0 && Axes()[i] > 0) p[i] += (e.viewMin[i] - e.contentMin[i]) - n[i] * room;
     }
     MoveContent(p);
 }
 
 void ScrollView::MoveContent(glm::vec2 position) {
-    if (!content || position == content->anchoredPosition())
-        return;
+    if (!content || position == content->anchoredPosition()) return;
     content->SetAnchoredPosition(position);
-    if (onValueChanged)
-        onValueChanged(normalizedPosition());
+    if (onValueChanged) onValueChanged(normalizedPosition());
 }
 
 void ScrollView::OnBeginDrag(PointerEvent& e) {
@@ -90,8 +80,7 @@ void ScrollView::OnBeginDrag(PointerEvent& e) {
         return e.PassDrag();
     }
     const RectTransform* view = content ? content->ParentRect() : nullptr;
-    if (!view || !view->ScreenToLocal(e.position, pointerStart))
-        return e.PassDrag();
+    if (!view || !view->ScreenToLocal(e.position, pointerStart)) return e.PassDrag();
     contentStart = content->anchoredPosition();
     velocity = {0, 0};
     isDragging = true;
@@ -100,19 +89,16 @@ void ScrollView::OnBeginDrag(PointerEvent& e) {
 void ScrollView::OnDrag(PointerEvent& e) {
     const RectTransform* view = content ? content->ParentRect() : nullptr;
     glm::vec2 local;
-    if (!isDragging || !view || !view->ScreenToLocal(e.position, local))
-        return;
+    if (!isDragging || !view || !view->ScreenToLocal(e.position, local)) return;
     glm::vec2 p = contentStart + (local - pointerStart) * Axes();
     const glm::vec2 offset = OffsetAt(p);
-    if (movement == Movement::Clamped)
-        p += offset;
+    if (movement == Movement::Clamped) p += offset;
     if (movement == Movement::Elastic) {
         // Past an end the content follows less and less, never more than half the view.
         Extents x;
         ExtentsAt(p, x);
         for (int i = 0; i < 2; ++i) {
-            if (offset[i] == 0)
-                continue;
+            if (offset[i] == 0) continue;
             const float reach = 0.5f * (x.viewMax[i] - x.viewMin[i]);
             const float past = -offset[i];
             p[i] += offset[i] + past * reach / (reach + std::abs(past));
@@ -121,13 +107,10 @@ void ScrollView::OnDrag(PointerEvent& e) {
     MoveContent(p);
 }
 
-void ScrollView::OnEndDrag(PointerEvent&) {
-    isDragging = false;
-}
+void ScrollView::OnEndDrag(PointerEvent&) { isDragging = false; }
 
 void ScrollView::OnWheel(glm::vec2 steps) {
-    if (!content)
-        return;
+    if (!content) return;
     // A one-axis view turns the wheel into its own axis; the wheel away from the user goes up.
     const float along = steps.y != 0 ? steps.y : steps.x;
     glm::vec2 p = content->anchoredPosition();
@@ -141,13 +124,11 @@ void ScrollView::OnWheel(glm::vec2 steps) {
 
 void ScrollView::Update() {
     const float dt = static_cast<float>(Engine::Instance().deltaTime());
-    if (!content || dt <= 0)
-        return;
+    if (!content || dt <= 0) return;
     glm::vec2 p = content->anchoredPosition();
     if (isDragging) {
         // The release keeps the recent speed, smoothed over about a tenth of a second.
-        if (hasPrevious)
-            velocity += ((p - previous) / dt - velocity) * std::min(1.0f, dt * 10.0f);
+        if (hasPrevious) velocity += ((p - previous) / dt - velocity) * std::min(1.0f, dt * 10.0f);
     } else {
         const glm::vec2 offset = OffsetAt(p);
         for (int i = 0; i < 2; ++i) {
@@ -170,8 +151,7 @@ void ScrollView::Update() {
                 }
             } else if (inertia) {
                 velocity[i] *= std::pow(decelerationRate, dt);
-                if (std::abs(velocity[i]) < 1.0f)
-                    velocity[i] = 0;
+                if (std::abs(velocity[i]) < 1.0f) velocity[i] = 0;
                 p[i] += velocity[i] * dt;
             } else {
                 velocity[i] = 0;
@@ -180,8 +160,7 @@ void ScrollView::Update() {
         if (movement == Movement::Clamped) {
             const glm::vec2 back = OffsetAt(p);
             for (int i = 0; i < 2; ++i) {
-                if (back[i] != 0)
-                    velocity[i] = 0;
+                if (back[i] != 0) velocity[i] = 0;
             }
             p += back;
         }

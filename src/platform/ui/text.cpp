@@ -41,8 +41,7 @@ bool Text::Truncated() {
 
 void Text::Populate(UiDrawList& list, const RectTransform& rt) {
     Refresh();
-    if (cache.quads.empty())
-        return;
+    if (cache.quads.empty()) return;
     const glm::mat3& m = rt.layout().toScreen;
     const glm::vec2 origin = rt.rect().min;
     const uint32_t c = FinalColor(rt);

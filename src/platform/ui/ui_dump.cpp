@@ -15,8 +15,7 @@ bool OnScreen(const RectTransform& rt) {
 }
 
 bool EndsWithName(const std::string& path, const std::string& name) {
-    if (!path.ends_with(name))
-        return false;
+    if (!path.ends_with(name)) return false;
     return path.size() == name.size() || path[path.size() - name.size() - 1] == '/';
 }
 
@@ -26,8 +25,7 @@ std::string UiDump::ToJson() {
     UiSystem::Instance().Layout();
     nlohmann::json elements = nlohmann::json::array();
     for (RectTransform* rt : UiSystem::Instance().DrawOrder()) {
-        if (!rt || !OnScreen(*rt))
-            continue;
+        if (!rt || !OnScreen(*rt)) continue;
         const RectTransform::Layout& L = rt->layout();
         const PixelBox b = rt->VisibleBox();
         nlohmann::json e = {{"path", rt->NamePath()},
@@ -36,8 +34,7 @@ std::string UiDump::ToJson() {
                             {"interactive", L.interactive},
                             {"blocksTouches", L.blocksTouches},
                             {"touch", rt->acceptsTouches}};
-        if (const Text* text = rt->gameObject->GetComponent<Text>(); text && text->enabled)
-            e["text"] = text->text;
+        if (const Text* text = rt->gameObject->GetComponent<Text>(); text && text->enabled) e["text"] = text->text;
         elements.push_back(std::move(e));
     }
     return nlohmann::json{{"screen", {Screen::width, Screen::height}}, {"elements", elements}}.dump(1);
@@ -58,8 +55,7 @@ std::optional<glm::vec2> UiDump::TapTarget(const std::string& name) {
     const auto& order = UiSystem::Instance().DrawOrder();
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
         const RectTransform* rt = *it;
-        if (!rt || rt->layout().opacity <= 0 || !OnScreen(*rt) || !EndsWithName(rt->NamePath(), name))
-            continue;
+        if (!rt || rt->layout().opacity <= 0 || !OnScreen(*rt) || !EndsWithName(rt->NamePath(), name)) continue;
         const PixelBox b = rt->VisibleBox();
         return (b.min + b.max) * 0.5f;
     }

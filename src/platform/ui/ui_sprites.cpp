@@ -66,19 +66,16 @@ std::shared_ptr<Sprite> UiSprites::Get(const std::string& name, float pixelsPerU
         atlasGeneration = UiAtlas::Instance().generation();
     }
     const Entry* entry = Find(name);
-    if (!entry || failed.count(name))
-        return nullptr;
+    if (!entry || failed.count(name)) return nullptr;
     const int width = std::max(1, static_cast<int>(std::lround(entry->width * pixelsPerUnit)));
     const auto key = std::make_pair(name, width);
-    if (auto found = made.find(key); found != made.end())
-        return found->second;
+    if (auto found = made.find(key); found != made.end()) return found->second;
     const auto fail = [&](const std::string& why) {
         Log::Error("UI sprite " + name + " (" + entry->svg + "): " + why);
         failed.insert(name);
         return nullptr;
     };
-    if (!rasterizer)
-        return fail("no SVG rasteriser installed");
+    if (!rasterizer) return fail("no SVG rasteriser installed");
     std::string svg;
     try {
         svg = FileSystem::ReadAllText(entry->svg);
@@ -92,8 +89,7 @@ std::shared_ptr<Sprite> UiSprites::Get(const std::string& name, float pixelsPerU
         return fail("the drawing does not rasterise");
     }
     const auto region = UiAtlas::Instance().Add(width, height, pixels.data());
-    if (!region)
-        return fail("too large for the atlas");
+    if (!region) return fail("too large for the atlas");
     auto sprite = std::make_shared<Sprite>();
     sprite->texture = UiAtlas::Instance().PageOf(region->page)->texture;
     sprite->rect = Rect{static_cast<float>(region->position.x), static_cast<float>(region->position.y),
@@ -108,8 +104,7 @@ std::shared_ptr<Sprite> UiSprites::Placeholder() {
         DropSprites();
         atlasGeneration = UiAtlas::Instance().generation();
     }
-    if (placeholder)
-        return placeholder;
+    if (placeholder) return placeholder;
     constexpr int SIZE = 16;
     std::vector<uint8_t> px(SIZE * SIZE * 4);
     for (int y = 0; y < SIZE; ++y) {

@@ -19,22 +19,16 @@ UiSystem& UiSystem::Instance() {
 }
 
 void Canvas::Awake() {
-    if (!RectTransform::Of(gameObject))
-        gameObject->AddComponent<RectTransform>();
+    if (!RectTransform::Of(gameObject)) gameObject->AddComponent<RectTransform>();
     UiSystem::Instance().Register(this);
     Engine::Instance().routeInput = [] { UiEvents::Route(); };
     PointerScript::findTapTarget = UiDump::TapTarget;
 }
-void Canvas::OnDestroy() {
-    UiSystem::Instance().Unregister(this);
-}
-Canvas::~Canvas() {
-    UiSystem::Instance().Unregister(this);
-}
+void Canvas::OnDestroy() { UiSystem::Instance().Unregister(this); }
+Canvas::~Canvas() { UiSystem::Instance().Unregister(this); }
 
 void UiSystem::Register(Canvas* canvas) {
-    if (std::find(canvases.begin(), canvases.end(), canvas) != canvases.end())
-        return;
+    if (std::find(canvases.begin(), canvases.end(), canvas) != canvases.end()) return;
     canvas->created = ++canvasesMade;
     canvases.push_back(canvas);
 }
@@ -44,14 +38,12 @@ void UiSystem::Unregister(Canvas* canvas) {
 }
 
 void UiSystem::Forget(const RectTransform* rt) {
-    std::replace(order.begin(), order.end(), const_cast<RectTransform*>(rt),
-                 static_cast<RectTransform*>(nullptr));
+    std::replace(order.begin(), order.end(), const_cast<RectTransform*>(rt), static_cast<RectTransform*>(nullptr));
 }
 
 void UiSystem::Layout() {
     for (RectTransform* rt : order) {
-        if (rt)
-            rt->laid.visible = false;
+        if (rt) rt->laid.visible = false;
     }
     order.clear();
     // Insertion sort: stable and, unlike std::stable_sort, without a buffer from the heap.
@@ -59,22 +51,19 @@ void UiSystem::Layout() {
         return a->sortOrder != b->sortOrder ? a->sortOrder < b->sortOrder : a->created < b->created;
     };
     for (size_t i = 1; i < canvases.size(); ++i) {
-        for (size_t k = i; k > 0 && before(canvases[k], canvases[k - 1]); --k)
-            std::swap(canvases[k], canvases[k - 1]);
+        for (size_t k = i; k > 0 && before(canvases[k], canvases[k - 1]); --k) std::swap(canvases[k], canvases[k - 1]);
     }
     for (Canvas* canvas : canvases) {
         SceneObject* o = canvas->gameObject;
         // A canvas inside another element is laid out as part of it.
-        if (!canvas->enabled || o->destroyed() || RectTransform::Of(o->parent()) || !o->activeInHierarchy())
-            continue;
+        if (!canvas->enabled || o->destroyed() || RectTransform::Of(o->parent()) || !o->activeInHierarchy()) continue;
         LayoutCanvas(*canvas);
     }
 }
 
 void UiSystem::LayoutCanvas(Canvas& canvas) {
     RectTransform* root = RectTransform::Of(canvas.gameObject);
-    if (!root)
-        return;
+    if (!root) return;
     root->FindParts();
     RectTransform::Layout& L = root->laid;
     const glm::vec3 now{Screen::width, Screen::height, canvas.ReferenceWidth()};
@@ -98,8 +87,7 @@ void UiSystem::LayoutCanvas(Canvas& canvas) {
     order.push_back(root);
     SyncChildren(*root);
     for (RectTransform* child : root->childRects) {
-        if (child->gameObject->activeSelf)
-            Walk(*child, *root);
+        if (child->gameObject->activeSelf) Walk(*child, *root);
     }
 }
 
@@ -117,13 +105,11 @@ glm::mat3 LocalMatrix(glm::vec2 at, const glm::quat& rotation, glm::vec2 scale) 
 // The children's rectangles, looked up again only when the children change.
 void UiSystem::SyncChildren(RectTransform& rt) {
     const auto& children = rt.gameObject->children();
-    if (children == rt.childrenSeen)
-        return;
+    if (children == rt.childrenSeen) return;
     rt.childrenSeen = children;
     rt.childRects.clear();
     for (SceneObject* c : children) {
-        if (RectTransform* r = RectTransform::Of(c))
-            rt.childRects.push_back(r);
+        if (RectTransform* r = RectTransform::Of(c)) rt.childRects.push_back(r);
     }
 }
 
@@ -133,8 +119,7 @@ void UiSystem::Walk(RectTransform& rt, const RectTransform& parent) {
     const RectTransform::Layout& P = parent.laid;
     const RectTransform::Inputs in = rt.CurrentInputs();
     if (!rt.everLaidOut || parent.revision != rt.parentRevisionSeen || !(in == rt.seen)) {
-        const RectPlacement p =
-            PlaceRect(P.rect, rt.anchorMin, rt.anchorMax, rt.pivot, in.position, rt.sizeDelta);
+        const RectPlacement p = PlaceRect(P.rect, rt.anchorMin, rt.anchorMax, rt.pivot, in.position, rt.sizeDelta);
         L.rect = p.rect;
         L.toScreen = P.toScreen * LocalMatrix(p.pivotInParent, in.rotation, in.scale);
         L.screenBox = BoxOf(L.toScreen, L.rect);
@@ -156,16 +141,14 @@ void UiSystem::Walk(RectTransform& rt, const RectTransform& parent) {
 
     SyncChildren(rt);
     for (RectTransform* child : rt.childRects) {
-        if (child->gameObject->activeSelf)
-            Walk(*child, rt);
+        if (child->gameObject->activeSelf) Walk(*child, rt);
     }
 }
 
 RectTransform* UiSystem::HitTest(glm::vec2 pixel) const {
     for (auto it = order.rbegin(); it != order.rend(); ++it) {
         RectTransform* rt = *it;
-        if (rt && rt->acceptsTouches && rt->laid.blocksTouches && rt->HitsScreenPoint(pixel))
-            return rt;
+        if (rt && rt->acceptsTouches && rt->laid.blocksTouches && rt->HitsScreenPoint(pixel)) return rt;
     }
     return nullptr;
 }
@@ -174,15 +157,12 @@ void UiSystem::BuildDrawList(UiDrawList& list) {
     Layout();
     list.Clear();
     for (RectTransform* rt : order) {
-        if (!rt || rt->laid.opacity <= 0.0f || rt->laid.clip.Empty())
-            continue;
+        if (!rt || rt->laid.opacity <= 0.0f || rt->laid.clip.Empty()) continue;
         const bool onScreen = rt->laid.screenBox.Overlaps(rt->laid.clip);
         for (Graphic* g : rt->graphics()) {
-            if (g->enabled && (onScreen || !g->StaysInsideRect()))
-                g->Populate(list, *rt);
+            if (g->enabled && (onScreen || !g->StaysInsideRect())) g->Populate(list, *rt);
         }
     }
     // An empty last command carries nothing to draw.
-    if (!list.commands.empty() && list.commands.back().indexCount == 0)
-        list.commands.pop_back();
+    if (!list.commands.empty() && list.commands.back().indexCount == 0) list.commands.pop_back();
 }

@@ -1,9 +1,9 @@
 #include "vector_import/attributes/import_utilities.h"
 
 #include <cfloat>
-#include <cstdint>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 
 #include "platform/core/log.h"
 #include "vector_import/matrix/fixed_point.h"
@@ -19,10 +19,10 @@ struct NamedColor {
 };
 
 constexpr NamedColor NAMED_COLORS[] = {
-    {"black", "000000"}, {"silver", "C0C0C0"}, {"gray", "808080"},   {"white", "FFFFFF"},
+    {"black", "000000"},  {"silver", "C0C0C0"}, {"gray", "808080"},   {"white", "FFFFFF"},
     {"maroon", "800000"}, {"red", "FF0000"},    {"purple", "800080"}, {"fuchsia", "FF00FF"},
-    {"green", "008000"}, {"lime", "00FF00"},   {"olive", "808000"},  {"yellow", "FFFF00"},
-    {"navy", "000080"},  {"blue", "0000FF"},   {"teal", "008080"},   {"aqua", "00FFFF"},
+    {"green", "008000"},  {"lime", "00FF00"},   {"olive", "808000"},  {"yellow", "FFFF00"},
+    {"navy", "000080"},   {"blue", "0000FF"},   {"teal", "008080"},   {"aqua", "00FFFF"},
 };
 
 // A table rather than three range tests: the digits of colours are random, and so would be the
@@ -30,22 +30,16 @@ constexpr NamedColor NAMED_COLORS[] = {
 struct HexDigitTable {
     int8_t value[256];
     constexpr HexDigitTable() : value() {
-        for (int c = 0; c < 256; ++c)
-            value[c] = -1;
-        for (int c = '0'; c <= '9'; ++c)
-            value[c] = static_cast<int8_t>(c - '0');
-        for (int c = 'a'; c <= 'f'; ++c)
-            value[c] = static_cast<int8_t>(c - 'a' + 10);
-        for (int c = 'A'; c <= 'F'; ++c)
-            value[c] = static_cast<int8_t>(c - 'A' + 10);
+        for (int c = 0; c < 256; ++c) value[c] = -1;
+        for (int c = '0'; c <= '9'; ++c) value[c] = static_cast<int8_t>(c - '0');
+        for (int c = 'a'; c <= 'f'; ++c) value[c] = static_cast<int8_t>(c - 'a' + 10);
+        for (int c = 'A'; c <= 'F'; ++c) value[c] = static_cast<int8_t>(c - 'A' + 10);
     }
 };
 
 constexpr HexDigitTable HEX_DIGITS;
 
-int HexDigit(char c) {
-    return HEX_DIGITS.value[static_cast<unsigned char>(c)];
-}
+int HexDigit(char c) { return HEX_DIGITS.value[static_cast<unsigned char>(c)]; }
 
 float HexByte(std::string_view text, size_t at) {
     const int high = HexDigit(text[at]);
@@ -96,14 +90,12 @@ std::optional<std::string_view> NumberBody(std::string_view text) {
 // "#rrggbb", what nearly every fill of a picture is written as: the same bytes the general reading
 // below would take, without its copy of the text.
 bool ReadHashRgb(std::string_view hex, Color& color) {
-    if (hex.size() != 7 || hex[0] != '#')
-        return false;
+    if (hex.size() != 7 || hex[0] != '#') return false;
     int bytes[3];
     for (int i = 0; i < 3; ++i) {
         const int high = HexDigit(hex[1 + 2 * i]);
         const int low = HexDigit(hex[2 + 2 * i]);
-        if ((high | low) < 0)
-            return false;
+        if ((high | low) < 0) return false;
         bytes[i] = high * 16 + low;
     }
     color = Color{static_cast<float>(bytes[0]) / 255.0f, static_cast<float>(bytes[1]) / 255.0f,
@@ -115,8 +107,7 @@ bool ReadHashRgb(std::string_view hex, Color& color) {
 
 Color ImportUtilities::HexToColor(std::string_view hex) {
     Color fast;
-    if (ReadHashRgb(hex, fast))
-        return fast;
+    if (ReadHashRgb(hex, fast)) return fast;
     std::string text(hex);
     if (!text.empty() && text[0] == '#') {
         std::erase(text, '#');
@@ -172,8 +163,7 @@ TriangulationPoint ImportUtilities::ConvertToTriangulationPoint(const ClipperLib
 bool ImportUtilities::ParseShortDecimal(std::string_view text, float& value) {
     const char* last = text.data() + text.size();
     const ShortDecimal read = ReadShortDecimal(text.data(), last);
-    if (!read.ok || read.end != last)
-        return false;
+    if (!read.ok || read.end != last) return false;
     value = read.value;
     return true;
 }
@@ -185,8 +175,7 @@ std::optional<float> ImportUtilities::ParseNumber(std::string_view text) {
     const char* last = first + body->size();
 
     float shortValue = 0.0f;
-    if (ParseShortDecimal(*body, shortValue))
-        return shortValue;
+    if (ParseShortDecimal(*body, shortValue)) return shortValue;
 
     float value = 0.0f;
     const auto [ptr, ec] = std::from_chars(first, last, value);

@@ -73,8 +73,7 @@ struct ShortDecimal {
 inline ShortDecimal ReadShortDecimal(const char* p, const char* last) {
     ShortDecimal read;
     bool negative = false;
-    if (p < last && (*p == '-' || *p == '+'))
-        negative = *p++ == '-';
+    if (p < last && (*p == '-' || *p == '+')) negative = *p++ == '-';
     uint64_t mantissa = 0;  // exact up to 19 digits; beyond that it is not used
     const auto digitRun = [&] {
         const char* start = p;
@@ -91,8 +90,7 @@ inline ShortDecimal ReadShortDecimal(const char* p, const char* last) {
     }
     read.end = p;
     // Leading zeros leave the mantissa at zero: below 10^7, it has at most 7 significant digits.
-    if (whole + decimals == 0 || whole + decimals > 19 || mantissa >= 10000000 || decimals > 10)
-        return read;
+    if (whole + decimals == 0 || whole + decimals > 19 || mantissa >= 10000000 || decimals > 10) return read;
     // With at most 7 digits the mantissa and the power of ten are both exact floats, so one float
     // division rounds exactly as from_chars would.
     static constexpr float POWERS[] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f, 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};

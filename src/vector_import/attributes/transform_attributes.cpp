@@ -22,33 +22,25 @@ const PcreRegex& NamePattern() {
     return pattern;
 }
 
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // The length of the number that starts `text` (sign, digits with at most one point, an exponent when
 // digits follow its marker), or 0 when none starts there. As in SVG number lists a number ends where
 // the next one begins: "1.5.5" is 1.5 and .5, "1-2" is 1 and -2.
 size_t NumberLength(std::string_view text) {
     size_t i = 0;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-        ++i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
     size_t digits = 0;
-    for (; i < text.size() && IsDigit(text[i]); ++i)
-        ++digits;
+    for (; i < text.size() && IsDigit(text[i]); ++i) ++digits;
     if (i < text.size() && text[i] == '.') {
-        for (++i; i < text.size() && IsDigit(text[i]); ++i)
-            ++digits;
+        for (++i; i < text.size() && IsDigit(text[i]); ++i) ++digits;
     }
-    if (digits == 0)
-        return 0;
+    if (digits == 0) return 0;
     if (i < text.size() && text[i] == 'e') {
         size_t j = i + 1;
-        if (j < text.size() && (text[j] == '+' || text[j] == '-'))
-            ++j;
+        if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
         if (j < text.size() && IsDigit(text[j])) {
-            while (j < text.size() && IsDigit(text[j]))
-                ++j;
+            while (j < text.size() && IsDigit(text[j])) ++j;
             i = j;
         }
     }
@@ -65,8 +57,7 @@ bool ReadArguments(std::string_view text, std::vector<float>& arguments) {
             continue;
         }
         const std::optional<float> number = ImportUtilities::ParseNumber(text.substr(at, length));
-        if (!number)
-            return false;
+        if (!number) return false;
         arguments.push_back(*number);
         at += length;
     }
@@ -106,12 +97,9 @@ std::optional<Matrix> BuildMatrix(TransformCommand command, const std::vector<fl
             if (n == 1) return MatrixUtils::Scale(a[0], a[0]);
             if (n == 2) return MatrixUtils::Scale(a[0], a[1]);
             return std::nullopt;
-        case TransformCommand::skewx:
-            return MatrixUtils::SkewX(ToRadians(a[0]));
-        case TransformCommand::skewy:
-            return MatrixUtils::SkewY(ToRadians(a[0]));
-        case TransformCommand::none:
-            break;
+        case TransformCommand::skewx: return MatrixUtils::SkewX(ToRadians(a[0]));
+        case TransformCommand::skewy: return MatrixUtils::SkewY(ToRadians(a[0]));
+        case TransformCommand::none: break;
     }
     return std::nullopt;
 }
@@ -184,8 +172,7 @@ bool TransformAttributes::ParseTransform(std::string_view data, std::vector<Matr
         if (!command) return false;
 
         std::vector<float> arguments;
-        if (!ReadArguments(match[2].Text(text), arguments) || arguments.empty())
-            return false;
+        if (!ReadArguments(match[2].Text(text), arguments) || arguments.empty()) return false;
 
         std::optional<Matrix> matrix = BuildMatrix(*command, arguments);
         if (!matrix) return false;

@@ -10,7 +10,15 @@
 
 namespace Meshform {
 
-enum class TransformCommand : int32_t { none = 0, matrix = 1, translate = 2, rotate = 3, scale = 4, skewx = 5, skewy = 6 };
+enum class TransformCommand : int32_t {
+    none = 0,
+    matrix = 1,
+    translate = 2,
+    rotate = 3,
+    scale = 4,
+    skewx = 5,
+    skewy = 6
+};
 
 // A matrix kept once computed, on the heap: most elements never compute theirs, and every element
 // of a picture carries the slot. Copies copy the matrix.
@@ -21,8 +29,7 @@ public:
         : matrix(other.matrix ? std::make_unique<Matrix>(*other.matrix) : nullptr) {}
     CachedMatrix(CachedMatrix&&) noexcept = default;
     CachedMatrix& operator=(const CachedMatrix& other) {
-        if (this != &other)
-            matrix = other.matrix ? std::make_unique<Matrix>(*other.matrix) : nullptr;
+        if (this != &other) matrix = other.matrix ? std::make_unique<Matrix>(*other.matrix) : nullptr;
         return *this;
     }
     CachedMatrix& operator=(CachedMatrix&&) noexcept = default;

@@ -20,7 +20,9 @@ Matrix FromRows(double m00, double m01, double m02, double m10, double m11, doub
 
 }  // namespace
 
-Matrix MatrixUtils::Transform(float a, float b, float c, float d, float e, float f) { return FromRows(a, c, e, b, d, f); }
+Matrix MatrixUtils::Transform(float a, float b, float c, float d, float e, float f) {
+    return FromRows(a, c, e, b, d, f);
+}
 
 Matrix MatrixUtils::Translate(float x, float y) { return FromRows(1, 0, x, 0, 1, y); }
 

@@ -20,9 +20,7 @@ long long Edge(const FixedPoint2& a, const FixedPoint2& b, long long px, long lo
 
 // Top-left rule for triangles wound clockwise on screen (y down): a top edge runs to the right,
 // a left edge runs upward.
-bool IsTopLeft(const FixedPoint2& a, const FixedPoint2& b) {
-    return (a.y == b.y && b.x > a.x) || b.y < a.y;
-}
+bool IsTopLeft(const FixedPoint2& a, const FixedPoint2& b) { return (a.y == b.y && b.x > a.x) || b.y < a.y; }
 
 void BlendOver(uint8_t* dst, const Color32& src) {
     const float sa = src.a / 255.0f, da = dst[3] / 255.0f;

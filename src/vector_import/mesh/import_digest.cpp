@@ -55,14 +55,11 @@ public:
 
     void Mesh(const std::shared_ptr<Meshform::Mesh>& mesh) {
         Int(mesh ? 1 : 0);
-        if (!mesh)
-            return;
+        if (!mesh) return;
         Int(static_cast<int64_t>(mesh->vertices.size()));
-        for (size_t i = 0; i < mesh->vertices.size(); ++i)
-            Vec(mesh->vertices[i]);
+        for (size_t i = 0; i < mesh->vertices.size(); ++i) Vec(mesh->vertices[i]);
         Int(static_cast<int64_t>(mesh->triangles.size()));
-        for (size_t i = 0; i < mesh->triangles.size(); ++i)
-            Int(mesh->triangles[i]);
+        for (size_t i = 0; i < mesh->triangles.size(); ++i) Int(mesh->triangles[i]);
         Int(static_cast<int64_t>(mesh->colors.size()));
         for (size_t i = 0; i < mesh->colors.size(); ++i) {
             const Color32 c = mesh->colors[i];
@@ -79,8 +76,7 @@ public:
 
     void Pieces(const std::optional<std::vector<MeshObject>>& pieces) {
         Int(pieces ? static_cast<int64_t>(pieces->size()) : -1);
-        if (!pieces)
-            return;
+        if (!pieces) return;
         for (const MeshObject& piece : *pieces) {
             Mesh(piece.TriangleMesh);
             Vec(piece.Position);
@@ -99,8 +95,8 @@ public:
         settings->levelOfLog = level;
         settings->extraDevelopementChecks = level >= LogLevel::ERRORS_WARNINGS_AND_INFO;
         GlobalSettings::current = settings;
-        savedSink = Log::SetSink(
-            [this](Log::Severity s, std::string_view m) { lines.emplace_back(s, std::string(m)); });
+        savedSink =
+            Log::SetSink([this](Log::Severity s, std::string_view m) { lines.emplace_back(s, std::string(m)); });
     }
     ~DigestSession() {
         Log::SetSink(savedSink);
@@ -151,8 +147,7 @@ void DigestToolPath(const std::string& svg, DigestWriter& out) {
     }
     out.Text(importer.errors);
     out.Int(static_cast<int64_t>(importer.svgDocumentLayers.size()));
-    for (const auto& layer : importer.svgDocumentLayers)
-        out.Text(layer->GetRootID().value_or("(none)"));
+    for (const auto& layer : importer.svgDocumentLayers) out.Text(layer->GetRootID().value_or("(none)"));
 
     std::shared_ptr<Meshform::Mesh> mesh;
     std::optional<std::vector<MeshObject>> pieces;
@@ -164,10 +159,8 @@ void DigestToolPath(const std::string& svg, DigestWriter& out) {
     out.Mesh(mesh);
     out.Pieces(pieces);
     out.Int(static_cast<int64_t>(importer.meshLayers.size()));
-    for (const auto& layerMesh : importer.meshLayers)
-        out.Mesh(layerMesh);
-    for (const std::string& name : importer.names)
-        out.Text(name);
+    for (const auto& layerMesh : importer.meshLayers) out.Mesh(layerMesh);
+    for (const std::string& name : importer.names) out.Text(name);
     session.WriteLines(out);
 }
 

@@ -58,8 +58,10 @@ bool MeshformImporter::BuildMeshesFromDocument(SVGDocument& source, std::shared_
     std::vector<glm::vec3>& v = buffers.meshVertices;
     const size_t n = v.size();
     if (n > MAX_MESH_VERTICES) {
-        Log::Error("Triangulation produced a mesh with more than 65534 vertices. This is a limit imposed by Shardlume. "
-                   "Cannot continue. " + name);
+        Log::Error(
+            "Triangulation produced a mesh with more than 65534 vertices. This is a limit imposed by Shardlume. "
+            "Cannot continue. " +
+            name);
         meshes.reset();
         return false;
     }
@@ -82,8 +84,7 @@ bool MeshformImporter::BuildMeshesFromDocument(SVGDocument& source, std::shared_
     const auto place = [&](size_t i, glm::vec2& uv) {
         uv = glm::vec2(Fraction(v[i].x - low.x, size.x), Fraction(v[i].y - low.y, size.y));
         glm::vec3 placed = v[i];
-        if (moveByPivot)
-            placed -= p;
+        if (moveByPivot) placed -= p;
         placed *= scale;
         return placed;
     };

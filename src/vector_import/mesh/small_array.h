@@ -34,8 +34,7 @@ public:
     ~SmallArray() { delete[] heap; }
 
     SmallArray& operator=(const SmallArray& other) {
-        if (this != &other)
-            Assign(other.data(), other.size());
+        if (this != &other) Assign(other.data(), other.size());
         return *this;
     }
     SmallArray& operator=(SmallArray&& other) noexcept {
@@ -75,11 +74,9 @@ public:
 
     void clear() { count = 0; }
     void reserve(size_t wanted) {
-        if (wanted <= capacity())
-            return;
+        if (wanted <= capacity()) return;
         T* grown = new T[wanted];
-        if (count)
-            std::memcpy(grown, data(), count * sizeof(T));
+        if (count) std::memcpy(grown, data(), count * sizeof(T));
         delete[] heap;
         heap = grown;
         heapCapacity = wanted;
@@ -95,15 +92,12 @@ public:
     }
     void resize(size_t wanted) {
         reserve(wanted);
-        for (size_t i = count; i < wanted; ++i)
-            data()[i] = T{};
+        for (size_t i = count; i < wanted; ++i) data()[i] = T{};
         count = wanted;
     }
 
     friend bool operator==(const SmallArray& a, const SmallArray& b) { return Equal(a, b.data(), b.size()); }
-    friend bool operator==(const SmallArray& a, const std::vector<T>& b) {
-        return Equal(a, b.data(), b.size());
-    }
+    friend bool operator==(const SmallArray& a, const std::vector<T>& b) { return Equal(a, b.data(), b.size()); }
 
 private:
     [[noreturn]] static T& OutOfRange() { throw std::out_of_range("SmallArray::at"); }
@@ -116,8 +110,7 @@ private:
         count = 0;
         reserve(size);
         T* to = data();
-        for (size_t i = 0; i < size; ++i)
-            to[i] = values[i];  // a call to memcpy costs more than three copies
+        for (size_t i = 0; i < size; ++i) to[i] = values[i];  // a call to memcpy costs more than three copies
         count = size;
     }
 

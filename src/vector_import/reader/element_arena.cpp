@@ -19,9 +19,7 @@ thread_local SpareBlocks spare;
 // frees its blocks instead of keeping them. A plain flag outlives every object of the thread.
 thread_local bool spareGone = false;
 
-SpareBlocks::~SpareBlocks() {
-    spareGone = true;
-}
+SpareBlocks::~SpareBlocks() { spareGone = true; }
 
 size_t Padding(const std::byte* at, size_t alignment) {
     const size_t misalignment = reinterpret_cast<uintptr_t>(at) % alignment;
@@ -31,8 +29,7 @@ size_t Padding(const std::byte* at, size_t alignment) {
 }  // namespace
 
 BlockMemory::~BlockMemory() {
-    if (spareGone)
-        return;
+    if (spareGone) return;
     for (Block& block : blocks) {
         if (block.size == BLOCK_SIZE && spare.blocks.size() < MAX_SPARE_BLOCKS) {
             spare.blocks.push_back(std::move(block.bytes));
@@ -56,8 +53,7 @@ void BlockMemory::StartBlock(size_t atLeast) {
 }
 
 void* BlockMemory::do_allocate(size_t bytes, size_t alignment) {
-    if (!next || Padding(next, alignment) + bytes > left)
-        StartBlock(bytes + alignment);
+    if (!next || Padding(next, alignment) + bytes > left) StartBlock(bytes + alignment);
     const size_t padding = Padding(next, alignment);
     void* at = next + padding;
     next += padding + bytes;
@@ -67,8 +63,7 @@ void* BlockMemory::do_allocate(size_t bytes, size_t alignment) {
 
 ElementArena::~ElementArena() {
     for (auto element = elements.rbegin(); element != elements.rend(); ++element) {
-        if (*element)
-            (*element)->~SVGElement();  // null: its constructor threw
+        if (*element) (*element)->~SVGElement();  // null: its constructor threw
     }
 }
 

@@ -129,10 +129,8 @@ void MeshformImporter::ReadDocument(XmlReader& reader, bool withLayers) {
 
 // Builds the description only when it is to be recorded: pictures from drawing programs are full of
 // attributes the import does not read.
-void MeshformImporter::WarnAboutUnsupported(std::string_view name, std::string_view kind,
-                                            const XmlReader& reader) {
-    if (!LogLevelAtLeast(LogLevel::ERRORS_AND_WARNINGS))
-        return;
+void MeshformImporter::WarnAboutUnsupported(std::string_view name, std::string_view kind, const XmlReader& reader) {
+    if (!LogLevelAtLeast(LogLevel::ERRORS_AND_WARNINGS)) return;
     WarnAboutUnsupportedFeature(std::string(name) + std::string(kind), &reader);
 }
 

@@ -109,8 +109,7 @@ constexpr ElementClass ELEMENT_CLASSES[] = {
 
 ElementFactory ElementFactoryOf(std::string_view tag) {
     for (const ElementClass& elementClass : ELEMENT_CLASSES) {
-        if (tag == elementClass.tag)
-            return elementClass.make;
+        if (tag == elementClass.tag) return elementClass.make;
     }
     return nullptr;
 }

@@ -54,24 +54,20 @@ void XmlReader::Enter(const void* p) {
     positionNode = p;
     positionAttribute = nullptr;
     if (depth > MAX_DEPTH) {
-        throw ImportException("Elements are nested more than " + std::to_string(MAX_DEPTH) +
-                              " levels deep (line " + std::to_string(LineNumber()) +
-                              "). Document may be malformed.");
+        throw ImportException("Elements are nested more than " + std::to_string(MAX_DEPTH) + " levels deep (line " +
+                              std::to_string(LineNumber()) + "). Document may be malformed.");
     }
     attributes.clear();
-    for (pugi::xml_attribute attribute = node.first_attribute(); attribute;
-         attribute = attribute.next_attribute()) {
+    for (pugi::xml_attribute attribute = node.first_attribute(); attribute; attribute = attribute.next_attribute()) {
         attributes.push_back(Attribute{attribute.name(), attribute.value()});
     }
 }
 
 std::ptrdiff_t XmlReader::Offset() const {
-    if (!positionNode)
-        return positionOffset;
+    if (!positionNode) return positionOffset;
     const pugi::xml_node node = NodeOf(positionNode);
     const std::ptrdiff_t at = node.offset_debug();
-    if (at < 0 || !positionAttribute)
-        return at;
+    if (at < 0 || !positionAttribute) return at;
     // Names point into the parse buffer, so an attribute's distance from its tag name is its distance
     // in the text.
     return at + (positionAttribute - node.name());
@@ -133,9 +129,7 @@ bool XmlReader::Read() {
 
 std::string_view XmlReader::Name() const { return current ? NodeOf(current).name() : std::string_view(); }
 
-bool XmlReader::IsEmptyElement() const {
-    return current && type == NodeType::Element && !firstChild;
-}
+bool XmlReader::IsEmptyElement() const { return current && type == NodeType::Element && !firstChild; }
 
 int XmlReader::LineNumber() const {
     const std::ptrdiff_t offset = Offset();

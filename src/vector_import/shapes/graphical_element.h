@@ -48,8 +48,7 @@ public:
     // Made on first use and kept apart from the element: a plain filled triangle never needs it, and
     // a picture's tens of thousands of elements are read and walked faster the smaller they are.
     ShapeWork& Work() {
-        if (!work)
-            work = std::make_unique<ShapeWork>();
+        if (!work) work = std::make_unique<ShapeWork>();
         return *work;
     }
 

@@ -16,9 +16,7 @@ struct NumberTokenRules {
 };
 
 // The white space of ImportUtilities::wps, and the comma.
-inline bool IsNumberSeparator(char c) {
-    return c == ',' || c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
+inline bool IsNumberSeparator(char c) { return c == ',' || c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
 // Calls take(token) for every token of `text`, in order, in one pass: the text is split at separators
 // after putting one before every '-' (except an exponent's); empty pieces are dropped. Stops with
@@ -29,13 +27,11 @@ bool ForEachNumberToken(std::string_view text, Take&& take) {
     for (size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         if (IsNumberSeparator(c)) {
-            if (i > start && !take(text.substr(start, i - start)))
-                return false;
+            if (i > start && !take(text.substr(start, i - start))) return false;
             start = i + 1;
         } else if (c == '-' && !(i > 0 && (text[i - 1] == 'e' || text[i - 1] == 'E'))) {
             // A minus starts a new number, unless it is an exponent's sign.
-            if (i > start && !take(text.substr(start, i - start)))
-                return false;
+            if (i > start && !take(text.substr(start, i - start))) return false;
             start = i;
         }
     }
@@ -50,8 +46,7 @@ void TokenizeNumbers(std::string_view text, const NumberTokenRules& rules, std::
 // (a token holds no separator, so both give the same number).
 inline std::optional<float> ParseNumberToken(std::string_view token) {
     float value = 0.0f;
-    if (ImportUtilities::ParseShortDecimal(token, value))
-        return value;
+    if (ImportUtilities::ParseShortDecimal(token, value)) return value;
     return ImportUtilities::ParseNumber(token);
 }
 

@@ -49,21 +49,15 @@ bool IsCommandLetter(char c) { return COMMAND_LETTERS.find(c) != std::string_vie
 size_t GroupSize(char upper) {
     switch (upper) {
         case 'H':
-        case 'V':
-            return 1;
+        case 'V': return 1;
         case 'M':
         case 'L':
-        case 'T':
-            return 2;
+        case 'T': return 2;
         case 'S':
-        case 'Q':
-            return 4;
-        case 'C':
-            return 6;
-        case 'A':
-            return 7;
-        default:
-            return 0;
+        case 'Q': return 4;
+        case 'C': return 6;
+        case 'A': return 7;
+        default: return 0;
     }
 }
 
@@ -159,15 +153,9 @@ private:
         const float* n = numbers.data() + at;
         switch (upper) {
             case 'M':
-            case 'L':
-                Append(PathComponent::LineTo(n[0] + o.x, n[1] + o.y));
-                break;
-            case 'H':
-                Append(PathComponent::LineTo(n[0] + o.x, current.y));
-                break;
-            case 'V':
-                Append(PathComponent::LineTo(current.x, n[0] + o.y));
-                break;
+            case 'L': Append(PathComponent::LineTo(n[0] + o.x, n[1] + o.y)); break;
+            case 'H': Append(PathComponent::LineTo(n[0] + o.x, current.y)); break;
+            case 'V': Append(PathComponent::LineTo(current.x, n[0] + o.y)); break;
             case 'C':
                 Append(PathComponent(n[4] + o.x, n[5] + o.y, n[0] + o.x, n[1] + o.y, n[2] + o.x, n[3] + o.y));
                 break;
@@ -177,9 +165,7 @@ private:
                 Append(PathComponent(n[2] + o.x, n[3] + o.y, first.x, first.y, n[0] + o.x, n[1] + o.y));
                 break;
             }
-            case 'Q':
-                Append(PathComponent(n[2] + o.x, n[3] + o.y, n[0] + o.x, n[1] + o.y));
-                break;
+            case 'Q': Append(PathComponent(n[2] + o.x, n[3] + o.y, n[0] + o.x, n[1] + o.y)); break;
             case 'T': {
                 const glm::vec2 end(n[0] + o.x, n[1] + o.y);
                 glm::vec2 control = end;
@@ -208,8 +194,7 @@ private:
                 }
                 break;
             }
-            default:
-                break;
+            default: break;
         }
     }
 
@@ -293,8 +278,7 @@ std::vector<GraphicalElement::ContourPath> PathElement::BuildShape(const ImportS
             if (contour.path.empty()) contour.path.push_back(prev.pos);
             MakePathPointDelegate curve;
             switch (component.segmentType) {
-                case SegmentType::line:
-                    break;
+                case SegmentType::line: break;
                 case SegmentType::cubic: {
                     const glm::vec2 p0 = prev.pos, p3 = component.pos;
                     const glm::vec2 p1 = component.useStartCurvePos ? component.startCurvePos : component.pos;
@@ -307,9 +291,7 @@ std::vector<GraphicalElement::ContourPath> PathElement::BuildShape(const ImportS
                     curve = [=](float t) { return Quadratic(p0, p1, p2, t); };
                     break;
                 }
-                case SegmentType::arc:
-                    curve = ArcCurve(prev, component);
-                    break;
+                case SegmentType::arc: curve = ArcCurve(prev, component); break;
             }
             if (curve) DynamicallySubdivide(options, curve, 0, 0.0f, 1.0f, prev.pos, component.pos, contour.path);
             contour.path.push_back(component.pos);

@@ -37,8 +37,8 @@ bool GraphicalElement::AddAttribute(std::string_view name, std::string_view valu
 }
 
 bool RectElement::AddShapeAttribute(std::string_view name, std::string_view value) {
-    return ReadShapeNumber("Failed to parse Rect attribute ", {{"x", &x}, {"y", &y}, {"width", &width}, {"height", &height}},
-                           name, value);
+    return ReadShapeNumber("Failed to parse Rect attribute ",
+                           {{"x", &x}, {"y", &y}, {"width", &width}, {"height", &height}}, name, value);
 }
 
 bool CircleElement::AddShapeAttribute(std::string_view name, std::string_view value) {
@@ -93,10 +93,8 @@ bool ReadPoints(std::string_view value, std::pmr::vector<glm::vec2>& points) {
     const char* p = value.data();
     const char* const last = p + value.size();
     while (true) {
-        while (p < last && IsNumberSeparator(*p))
-            ++p;
-        if (p == last)
-            break;
+        while (p < last && IsNumberSeparator(*p)) ++p;
+        if (p == last) break;
         const ShortDecimal read = ReadShortDecimal(p, last);
         if (read.ok && (read.end == last || IsNumberSeparator(*read.end) || *read.end == '-')) {
             numbers.push_back(read.value);
@@ -105,26 +103,21 @@ bool ReadPoints(std::string_view value, std::pmr::vector<glm::vec2>& points) {
         }
         // The token runs to a separator, or to a minus that is not an exponent's.
         const char* end = p + 1;
-        while (end < last && !IsNumberSeparator(*end) && !(*end == '-' && end[-1] != 'e' && end[-1] != 'E'))
-            ++end;
+        while (end < last && !IsNumberSeparator(*end) && !(*end == '-' && end[-1] != 'e' && end[-1] != 'E')) ++end;
         const std::optional<float> number = ImportUtilities::ParseNumber(std::string_view(p, end - p));
-        if (!number)
-            return false;
+        if (!number) return false;
         numbers.push_back(*number);
         p = end;
     }
-    if (numbers.size() % 2 != 0)
-        return false;
+    if (numbers.size() % 2 != 0) return false;
     points.clear();
     points.reserve(numbers.size() / 2);
-    for (size_t i = 0; i < numbers.size(); i += 2)
-        points.emplace_back(numbers[i], numbers[i + 1]);
+    for (size_t i = 0; i < numbers.size(); i += 2) points.emplace_back(numbers[i], numbers[i + 1]);
     return true;
 }
 
 void ParsePoints(std::string_view shapeName, std::string_view value, std::pmr::vector<glm::vec2>& points) {
-    if (ReadPoints(value, points))
-        return;
+    if (ReadPoints(value, points)) return;
     const std::vector<glm::vec2> read = ParsePointsOrFail(shapeName, value);
     points.assign(read.begin(), read.end());
 }

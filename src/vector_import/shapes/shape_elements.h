@@ -20,7 +20,10 @@ public:
     void CopyAttributesFrom(const SVGElement& source) override {
         GraphicalElement::CopyAttributesFrom(source);
         const auto& o = static_cast<const RectElement&>(source);
-        x = o.x; y = o.y; width = o.width; height = o.height;
+        x = o.x;
+        y = o.y;
+        width = o.width;
+        height = o.height;
     }
 };
 
@@ -33,7 +36,9 @@ public:
     void CopyAttributesFrom(const SVGElement& source) override {
         GraphicalElement::CopyAttributesFrom(source);
         const auto& o = static_cast<const CircleElement&>(source);
-        cx = o.cx; cy = o.cy; r = o.r;
+        cx = o.cx;
+        cy = o.cy;
+        r = o.r;
     }
 };
 
@@ -46,7 +51,10 @@ public:
     void CopyAttributesFrom(const SVGElement& source) override {
         GraphicalElement::CopyAttributesFrom(source);
         const auto& o = static_cast<const EllipseElement&>(source);
-        cx = o.cx; cy = o.cy; rx = o.rx; ry = o.ry;
+        cx = o.cx;
+        cy = o.cy;
+        rx = o.rx;
+        ry = o.ry;
     }
 };
 
@@ -59,7 +67,10 @@ public:
     void CopyAttributesFrom(const SVGElement& source) override {
         GraphicalElement::CopyAttributesFrom(source);
         const auto& o = static_cast<const LineElement&>(source);
-        x1 = o.x1; y1 = o.y1; x2 = o.x2; y2 = o.y2;
+        x1 = o.x1;
+        y1 = o.y1;
+        x2 = o.x2;
+        y2 = o.y2;
     }
 };
 
@@ -67,8 +78,7 @@ class PolygonElement : public GraphicalElement {
 public:
     std::pmr::vector<glm::vec2> points;
 
-    explicit PolygonElement(std::pmr::memory_resource* memory = std::pmr::get_default_resource())
-        : points(memory) {}
+    explicit PolygonElement(std::pmr::memory_resource* memory = std::pmr::get_default_resource()) : points(memory) {}
     std::string_view TagName() const override { return "polygon"; }
     bool AddShapeAttribute(std::string_view attributeName, std::string_view attributeValue) override;
     std::vector<ContourPath> BuildShape(const ImportSettings& options) const override;
@@ -88,8 +98,7 @@ class PolylineElement : public GraphicalElement {
 public:
     std::pmr::vector<glm::vec2> points;
 
-    explicit PolylineElement(std::pmr::memory_resource* memory = std::pmr::get_default_resource())
-        : points(memory) {}
+    explicit PolylineElement(std::pmr::memory_resource* memory = std::pmr::get_default_resource()) : points(memory) {}
     std::string_view TagName() const override { return "polyline"; }
     bool AddShapeAttribute(std::string_view attributeName, std::string_view attributeValue) override;
     std::vector<ContourPath> BuildShape(const ImportSettings& options) const override;
@@ -104,6 +113,5 @@ public:
         return true;
     }
 };
-
 
 }  // namespace Meshform

@@ -13,8 +13,8 @@ namespace {
 
 // Every field but the clip path, as CreateDefault gives them and every merge keeps them.
 bool HasEveryField(const GraphicalAttributes& a) {
-    return a.opacity && a.useFill && a.fillColor && a.fillOpacity && a.useStroke && a.strokeWidth &&
-           a.strokeColor && a.strokeOpacity && a.strokeMiterLimit && a.fillRule && a.clipRule;
+    return a.opacity && a.useFill && a.fillColor && a.fillOpacity && a.useStroke && a.strokeWidth && a.strokeColor &&
+           a.strokeOpacity && a.strokeMiterLimit && a.fillRule && a.clipRule;
 }
 
 }  // namespace
@@ -41,8 +41,7 @@ CascadeContext CascadeContext::GatherElement(SVGElement& element) const {
     }
     context.depth = depth + 1;
     if (stylable) {
-        if (!inherit)
-            context.graphicalAttributes.Gather(graphicalAttributes);
+        if (!inherit) context.graphicalAttributes.Gather(graphicalAttributes);
         context.graphicalAttributes.Gather(stylable->GetLocalAttributes());
     }
     if (auto* transformable = element.AsTransformable()) {

@@ -45,12 +45,10 @@ void ErrorAtWarningLevel(const std::string& message) {
 
 // True when corner p is well clear of the cleaning distance (1.415 units, squared 2.002225) from the
 // opposite side qr, and that side is longer than it.
-bool ClearOfCleaning(const ClipperLib::IntPoint& p, const ClipperLib::IntPoint& q,
-                     const ClipperLib::IntPoint& r) {
+bool ClearOfCleaning(const ClipperLib::IntPoint& p, const ClipperLib::IntPoint& q, const ClipperLib::IntPoint& r) {
     constexpr double SAFE_SQUARED = 2.2;
     constexpr double RANGE = 1e15;  // far inside the clipper's range, and exact in double
-    if (std::fabs(static_cast<double>(p.X)) > RANGE || std::fabs(static_cast<double>(p.Y)) > RANGE)
-        return false;
+    if (std::fabs(static_cast<double>(p.X)) > RANGE || std::fabs(static_cast<double>(p.Y)) > RANGE) return false;
     const double dx = static_cast<double>(r.X) - q.X, dy = static_cast<double>(r.Y) - q.Y;
     const double side = dx * dx + dy * dy;
     const double cross = dx * (static_cast<double>(p.Y) - q.Y) - dy * (static_cast<double>(p.X) - q.X);
@@ -148,7 +146,8 @@ void GraphicalElement::ApplyTransformation(const PolyTreePtr& shapes, const Matr
     while (!stack.empty()) {
         ClipperLib::PolyNode* node = stack.back();
         stack.pop_back();
-        for (ClipperLib::IntPoint& point : node->Contour) point = MatrixUtils::MultiplyScaledPoint(transformation, point);
+        for (ClipperLib::IntPoint& point : node->Contour)
+            point = MatrixUtils::MultiplyScaledPoint(transformation, point);
         stack.insert(stack.end(), node->Childs.begin(), node->Childs.end());
     }
 }
@@ -160,11 +159,9 @@ bool GraphicalElement::ClipShape(const CascadeContext& context, const ImportSett
     w.openStrokeTree.reset();
     w.closedStrokeTree.reset();
     const GraphicalAttributes& a = context.graphicalAttributes;
-    if (*a.useFill && !TriangulationUtility::ClipFill(w.contourPaths, *a.fillRule, w.fillTree))
-        return false;
-    if (*a.useStroke &&
-        !TriangulationUtility::ClipStroke(w.contourPaths, *a.fillRule, *a.strokeWidth, *a.strokeMiterLimit,
-                                          w.openStrokeTree, w.closedStrokeTree)) {
+    if (*a.useFill && !TriangulationUtility::ClipFill(w.contourPaths, *a.fillRule, w.fillTree)) return false;
+    if (*a.useStroke && !TriangulationUtility::ClipStroke(w.contourPaths, *a.fillRule, *a.strokeWidth,
+                                                          *a.strokeMiterLimit, w.openStrokeTree, w.closedStrokeTree)) {
         return false;
     }
     const Matrix& transform = context.transformAttributes.combinedTransform();
@@ -177,8 +174,7 @@ bool GraphicalElement::ClipShape(const CascadeContext& context, const ImportSett
 bool GraphicalElement::BuildStencil(const CascadeContext& context, const ImportSettings& options) {
     if (!BuildCountour(options)) return false;
     ShapeWork& w = Work();
-    if (!TriangulationUtility::ClipFill(w.contourPaths, *context.graphicalAttributes.clipRule,
-                                        w.stencilTree)) {
+    if (!TriangulationUtility::ClipFill(w.contourPaths, *context.graphicalAttributes.clipRule, w.stencilTree)) {
         return false;
     }
     ApplyTransformation(w.stencilTree, context.transformAttributes.combinedTransform());
@@ -188,7 +184,8 @@ bool GraphicalElement::BuildStencil(const CascadeContext& context, const ImportS
 // A filled triangle without stroke or clip comes out of the clipper as the same three points, and
 // out of cleaning unchanged when no corner is near another corner or the opposite side; then its
 // triangulation is the triangle itself. Anything less clear-cut takes the general path.
-bool GraphicalElement::TryTriangleFill(const CascadeContext& context, const ImportSettings& options, MeshBuffers& mesh) {
+bool GraphicalElement::TryTriangleFill(const CascadeContext& context, const ImportSettings& options,
+                                       MeshBuffers& mesh) {
     const GraphicalAttributes& a = context.graphicalAttributes;
     if (!triangleFillShortcut || !*a.useFill || *a.useStroke || context.clipStencil) return false;
     std::array<ClipperLib::IntPoint, 3> ring;
@@ -196,8 +193,7 @@ bool GraphicalElement::TryTriangleFill(const CascadeContext& context, const Impo
     if (LoneTriangle(corners)) {
         for (int i = 0; i < 3; ++i) ring[i] = ImportUtilities::ConvertToScaledPoint(corners[i]);
     } else {
-        if (!BuildCountour(options) || Work().contourPaths.size() != 1)
-            return false;
+        if (!BuildCountour(options) || Work().contourPaths.size() != 1) return false;
         const ClipperLib::Path& scaled = Work().contourPaths[0].scaledPath;
         if (!(scaled.size() == 3 || (scaled.size() == 4 && scaled[0] == scaled[3]))) return false;
         ring = {scaled[0], scaled[1], scaled[2]};
@@ -205,8 +201,7 @@ bool GraphicalElement::TryTriangleFill(const CascadeContext& context, const Impo
     // An empty list is the identity: no product to form.
     const TransformAttributes& transforms = context.transformAttributes;
     if (!transforms.transforms.empty() && !IsIdentity(transforms.combinedTransform())) {
-        for (ClipperLib::IntPoint& p : ring)
-            p = MatrixUtils::MultiplyScaledPoint(transforms.combinedTransform(), p);
+        for (ClipperLib::IntPoint& p : ring) p = MatrixUtils::MultiplyScaledPoint(transforms.combinedTransform(), p);
     }
     if (!ClearOfCleaning(ring[0], ring[1], ring[2]) || !ClearOfCleaning(ring[1], ring[2], ring[0]) ||
         !ClearOfCleaning(ring[2], ring[0], ring[1])) {

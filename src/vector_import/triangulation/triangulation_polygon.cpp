@@ -103,9 +103,8 @@ struct PointEqual {
 class HoleJoiner {
 public:
     HoleJoiner(const Ring& outer, std::vector<Ring> holes) : ring(outer), pending(std::move(holes)) {
-        std::sort(pending.begin(), pending.end(), [](const Ring& a, const Ring& b) {
-            return RightmostX(a) > RightmostX(b);
-        });
+        std::sort(pending.begin(), pending.end(),
+                  [](const Ring& a, const Ring& b) { return RightmostX(a) > RightmostX(b); });
     }
 
     Ring Join() {
@@ -226,7 +225,8 @@ public:
             --remaining;
             stall = 0;
         }
-        if (remaining == 3 && remainingArea > 0 && OrientSign(points[prev[node]], points[node], points[next[node]]) > 0) {
+        if (remaining == 3 && remainingArea > 0 &&
+            OrientSign(points[prev[node]], points[node], points[next[node]]) > 0) {
             Emit(node, out);
         }
     }
@@ -450,7 +450,8 @@ public:
 };
 
 TriangulationPoint ToUserUnits(const Point& p) {
-    return TriangulationPoint{static_cast<double>(p.X) / FIXED_POINT_SCALE, static_cast<double>(p.Y) / FIXED_POINT_SCALE};
+    return TriangulationPoint{static_cast<double>(p.X) / FIXED_POINT_SCALE,
+                              static_cast<double>(p.Y) / FIXED_POINT_SCALE};
 }
 
 // Every triangle starts at its lowest point (smallest y, then x), for a stable order.
@@ -461,7 +462,8 @@ TriangulationPolygon::Triangle StartingAtLowest(const Point& a, const Point& b, 
         const Point &p = *corners[i], &q = *corners[first];
         if (p.Y < q.Y || (p.Y == q.Y && p.X < q.X)) first = i;
     }
-    return {ToUserUnits(*corners[first]), ToUserUnits(*corners[(first + 1) % 3]), ToUserUnits(*corners[(first + 2) % 3])};
+    return {ToUserUnits(*corners[first]), ToUserUnits(*corners[(first + 1) % 3]),
+            ToUserUnits(*corners[(first + 2) % 3])};
 }
 
 }  // namespace
@@ -548,7 +550,8 @@ void TriangulationPolygon::Triangulate() {
     byId = DelaunayFlipper(vertices, std::move(byId), constraints).Flip();
 
     triangles.reserve(byId.size());
-    for (const auto& tri : byId) triangles.push_back(StartingAtLowest(vertices[tri[0]], vertices[tri[1]], vertices[tri[2]]));
+    for (const auto& tri : byId)
+        triangles.push_back(StartingAtLowest(vertices[tri[0]], vertices[tri[1]], vertices[tri[2]]));
     if (!fault.empty()) throw TriangulationException(fault);
 }
 

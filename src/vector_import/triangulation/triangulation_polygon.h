@@ -41,7 +41,8 @@ public:
 
     // The triangulation of a lone triangle: counter-clockwise (x right, y up) and starting at its
     // lowest point, exactly as Triangulate() gives it.
-    static Triangle TriangleOf(const ClipperLib::IntPoint& a, const ClipperLib::IntPoint& b, const ClipperLib::IntPoint& c);
+    static Triangle TriangleOf(const ClipperLib::IntPoint& a, const ClipperLib::IntPoint& b,
+                               const ClipperLib::IntPoint& c);
 
     const Ring& Outer() const { return outer; }
     const std::vector<Ring>& Holes() const { return holes; }

@@ -173,7 +173,8 @@ std::optional<TriangulationPolygon> TriangulationUtility::ConvertIntPointsToPoly
     if (LogLevelAtLeast(LogLevel::ERRORS_AND_WARNINGS) && GlobalSettings::Get().extraDevelopementChecks) {
         const std::string problem = polygon.ValidityProblem();
         if (!problem.empty()) {
-            WarnAt(LogLevel::ERRORS_WARNINGS_AND_INFO, "Polygon validity check reported a potential problem: " + problem);
+            WarnAt(LogLevel::ERRORS_WARNINGS_AND_INFO,
+                   "Polygon validity check reported a potential problem: " + problem);
         }
     }
     return polygon;
@@ -192,8 +193,7 @@ void TriangulationUtility::AppendTriangle(const TriangulationPolygon::Triangle& 
         mesh.meshVertices.emplace_back(static_cast<float>(p.x), -static_cast<float>(p.y), 0.0f);
         mesh.meshVertexColors.push_back(color);
     }
-    for (int i = 0; i < 3; ++i)
-        mesh.meshTriangles.push_back(first + i);
+    for (int i = 0; i < 3; ++i) mesh.meshTriangles.push_back(first + i);
 }
 
 }  // namespace Meshform

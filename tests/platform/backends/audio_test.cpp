@@ -16,8 +16,12 @@ namespace {
 std::string ToneWav() {
     const int rate = 22050, samples = rate / 2;
     std::string wav;
-    const auto put32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) wav += static_cast<char>(v >> (8 * i)); };
-    const auto put16 = [&](uint16_t v) { for (int i = 0; i < 2; ++i) wav += static_cast<char>(v >> (8 * i)); };
+    const auto put32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i) wav += static_cast<char>(v >> (8 * i));
+    };
+    const auto put16 = [&](uint16_t v) {
+        for (int i = 0; i < 2; ++i) wav += static_cast<char>(v >> (8 * i));
+    };
     wav += "RIFF";
     put32(36 + samples * 2);
     wav += "WAVEfmt ";
@@ -30,7 +34,8 @@ std::string ToneWav() {
     put16(16);
     wav += "data";
     put32(samples * 2);
-    for (int i = 0; i < samples; ++i) put16(static_cast<uint16_t>(static_cast<int16_t>(8000 * std::sin(i * 2 * M_PI * 440 / rate))));
+    for (int i = 0; i < samples; ++i)
+        put16(static_cast<uint16_t>(static_cast<int16_t>(8000 * std::sin(i * 2 * M_PI * 440 / rate))));
     return wav;
 }
 

@@ -21,8 +21,7 @@ namespace {
 std::shared_ptr<Sprite> Solid(uint8_t r, uint8_t g, uint8_t b) {
     auto texture = std::make_shared<Texture>();
     texture->width = texture->height = 8;
-    for (int i = 0; i < 64; ++i)
-        texture->pixels.insert(texture->pixels.end(), {r, g, b, 255});
+    for (int i = 0; i < 64; ++i) texture->pixels.insert(texture->pixels.end(), {r, g, b, 255});
     texture->wrapMode = TextureWrapMode::Clamp;
     texture->filterMode = FilterMode::Point;
     auto sprite = Sprite::Create(texture);
@@ -36,8 +35,7 @@ alignas(std::max_align_t) unsigned char meshSlot[sizeof(MeshRenderer) + 64];
 class SameAddressMesh : public MeshRenderer {
 public:
     static void* operator new(size_t size) {
-        if (size > sizeof meshSlot)
-            throw std::bad_alloc();
+        if (size > sizeof meshSlot) throw std::bad_alloc();
         return meshSlot;
     }
     static void operator delete(void*) {}
@@ -157,8 +155,8 @@ TEST_F(SdlGlTest, ChangedMeshesAreDrawnAsTheyAreNow) {
          {0, 0, 255}},
         {"cloud piece set anew",
          [&](Scene3& s) {
-             s.left->SetMesh({{-0.4f, 1.6f, 0}, {0.4f, 1.6f, 0}, {-0.4f, 2.4f, 0}}, {0, 1, 2},
-                             {green, green, green}, {{0, 0}, {0, 0}, {0, 0}});
+             s.left->SetMesh({{-0.4f, 1.6f, 0}, {0.4f, 1.6f, 0}, {-0.4f, 2.4f, 0}}, {0, 1, 2}, {green, green, green},
+                             {{0, 0}, {0, 0}, {0, 0}});
          },
          {-2.2f, 1.8f},
          {0, 255, 0}},
@@ -167,8 +165,7 @@ TEST_F(SdlGlTest, ChangedMeshesAreDrawnAsTheyAreNow) {
              SceneObject* piece = s.right->gameObject;
              Scene::Current().Destroy(s.right);
              Scene::Current().FlushDestroyed();
-             MeshRenderer* fresh =
-                 Triangle(piece, {-0.4f, -0.4f, 0}, {0.4f, -0.4f, 0}, {-0.4f, 0.4f, 0}, blue, true);
+             MeshRenderer* fresh = Triangle(piece, {-0.4f, -0.4f, 0}, {0.4f, -0.4f, 0}, {-0.4f, 0.4f, 0}, blue, true);
              fresh->batch = 3;
              ASSERT_EQ(fresh, s.right) << "the fixture must reuse the address";
          },
@@ -202,8 +199,8 @@ TEST_F(SdlGlTest, ChangedMeshesAreDrawnAsTheyAreNow) {
         for (int i = 0; i < 2; ++i) {
             SceneObject* holder = scene.CreateObject("holder", root);
             holder->localPosition = {i ? 2.0f : -2.0f, 0, 0};
-            MeshRenderer* piece = Triangle(scene.CreateObject("piece", holder), {-0.4f, -0.4f, 0},
-                                           {0.4f, -0.4f, 0}, {-0.4f, 0.4f, 0}, yellow, i == 1);
+            MeshRenderer* piece = Triangle(scene.CreateObject("piece", holder), {-0.4f, -0.4f, 0}, {0.4f, -0.4f, 0},
+                                           {-0.4f, 0.4f, 0}, yellow, i == 1);
             piece->batch = 3;
             (i ? s.right : s.left) = piece;
         }
@@ -251,11 +248,10 @@ TEST_F(SdlGlTest, CloudPiecesTurnedApartAreEachInTheirPlace) {
         for (int i = 0; i < 3; ++i) {
             SceneObject* holder = scene.CreateObject("holder", root);
             holder->localPosition = {-2.0f + 2 * i, 0, 0};
-            if (c.turned[i])
-                holder->localRotation = halfTurn;
+            if (c.turned[i]) holder->localRotation = halfTurn;
             // The corner of the right angle at the lower left; turned, at the upper right.
-            Triangle(scene.CreateObject("piece", holder), {-0.4f, -0.4f, 0}, {0.4f, -0.4f, 0},
-                     {-0.4f, 0.4f, 0}, {255, 255, 0, 255})
+            Triangle(scene.CreateObject("piece", holder), {-0.4f, -0.4f, 0}, {0.4f, -0.4f, 0}, {-0.4f, 0.4f, 0},
+                     {255, 255, 0, 255})
                 ->batch = 2;
         }
         backend.Run();
@@ -358,8 +354,7 @@ TEST_F(SdlGlTest, WorldMatricesAreTheScenesOwn) {
         o->localPosition = {any(random), any(random), any(random)};
         o->localRotation =
             i % 3 ? shared : glm::normalize(glm::quat(any(random), any(random), any(random), any(random)));
-        if (i % 7 == 0)
-            o->localScale = {0.5f, 2, -1.5f};
+        if (i % 7 == 0) o->localScale = {0.5f, 2, -1.5f};
         objects.push_back(o);
         objects.push_back(scene.CreateObject("piece", o));
     }
@@ -372,16 +367,15 @@ TEST_F(SdlGlTest, WorldMatricesAreTheScenesOwn) {
     }
     // As the matrices were made before: full products of translation, rotation and scale matrices.
     std::function<glm::mat4(const SceneObject*)> byFormula = [&](const SceneObject* o) {
-        const glm::mat4 local = glm::translate(glm::mat4(1), o->localPosition) *
-                                glm::mat4_cast(o->localRotation) * glm::scale(glm::mat4(1), o->localScale);
+        const glm::mat4 local = glm::translate(glm::mat4(1), o->localPosition) * glm::mat4_cast(o->localRotation) *
+                                glm::scale(glm::mat4(1), o->localScale);
         return o->parent() ? byFormula(o->parent()) * local : local;
     };
     WorldMatrices worlds;
     for (int frame = 0; frame < 3; ++frame) {
         worlds.BeginFrame();
         std::vector<SceneObject*> order = objects;
-        if (frame == 1)
-            std::shuffle(order.begin(), order.end(), random);
+        if (frame == 1) std::shuffle(order.begin(), order.end(), random);
         for (const SceneObject* o : order) {
             const glm::mat4 world = worlds.Of(*o);
             const glm::mat4 scene = o->localToWorldMatrix();

@@ -69,8 +69,7 @@ TEST(SdlGlUiTest, TheUiDrawsOverTheSceneCutByItsMasksInFewCalls) {
     EXPECT_EQ(at(150, 150), (std::vector<int>{0, 255, 0}));
     int lit = 0;
     for (int y = 25; y < 55; ++y) {
-        for (int x = 10; x < 90; ++x)
-            lit += at(x, y)[0] > 128;
+        for (int x = 10; x < 90; ++x) lit += at(x, y)[0] > 128;
     }
     EXPECT_GT(lit, 20) << "the word is drawn";
     // Square | bar under the mask | picture | word back in the atlas: four calls.

@@ -127,11 +127,11 @@ TEST_F(HttpTest, FailuresAreToldApart) {
     };
     std::vector<Case> cases = {
         {Http::Get(server->Url("/missing")), false, true, 404},
-        {Http::Get("http://127.0.0.1:9/"), true, false, 0},            // refused
+        {Http::Get("http://127.0.0.1:9/"), true, false, 0},                  // refused
         {Http::Get("http://no-such-host.invalid/", quick), true, false, 0},  // does not resolve
-        {Http::Get(server->Url("/stall"), quick), true, false, 0},     // past the time-out
-        {Http::Get(server->Url("/big"), small), true, false, 200},     // over the size limit
-        {Http::Get(server->Url("/reset")), true, false, 200},          // reset mid-body
+        {Http::Get(server->Url("/stall"), quick), true, false, 0},           // past the time-out
+        {Http::Get(server->Url("/big"), small), true, false, 200},           // over the size limit
+        {Http::Get(server->Url("/reset")), true, false, 200},                // reset mid-body
     };
     std::vector<std::shared_ptr<HttpRequest>> all;
     for (const Case& c : cases) all.push_back(c.request);

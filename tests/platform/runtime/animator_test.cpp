@@ -40,8 +40,7 @@ protected:
     void SetUp() override { Engine::Instance().Reset(); }
     void TearDown() override { Engine::Instance().Reset(); }
     static void Frames(int n) {
-        for (int i = 0; i < n; ++i)
-            Engine::Instance().Step(0.05);
+        for (int i = 0; i < n; ++i) Engine::Instance().Step(0.05);
     }
 };
 
@@ -97,11 +96,9 @@ TEST_F(AnimatorTest, AnEndOfClipEventMayChangeTheObjectsComponents) {
     const Case cases[] = {
         {"adds components",
          [](Component& handler) {
-             for (int i = 0; i < 8; ++i)
-                 handler.gameObject->AddComponent<Component>();
+             for (int i = 0; i < 8; ++i) handler.gameObject->AddComponent<Component>();
          }},
-        {"replaces its own handler",
-         [](Component& handler) { handler.RegisterAnimationEvent("OnPopped", [] {}); }},
+        {"replaces its own handler", [](Component& handler) { handler.RegisterAnimationEvent("OnPopped", [] {}); }},
         {"removes the animator",
          [](Component& handler) { Scene::Current().Destroy(handler.gameObject->GetComponent<Animator>()); }},
     };
@@ -116,8 +113,7 @@ TEST_F(AnimatorTest, AnEndOfClipEventMayChangeTheObjectsComponents) {
             ++calls;  // after the change: the handler must still be there
         });
         // Later components are asked too: one that takes the event, after the animator.
-        object->AddComponent<Animator>(
-            std::make_shared<const AnimatorController>(AnimatorController::FromJson(POP)));
+        object->AddComponent<Animator>(std::make_shared<const AnimatorController>(AnimatorController::FromJson(POP)));
         int laterCalls = 0;
         object->AddComponent<Component>()->RegisterAnimationEvent("OnPopped", [&] { ++laterCalls; });
         Frames(3);
@@ -127,12 +123,11 @@ TEST_F(AnimatorTest, AnEndOfClipEventMayChangeTheObjectsComponents) {
 }
 
 TEST_F(AnimatorTest, BadDescriptionsSayWhy) {
-    for (
-        const char* bad :
-        {"{", "{\"states\": 5}", R"({"states": [{"name": "A", "transitions": [{"to": "B"}]}]})",
-         R"({"states": [{"name": "A", "clip": {"tweens": [{"property": "colour", "from": 0, "to": 1}]}}]})",
-         R"({"defaultState": "Z", "states": [{"name": "A"}]})",
-         R"({"states": [{"name": "A", "transitions": [{"to": "A", "conditions": [{"parameter": "p"}]}]}]})"}) {
+    for (const char* bad :
+         {"{", "{\"states\": 5}", R"({"states": [{"name": "A", "transitions": [{"to": "B"}]}]})",
+          R"({"states": [{"name": "A", "clip": {"tweens": [{"property": "colour", "from": 0, "to": 1}]}}]})",
+          R"({"defaultState": "Z", "states": [{"name": "A"}]})",
+          R"({"states": [{"name": "A", "transitions": [{"to": "A", "conditions": [{"parameter": "p"}]}]}]})"}) {
         EXPECT_THROW(AnimatorController::FromJson(bad), std::invalid_argument) << bad;
     }
 }

@@ -23,8 +23,7 @@ protected:
     }
     void TearDown() override { Engine::Instance().Reset(); }
     static void Frames(int n, double dt = 0.02) {
-        for (int i = 0; i < n; ++i)
-            Engine::Instance().Step(dt);
+        for (int i = 0; i < n; ++i) Engine::Instance().Step(dt);
     }
     static std::string FrameTag() { return std::to_string(Engine::Instance().frameCount()); }
 };
@@ -234,8 +233,7 @@ TEST_F(RuntimeTest, WhatOnDestroyHandlersDestroyGoesInTheSameFrame) {
              SceneObject* other = scene.CreateObject("other");
              other->AddComponent<Ending>("other");
              SceneObject* o = scene.CreateObject("o");
-             o->AddComponent<DestroyHandler>("first",
-                                             [other](DestroyHandler&) { Scene::Current().Destroy(other); });
+             o->AddComponent<DestroyHandler>("first", [other](DestroyHandler&) { Scene::Current().Destroy(other); });
              scene.Destroy(o);
          },
          {"first destroy@1", "other destroy@1"},
@@ -244,8 +242,7 @@ TEST_F(RuntimeTest, WhatOnDestroyHandlersDestroyGoesInTheSameFrame) {
          [](Scene& scene) {
              SceneObject* o = scene.CreateObject("o");
              Ending* child = scene.CreateObject("child", o)->AddComponent<Ending>("child");
-             o->AddComponent<DestroyHandler>("first",
-                                             [child](DestroyHandler&) { Scene::Current().Destroy(child); });
+             o->AddComponent<DestroyHandler>("first", [child](DestroyHandler&) { Scene::Current().Destroy(child); });
              scene.Destroy(o);
          },
          {"first destroy@1", "child destroy@1"},
@@ -297,16 +294,14 @@ TEST_F(RuntimeTest, ScreenLoadsEndTheScreenAndKeepAppWideObjects) {
     EXPECT_EQ(Scene::Current().Find("menu"), nullptr);
     EXPECT_EQ(Scene::Current().Find("button"), nullptr);
     EXPECT_NE(Scene::Current().Find("sound"), nullptr);
-    EXPECT_EQ(trace, (std::vector<std::string>{"menu released", "button destroy@2", "game start@3",
-                                               "game update@3"}));
+    EXPECT_EQ(trace, (std::vector<std::string>{"menu released", "button destroy@2", "game start@3", "game update@3"}));
 
     // Back to the first screen: its new sound object sees the old one and removes itself.
     engine.LoadScreen(0);
     Frames(1);
     EXPECT_EQ(Sound::instance, sound);
     int sounds = 0;
-    for (SceneObject* o = Scene::Current().Find("sound"); o; o = nullptr)
-        ++sounds;
+    for (SceneObject* o = Scene::Current().Find("sound"); o; o = nullptr) ++sounds;
     EXPECT_EQ(sounds, 1);
     EXPECT_EQ(Scene::Current().ObjectCount(), 3u);  // sound, menu, button
 }
@@ -411,14 +406,11 @@ TEST_F(RuntimeTest, HierarchyRotateAroundAndForward) {
 class PointerWatcher : public Component {
 public:
     void Update() override {
-        if (Pointer::pressedThisFrame())
-            trace.push_back("down@" + Recorder::FrameTag());
-        if (Pointer::releasedThisFrame())
-            trace.push_back("up@" + Recorder::FrameTag());
+        if (Pointer::pressedThisFrame()) trace.push_back("down@" + Recorder::FrameTag());
+        if (Pointer::releasedThisFrame()) trace.push_back("up@" + Recorder::FrameTag());
         if (Pointer::held()) {
             trace.push_back("held " + std::to_string(static_cast<int>(Pointer::position().x)) + "," +
-                            std::to_string(static_cast<int>(Pointer::position().y)) + "@" +
-                            Recorder::FrameTag());
+                            std::to_string(static_cast<int>(Pointer::position().y)) + "@" + Recorder::FrameTag());
         }
     }
 };
@@ -492,12 +484,9 @@ TEST_F(RuntimeTest, WalksSurviveWhatTheirCallbacksAdd) {
     class Spawner : public Component {
     public:
         void OnApplicationPause(bool paused) override {
-            if (!paused)
-                return;
-            for (int i = 0; i < 16; ++i)
-                Scene::Current().CreateObject("spawned")->AddComponent<PauseWatcher>();
-            for (int i = 0; i < 8; ++i)
-                gameObject->AddComponent<Component>();
+            if (!paused) return;
+            for (int i = 0; i < 16; ++i) Scene::Current().CreateObject("spawned")->AddComponent<PauseWatcher>();
+            for (int i = 0; i < 8; ++i) gameObject->AddComponent<Component>();
         }
     };
     Scene& scene = Scene::Current();
@@ -534,8 +523,7 @@ TEST_F(RuntimeTest, UpdatesKeepCreationOrderWhateverIsAddedDuringThem) {
     public:
         SceneObject *earlier = nullptr, *later = nullptr;
         void Update() override {
-            if (Engine::Instance().frameCount() != 1)
-                return;
+            if (Engine::Instance().frameCount() != 1) return;
             // Made now: from the next frame, in the order they were made whatever order they get theirs.
             SceneObject* first = Scene::Current().CreateObject("first new");
             Scene::Current().CreateObject("second new")->AddComponent<Recorder>("second new");
@@ -553,11 +541,10 @@ TEST_F(RuntimeTest, UpdatesKeepCreationOrderWhateverIsAddedDuringThem) {
     scene.CreateObject("once")->AddComponent<OnlyStart>();
     scene.CreateObject("hidden")->AddComponent<PrivateUpdate>();
     Frames(2);
-    EXPECT_EQ(trace,
-              (std::vector<std::string>{"self start@1", "self update@1", "later start@1", "later update@1",
-                                        "only start@1", "private@1", "earlier start@2", "earlier update@2",
-                                        "self update@2", "later update@2", "private@2", "first new start@2",
-                                        "first new update@2", "second new start@2", "second new update@2"}));
+    EXPECT_EQ(trace, (std::vector<std::string>{"self start@1", "self update@1", "later start@1", "later update@1",
+                                               "only start@1", "private@1", "earlier start@2", "earlier update@2",
+                                               "self update@2", "later update@2", "private@2", "first new start@2",
+                                               "first new update@2", "second new start@2", "second new update@2"}));
 }
 
 // An object's only per-frame component removed, then others added: the new ones run, the old one never.
@@ -570,9 +557,8 @@ TEST_F(RuntimeTest, AnObjectsOnlyPerFrameComponentReplaced) {
     o->AddComponent<Recorder>("second");
     o->AddComponent<Recorder>("third");
     Frames(1);
-    EXPECT_EQ(trace, (std::vector<std::string>{"first start@1", "first update@1", "first destroy@2",
-                                               "second start@4", "second update@4", "third start@4",
-                                               "third update@4"}));
+    EXPECT_EQ(trace, (std::vector<std::string>{"first start@1", "first update@1", "first destroy@2", "second start@4",
+                                               "second update@4", "third start@4", "third update@4"}));
 }
 
 // The renderer's lists by kind give what a walk over every object with GetComponent would: the first of
@@ -582,8 +568,7 @@ TEST_F(RuntimeTest, ComponentsByKindMatchAWalkOverEveryObject) {
     const auto expected = [&] {
         std::vector<const SpriteRenderer*> found;
         scene.ForEachLive([&](SceneObject& o) {
-            if (const auto* sprite = o.GetComponent<SpriteRenderer>())
-                found.push_back(sprite);
+            if (const auto* sprite = o.GetComponent<SpriteRenderer>()) found.push_back(sprite);
         });
         return found;
     };

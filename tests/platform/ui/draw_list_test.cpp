@@ -29,8 +29,7 @@ TEST_F(DrawListTest, ANewCommandOnlyForANewTextureOrClip) {
     auto picture = std::make_shared<Texture>();
     picture->width = picture->height = 2;
     picture->pixels.assign(16, 255);
-    Element("Picture", canvas, {0, -700}, {200, 200})->gameObject->AddComponent<RawImage>()->texture =
-        picture;
+    Element("Picture", canvas, {0, -700}, {200, 200})->gameObject->AddComponent<RawImage>()->texture = picture;
     UiDrawList draw;
     UiSystem::Instance().BuildDrawList(draw);
     // Backdrop | rows under the list's clip | title back on the full screen | the picture's own texture.
@@ -111,8 +110,7 @@ TEST_F(DrawListTest, AParticleBurstFliesFallsAndFades) {
     burst->lifetime = {1, 1};
     burst->Play();
     EXPECT_EQ(burst->Alive(), 12u);
-    for (int i = 0; i < 30; ++i)
-        Frame();
+    for (int i = 0; i < 30; ++i) Frame();
     const auto& p = burst->Particles()[0];
     // Half a second of 400 up and 1500 down: 400 t - 750 t^2 = 12.5 units (Euler steps land near it).
     EXPECT_NEAR(p.position.y, 12.5f, 15.0f);
@@ -121,8 +119,7 @@ TEST_F(DrawListTest, AParticleBurstFliesFallsAndFades) {
     UiSystem::Instance().BuildDrawList(draw);
     ASSERT_EQ(draw.vertices.size(), 12u * 4);
     EXPECT_NEAR((draw.vertices[0].color >> 24) / 255.0f, 0.5f, 0.02f) << "half its life, half faded";
-    for (int i = 0; i < 31; ++i)
-        Frame();
+    for (int i = 0; i < 31; ++i) Frame();
     EXPECT_EQ(burst->Alive(), 0u);
 }
 

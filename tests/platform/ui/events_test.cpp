@@ -12,8 +12,7 @@ namespace {
 
 class EventsTest : public UiTest {
 protected:
-    Button* MakeButton(const std::string& name, SceneObject* parent, glm::vec2 pos, glm::vec2 size,
-                       int& clicks) {
+    Button* MakeButton(const std::string& name, SceneObject* parent, glm::vec2 pos, glm::vec2 size, int& clicks) {
         RectTransform* rt = Element(name, parent, pos, size);
         rt->gameObject->AddComponent<Image>();
         auto* b = rt->gameObject->AddComponent<Button>();
@@ -216,8 +215,7 @@ TEST_F(EventsTest, KeysGoToTheTopmostListeningCanvasAndTheWheelToTheViewUnderThe
     Frame();
     EXPECT_EQ(aboveKeys, std::vector<std::string>{"Escape"});
     EXPECT_TRUE(belowKeys.empty());
-    EXPECT_FLOAT_EQ(content->anchoredPosition().y, 2 * scroll->wheelStep)
-        << "the wheel towards the user scrolls down";
+    EXPECT_FLOAT_EQ(content->anchoredPosition().y, 2 * scroll->wheelStep) << "the wheel towards the user scrolls down";
 }
 
 }  // namespace
@@ -231,8 +229,8 @@ TEST_F(ScriptTest, ScriptLinesTapElementsByNameAndPressKeys) {
     EXPECT_FALSE(PointerScript::Parse("3 tap\n", error)) << "a tap needs a name";
     EXPECT_NE(error.find("line 1"), std::string::npos);
     EXPECT_FALSE(PointerScript::Parse("3 key Escape Return\n", error));
-    const auto script = PointerScript::Parse(
-        "# comment\n2 tap Buttons/Play\n3 tap Missing\n4 key Escape\n5 down 1 2\n", error);
+    const auto script =
+        PointerScript::Parse("# comment\n2 tap Buttons/Play\n3 tap Missing\n4 key Escape\n5 down 1 2\n", error);
     ASSERT_TRUE(script) << error;
     ASSERT_EQ(script->steps.size(), 4u);
 
@@ -246,8 +244,7 @@ TEST_F(ScriptTest, ScriptLinesTapElementsByNameAndPressKeys) {
     std::vector<std::string> keys;
     canvas->GetComponent<Canvas>()->onKey = [&](const std::string& k) { keys.push_back(k); };
     HeadlessBackend::UsePointerScript(*script);
-    for (int i = 0; i < 6; ++i)
-        Frame();
+    for (int i = 0; i < 6; ++i) Frame();
     EXPECT_EQ(clicks, 1);
     EXPECT_EQ(decoy, 0);
     EXPECT_EQ(keys, std::vector<std::string>{"Escape"});

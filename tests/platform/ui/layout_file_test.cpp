@@ -23,8 +23,7 @@ protected:
         FileSystem::SetAssetsFolder(folder.path.string());
         std::filesystem::create_directories(folder.path / "ui");
         UiLayout::ClearCache();
-        previousSink =
-            Log::SetSink([this](Log::Severity, std::string_view line) { logged.emplace_back(line); });
+        previousSink = Log::SetSink([this](Log::Severity, std::string_view line) { logged.emplace_back(line); });
     }
     void TearDown() override {
         Log::SetSink(previousSink);
@@ -106,15 +105,13 @@ struct BadCase {
 TEST_F(LayoutFileTest, BadLayoutsAreRefusedWithTheFileAndTheElement) {
     Write("broken_cell.json", R"({"name": "Cell", "imgae": {}})");
     std::string deep = R"({"name": "E"})";
-    for (int i = 0; i < 200; ++i)
-        deep = R"({"name": "E", "children": [)" + deep + "]}";
+    for (int i = 0; i < 200; ++i) deep = R"({"name": "E", "children": [)" + deep + "]}";
     const BadCase cases[] = {
         {"elements nested past the limit", deep, "nested deeper than 100"},
         {"a burst too big to play", R"({"name": "Root", "particles": {"count": 100000000}})",
          "Root: field \"count\" wants 0 to"},
         {"not JSON", R"({"name": "Root", "children": [)", "bad.json: not valid JSON"},
-        {"a number past a double", R"({"name": "Root", "opacity": 3666666666e666})",
-         "bad.json: not valid JSON"},
+        {"a number past a double", R"({"name": "Root", "opacity": 3666666666e666})", "bad.json: not valid JSON"},
         {"a count past an int", R"({"name": "Root", "particles": {"count": 1e12}})",
          "Root: field \"count\" has an unexpected value"},
         {"unknown component", R"({"name": "Root", "children": [{"name": "Play", "buton": {}}]})",
@@ -124,10 +121,8 @@ TEST_F(LayoutFileTest, BadLayoutsAreRefusedWithTheFileAndTheElement) {
          "bad.json: Root/Title: unknown field \"colour\""},
         {"a value of the wrong kind", R"({"name": "Root", "size": "big"})",
          "bad.json: Root: field \"size\" has an unexpected value"},
-        {"a bad colour", R"({"name": "Root", "image": {"color": "#12"}})",
-         "bad.json: Root: field \"color\" wants"},
-        {"a missing template", R"({"name": "Root", "children": [{"template": "nowhere.json"}]})",
-         "nowhere.json"},
+        {"a bad colour", R"({"name": "Root", "image": {"color": "#12"}})", "bad.json: Root: field \"color\" wants"},
+        {"a missing template", R"({"name": "Root", "children": [{"template": "nowhere.json"}]})", "nowhere.json"},
         {"a fault inside a template names the template",
          R"({"name": "Root", "children": [{"template": "broken_cell.json"}]})",
          "broken_cell.json: Cell: unknown field \"imgae\""},

@@ -14,14 +14,7 @@ struct PlaceCase {
 TEST(PlaceRect, AnchorsPivotPositionAndSizeDeltaGiveTheRectangle) {
     const UiRect parent{{0, 0}, {1000, 500}};
     const PlaceCase cases[] = {
-        {"centred point anchor",
-         {0.5f, 0.5f},
-         {0.5f, 0.5f},
-         {0.5f, 0.5f},
-         {0, 0},
-         {100, 50},
-         {450, 225},
-         {100, 50}},
+        {"centred point anchor", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {100, 50}, {450, 225}, {100, 50}},
         {"offset from the centre",
          {0.5f, 0.5f},
          {0.5f, 0.5f},
@@ -30,47 +23,12 @@ TEST(PlaceRect, AnchorsPivotPositionAndSizeDeltaGiveTheRectangle) {
          {100, 50},
          {470, 215},
          {100, 50}},
-        {"pivot at the lower left",
-         {0.5f, 0.5f},
-         {0.5f, 0.5f},
-         {0, 0},
-         {0, 0},
-         {100, 50},
-         {500, 250},
-         {100, 50}},
-        {"pivot at the upper right",
-         {0.5f, 0.5f},
-         {0.5f, 0.5f},
-         {1, 1},
-         {0, 0},
-         {100, 50},
-         {400, 200},
-         {100, 50}},
-        {"top-left corner, pivot top-left",
-         {0, 1},
-         {0, 1},
-         {0, 1},
-         {10, -10},
-         {100, 50},
-         {10, 440},
-         {100, 50}},
+        {"pivot at the lower left", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {0, 0}, {100, 50}, {500, 250}, {100, 50}},
+        {"pivot at the upper right", {0.5f, 0.5f}, {0.5f, 0.5f}, {1, 1}, {0, 0}, {100, 50}, {400, 200}, {100, 50}},
+        {"top-left corner, pivot top-left", {0, 1}, {0, 1}, {0, 1}, {10, -10}, {100, 50}, {10, 440}, {100, 50}},
         {"full stretch", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}, {0, 0}, {1000, 500}},
-        {"stretch with 20-unit margins",
-         {0, 0},
-         {1, 1},
-         {0.5f, 0.5f},
-         {0, 0},
-         {-40, -40},
-         {20, 20},
-         {960, 460}},
-        {"uneven margins: left 10, right 30",
-         {0, 0},
-         {1, 1},
-         {0.5f, 0.5f},
-         {-10, 0},
-         {-40, 0},
-         {10, 0},
-         {960, 500}},
+        {"stretch with 20-unit margins", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-40, -40}, {20, 20}, {960, 460}},
+        {"uneven margins: left 10, right 30", {0, 0}, {1, 1}, {0.5f, 0.5f}, {-10, 0}, {-40, 0}, {10, 0}, {960, 500}},
         {"stretched along the top edge", {0, 1}, {1, 1}, {0.5f, 1}, {0, 0}, {0, 80}, {0, 420}, {1000, 80}},
         {"half width, bottom", {0, 0}, {0.5f, 0}, {0.5f, 0}, {0, 0}, {0, 100}, {0, 0}, {500, 100}},
     };
@@ -197,8 +155,7 @@ TEST_F(CanvasLayoutTest, NestedMasksIntersectTheirRectangles) {
     SceneObject* canvas = MakeCanvas();
     RectTransform* screen = Element("Screen", canvas, {0, 0}, {600, 600});  // 240..840 x 660..1260
     screen->gameObject->AddComponent<RectMask>();
-    RectTransform* pager =
-        Element("Pager", screen->gameObject, {200, 0}, {400, 200});  // 540..940 x 860..1060
+    RectTransform* pager = Element("Pager", screen->gameObject, {200, 0}, {400, 200});  // 540..940 x 860..1060
     pager->gameObject->AddComponent<RectMask>();
     RectTransform* list = Element("List", pager->gameObject, {0, -50}, {300, 200});  // 590..890 x 810..1010
     list->gameObject->AddComponent<RectMask>();

@@ -68,8 +68,7 @@ TEST_F(ScrollViewTest, ElasticEndsPullTheContentBack) {
             gap = now;
         }
         EXPECT_LT(gap, 1.0f) << c.caption << ": half a second later it is nearly home";
-        for (int i = 0; i < 30; ++i)
-            Frame();
+        for (int i = 0; i < 30; ++i) Frame();
         EXPECT_NEAR(Y(), c.rest, 1e-3) << c.caption;
         EXPECT_EQ(scroll->velocity, glm::vec2(0)) << c.caption << ": and at rest";
     }

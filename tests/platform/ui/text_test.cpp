@@ -79,8 +79,7 @@ TEST_F(TextTest, MissingGlyphsShowAsBoxesAndBadUtf8DoesNotStopTheText) {
     EXPECT_EQ(list.vertices.size(), 6u * 4);
     std::vector<uint32_t> decoded;
     DecodeUtf8("\xC3\xA9\xE2\x82\xAC\xF0\x9F\x99\x82\xC0\xAF", decoded);
-    EXPECT_EQ(decoded, (std::vector<uint32_t>{0xE9, 0x20AC, 0x1F642, 0xFFFD, 0xFFFD}))
-        << "an overlong '/' is refused";
+    EXPECT_EQ(decoded, (std::vector<uint32_t>{0xE9, 0x20AC, 0x1F642, 0xFFFD, 0xFFFD})) << "an overlong '/' is refused";
     (void)text;
 }
 

@@ -25,16 +25,31 @@ TEST_F(GraphicalAttributesTest, AcceptedValues) {
     };
     const Case cases[] = {
         {"opacity", "1.5", true, [](auto& a) { EXPECT_EQ(a.opacity, 1.5f); }},  // not clamped
-        {"fill", "none", true, [](auto& a) { EXPECT_EQ(a.useFill, false); EXPECT_FALSE(a.fillColor); }},
-        {"fill", "#F80", true, [](auto& a) { EXPECT_EQ(a.useFill, true); EXPECT_EQ(a.fillColor, (Color{1, 0x88 / 255.0f, 0, 1})); }},
-        {"fill", "url(#grad)", true, [](auto& a) { EXPECT_EQ(a.fillColor, (Color{0, 0, 0, 0})); }},
+        {"fill", "none", true,
+         [](auto& a) {
+             EXPECT_EQ(a.useFill, false);
+             EXPECT_FALSE(a.fillColor);
+         }},
+        {"fill", "#F80", true,
+         [](auto& a) {
+             EXPECT_EQ(a.useFill, true);
+             EXPECT_EQ(a.fillColor, (Color{1, 0x88 / 255.0f, 0, 1}));
+         }},
+        {"fill", "url(#grad)", true,
+         [](auto& a) {
+             EXPECT_EQ(a.fillColor, (Color{0, 0, 0, 0}));
+         }},
         {"fill-opacity", "0.8", true, [](auto& a) { EXPECT_EQ(a.fillOpacity, 0.8f); }},
         {"stroke-width", "2px", true, [](auto& a) { EXPECT_EQ(a.strokeWidth, 2.0f); }},
         {"stroke-width", "2.5", true, [](auto& a) { EXPECT_EQ(a.strokeWidth, 2.5f); }},
         {"stroke-width", "0", true, [](auto& a) { EXPECT_FALSE(a.strokeWidth); }},
         {"stroke-width", "-3px", true, [](auto& a) { EXPECT_FALSE(a.strokeWidth); }},
         {"stroke", "none", true, [](auto& a) { EXPECT_EQ(a.useStroke, false); }},
-        {"stroke", "blue", true, [](auto& a) { EXPECT_EQ(a.useStroke, true); EXPECT_EQ(a.strokeColor, (Color{0, 0, 1, 1})); }},
+        {"stroke", "blue", true,
+         [](auto& a) {
+             EXPECT_EQ(a.useStroke, true);
+             EXPECT_EQ(a.strokeColor, (Color{0, 0, 1, 1}));
+         }},
         {"stroke-opacity", ".5", true, [](auto& a) { EXPECT_EQ(a.strokeOpacity, 0.5f); }},
         {"stroke-miterlimit", "10", true, [](auto& a) { EXPECT_EQ(a.strokeMiterLimit, 10.0f); }},
         {"fill-rule", "evenodd", true, [](auto& a) { EXPECT_EQ(a.fillRule, FillRule::EvenOdd); }},

@@ -46,7 +46,8 @@ TEST(HexToColorTest, WrongLengthLogsAtErrorLevelAndGivesTransparentBlack) {
             ScopedImportLogLevel level(LogLevel::ERRORS);
             LogCapture log;
             EXPECT_EQ(ImportUtilities::HexToColor(text), (Color{0, 0, 0, 0}));
-            EXPECT_TRUE(log.Contains(Log::Severity::Error, "Hex number must be 6 or 8 digit lenght for color. Input was: \""));
+            EXPECT_TRUE(
+                log.Contains(Log::Severity::Error, "Hex number must be 6 or 8 digit lenght for color. Input was: \""));
         }
         ScopedImportLogLevel quiet(LogLevel::CRITICALS);
         LogCapture log;
@@ -69,14 +70,8 @@ TEST(ParseIdFromURLTest, Cases) {
         std::optional<std::string> id;
     };
     const Case cases[] = {
-        {"url(#c1)", "c1"},
-        {"url(#a) url(#b)", "a) url(#b"},
-        {"url(#'q')", "'q'"},
-        {"url( #c)", std::nullopt},
-        {"url(#)", std::nullopt},
-        {"url(#c", std::nullopt},
-        {"none", std::nullopt},
-        {")url(#x", std::nullopt},
+        {"url(#c1)", "c1"},       {"url(#a) url(#b)", "a) url(#b"}, {"url(#'q')", "'q'"},   {"url( #c)", std::nullopt},
+        {"url(#)", std::nullopt}, {"url(#c", std::nullopt},         {"none", std::nullopt}, {")url(#x", std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -92,13 +87,32 @@ TEST(ParseNumberTest, Grammar) {
         std::optional<float> value;
     };
     const Case cases[] = {
-        {"1.5", 1.5f},   {" 2 ", 2.0f},     {"\t-3\n", -3.0f}, {"+4", 4.0f},       {".5", 0.5f},
-        {"-.25", -0.25f}, {"5.", 5.0f},     {"1e3", 1000.0f}, {"1E-2", 0.01f},    {"2e+1", 20.0f},
-        {"0.3333333", 0.3333333f}, {"1e-50", 0.0f},
-        {"", std::nullopt},  {".", std::nullopt},  {"-", std::nullopt},   {"1e", std::nullopt},
-        {"1,5", std::nullopt}, {"0x10", std::nullopt}, {"inf", std::nullopt}, {"nan", std::nullopt},
-        {"1 2", std::nullopt}, {"2px", std::nullopt}, {"50%", std::nullopt}, {"1e50", std::nullopt},
-        {"++1", std::nullopt}, {"1.5.5", std::nullopt},
+        {"1.5", 1.5f},
+        {" 2 ", 2.0f},
+        {"\t-3\n", -3.0f},
+        {"+4", 4.0f},
+        {".5", 0.5f},
+        {"-.25", -0.25f},
+        {"5.", 5.0f},
+        {"1e3", 1000.0f},
+        {"1E-2", 0.01f},
+        {"2e+1", 20.0f},
+        {"0.3333333", 0.3333333f},
+        {"1e-50", 0.0f},
+        {"", std::nullopt},
+        {".", std::nullopt},
+        {"-", std::nullopt},
+        {"1e", std::nullopt},
+        {"1,5", std::nullopt},
+        {"0x10", std::nullopt},
+        {"inf", std::nullopt},
+        {"nan", std::nullopt},
+        {"1 2", std::nullopt},
+        {"2px", std::nullopt},
+        {"50%", std::nullopt},
+        {"1e50", std::nullopt},
+        {"++1", std::nullopt},
+        {"1.5.5", std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -116,13 +130,11 @@ TEST(ParseNumberTest, ShortDecimalsReadBitForBitAsFromChars) {
         std::string text = sign(random) == 0 ? "-" : "";
         const int digits = digitCount(random), point = pointAt(random);
         for (int i = 0; i < digits; ++i) {
-            if (i == point)
-                text += '.';
+            if (i == point) text += '.';
             text += static_cast<char>('0' + digit(random));
         }
         float shortcut = 0;
-        if (!ImportUtilities::ParseShortDecimal(text, shortcut))
-            continue;
+        if (!ImportUtilities::ParseShortDecimal(text, shortcut)) continue;
         ++taken;
         float expected = 0;
         std::from_chars(text.data(), text.data() + text.size(), expected);
@@ -135,11 +147,10 @@ TEST(ParseNumberTest, ShortDecimalsReadBitForBitAsFromChars) {
         const char* text;
         bool taken;
     };
-    for (const Case& c :
-         {Case{"+.5", true}, Case{"5.", true}, Case{"00000001.25", true}, Case{"1234567", true},
-          Case{"0.0000000001", true}, Case{"12345678", false}, Case{"0.00000000001", false},
-          Case{"1e3", false}, Case{" 1", false}, Case{"1.5.5", false}, Case{"-", false}, Case{".", false},
-          Case{"", false}, Case{"--1", false}}) {
+    for (const Case& c : {Case{"+.5", true}, Case{"5.", true}, Case{"00000001.25", true}, Case{"1234567", true},
+                          Case{"0.0000000001", true}, Case{"12345678", false}, Case{"0.00000000001", false},
+                          Case{"1e3", false}, Case{" 1", false}, Case{"1.5.5", false}, Case{"-", false},
+                          Case{".", false}, Case{"", false}, Case{"--1", false}}) {
         SCOPED_TRACE(c.text);
         float value = 0;
         EXPECT_EQ(ImportUtilities::ParseShortDecimal(c.text, value), c.taken);

@@ -90,9 +90,9 @@ TEST(TransformListTest, ArgumentsAreSvgNumberLists) {
 }
 
 TEST(TransformListTest, RefusedLists) {
-    for (const char* list : {"rotate(10 20)", "rotate(1 2 3 4)", "foo(1)", "none(1)", "matrix(1 2 3)",
-                             "matrix(1 2 3 4 5 6 7)", "translate(1 2 3)", "translate(1.5.5.5)",
-                             "scale(1 2 3)", "rotate()", "scale( , )", "scale(1e39)"}) {
+    for (const char* list :
+         {"rotate(10 20)", "rotate(1 2 3 4)", "foo(1)", "none(1)", "matrix(1 2 3)", "matrix(1 2 3 4 5 6 7)",
+          "translate(1 2 3)", "translate(1.5.5.5)", "scale(1 2 3)", "rotate()", "scale( , )", "scale(1e39)"}) {
         SCOPED_TRACE(list);
         std::vector<Matrix> out;
         EXPECT_FALSE(TransformAttributes::ParseTransform(list, out));
@@ -125,8 +125,8 @@ TEST(TransformAttributesTest, AttributesAndTheirFailures) {
         const char* name;
         const char* value;
     };
-    for (const Case& c : {Case{"transform", "foo(1)"}, Case{"transform", "rotate(10 20)"}, Case{"x", "1px"},
-                          Case{"y", ""}}) {
+    for (const Case& c :
+         {Case{"transform", "foo(1)"}, Case{"transform", "rotate(10 20)"}, Case{"x", "1px"}, Case{"y", ""}}) {
         try {
             TransformAttributes u;
             u.AddAttribute(c.name, c.value);
@@ -162,8 +162,8 @@ TEST(TransformAttributesTest, UseOffsetAndTransformComposeInAttributeOrder) {
     const auto& children = importer->document->rootElement->children;
     const auto& before = dynamic_cast<UseElement&>(*children[1]).localTransformAttributes.combinedTransform();
     const auto& after = dynamic_cast<UseElement&>(*children[2]).localTransformAttributes.combinedTransform();
-    EXPECT_EQ(Apply(before, 1, 0).first, 7);   // Translate(5, 0) * Scale(2, 2): scaled, then moved
-    EXPECT_EQ(Apply(after, 1, 0).first, 12);   // Scale(2, 2) * Translate(5, 0): moved, then scaled
+    EXPECT_EQ(Apply(before, 1, 0).first, 7);  // Translate(5, 0) * Scale(2, 2): scaled, then moved
+    EXPECT_EQ(Apply(after, 1, 0).first, 12);  // Scale(2, 2) * Translate(5, 0): moved, then scaled
 }
 
 }  // namespace

@@ -28,7 +28,9 @@ std::array<int, 4> Pixel(const RgbaImage& image, int x, int y) {
 TEST(FlatRendererTest, DrawsTheSolvedPictureYUpAndFillingTheImage) {
     // Red on top (small SVG y), blue below; the drawing is twice as wide as high.
     const RgbaImage image = Render(
-        "<svg><rect width='100' height='25' fill='#ff0000'/><rect y='25' width='100' height='25' fill='#0000ff'/></svg>", 64);
+        "<svg><rect width='100' height='25' fill='#ff0000'/><rect y='25' width='100' height='25' "
+        "fill='#0000ff'/></svg>",
+        64);
     ASSERT_EQ(image.width, 64);
     ASSERT_EQ(image.height, 32);
     EXPECT_EQ(Pixel(image, 0, 0), (std::array<int, 4>{255, 0, 0, 255}));
@@ -41,7 +43,8 @@ TEST(FlatRendererTest, SeamsAreCoveredExactlyOnceAndTheBackgroundIsTransparent) 
     // A half-transparent square made of two triangles: blending twice on the diagonal would show.
     const RgbaImage image = Render(
         "<svg><rect width='10' height='10' fill='#00ff00' fill-opacity='0.5'/>"
-        "<polygon points='20,0 30,0 20,10' fill='#000'/></svg>", 90);
+        "<polygon points='20,0 30,0 20,10' fill='#000'/></svg>",
+        90);
     std::set<std::array<int, 4>> inside;
     for (int y = 0; y < image.height; ++y) {
         for (int x = 0; x < 30; ++x) inside.insert(Pixel(image, x, y));

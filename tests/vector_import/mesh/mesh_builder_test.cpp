@@ -82,8 +82,10 @@ TEST_F(MeshBuilderTest, PivotAndScaleSettings) {
 
 TEST_F(MeshBuilderTest, PiecesFollowDocumentOrderWithTheirColours) {
     const Built b = Build(
-        "<svg><polygon points='0,0 1,0 0,1' fill='#ff0000'/><g opacity='1.2'><polygon points='2,0 3,0 2,1' fill='#00ff00'/></g>"
-        "<polygon points='4,0 5,0 4,1' fill='#0000ff' fill-opacity='0.5'/><polygon points='6,0 7,0 6,1' opacity='-0.1'/></svg>");
+        "<svg><polygon points='0,0 1,0 0,1' fill='#ff0000'/><g opacity='1.2'><polygon points='2,0 3,0 2,1' "
+        "fill='#00ff00'/></g>"
+        "<polygon points='4,0 5,0 4,1' fill='#0000ff' fill-opacity='0.5'/><polygon points='6,0 7,0 6,1' "
+        "opacity='-0.1'/></svg>");
     ASSERT_TRUE(b.ok);
     ASSERT_EQ(b.pieces->size(), 4u);
     EXPECT_EQ(b.pieces->at(0).TriangleMesh->colors[0], (Color32{255, 0, 0, 255}));
@@ -117,8 +119,9 @@ TEST_F(MeshBuilderTest, TooFewVerticesAndNoDocument) {
         EXPECT_FALSE(b.ok);
         EXPECT_FALSE(b.mesh);
         EXPECT_FALSE(b.pieces);
-        EXPECT_TRUE(log.Contains(Log::Severity::Error,
-                                 "Less than 3 vertices were produced when triangulating the document. A mesh cannot be created."));
+        EXPECT_TRUE(log.Contains(
+            Log::Severity::Error,
+            "Less than 3 vertices were produced when triangulating the document. A mesh cannot be created."));
     }
     LogCapture log;
     const Built none = Build("");
@@ -131,7 +134,8 @@ TEST_F(MeshBuilderTest, LayersWhenAsked) {
     settings->splitMeshesByLayers = true;
     LogCapture log;
     const Built b = Build(
-        "<svg><g id='sky'><rect width='10' height='5'/></g><g id='empty'/><g id='land'><rect y='5' width='10' height='5'/></g></svg>",
+        "<svg><g id='sky'><rect width='10' height='5'/></g><g id='empty'/><g id='land'><rect y='5' width='10' "
+        "height='5'/></g></svg>",
         settings);
     ASSERT_TRUE(b.ok);
     ASSERT_EQ(b.importer->meshLayers.size(), 3u);
@@ -146,8 +150,13 @@ TEST_F(MeshBuilderTest, LayersWhenAsked) {
 }
 
 TEST_F(MeshBuilderTest, CreateMeshNeverThrows) {
-    const char* bad[] = {"", "<svg>", "not xml", "<svg><rect width='x'/></svg>", "<svg><g id='a'><use xlink:href='#a'/></g></svg>",
-                         "<svg><clipPath id='c'><path/></clipPath><rect width='1' height='1' clip-path='url(#c)'/></svg>"};
+    const char* bad[] = {
+        "",
+        "<svg>",
+        "not xml",
+        "<svg><rect width='x'/></svg>",
+        "<svg><g id='a'><use xlink:href='#a'/></g></svg>",
+        "<svg><clipPath id='c'><path/></clipPath><rect width='1' height='1' clip-path='url(#c)'/></svg>"};
     for (const char* svg : bad) {
         SCOPED_TRACE(svg);
         LogCapture log;
@@ -174,8 +183,8 @@ TEST_F(MeshBuilderTest, RepeatedUsesStopAtTheVertexLimit) {
     // 2^20 copies of a square would be two million triangles: the walk stops once past the limit.
     std::string svg = "<svg><defs><g id='b0'><rect width='1' height='1'/></g>";
     for (int i = 1; i <= 20; ++i) {
-        svg += "<g id='b" + std::to_string(i) + "'><use xlink:href='#b" + std::to_string(i - 1) + "'/><use xlink:href='#b" +
-               std::to_string(i - 1) + "' x='1'/></g>";
+        svg += "<g id='b" + std::to_string(i) + "'><use xlink:href='#b" + std::to_string(i - 1) +
+               "'/><use xlink:href='#b" + std::to_string(i - 1) + "' x='1'/></g>";
     }
     svg += "</defs><use xlink:href='#b20'/></svg>";
     LogCapture log;

@@ -26,8 +26,7 @@ TEST(SmallArrayTest, KeepsItsContentsInlineAndOnTheHeap) {
         EXPECT_EQ(values.capacity() == 3, size <= 3);
 
         Ints copy = values;
-        if (size > 0)
-            copy[0] = -1;
+        if (size > 0) copy[0] = -1;
         EXPECT_EQ(values, expected);  // the copy owns its own elements
 
         Ints moved = std::move(copy);

@@ -70,10 +70,13 @@ TEST_F(ReaderTest, LayerStructureCases) {
     };
     const Case cases[] = {
         // A nested group keeps one layer, which ends with the outer group's end tag.
-        {"<svg><g id='o'><g id='i'><rect/></g><rect/></g><circle/></svg>", "g(g#o(g#i(rect),rect),circle)",
+        {"<svg><g id='o'><g id='i'><rect/></g><rect/></g><circle/></svg>",
+         "g(g#o(g#i(rect),rect),circle)",
          {"g(g#o(g#i(rect),rect))"}},
         // A self-closing top-level group gives an empty layer; what follows is not in it.
-        {"<svg><g id='e'/><rect/><g id='f'><circle/></g></svg>", "g(g#e,rect,g#f(circle))", {"g(g#e)", "g(g#f(circle))"}},
+        {"<svg><g id='e'/><rect/><g id='f'><circle/></g></svg>",
+         "g(g#e,rect,g#f(circle))",
+         {"g(g#e)", "g(g#f(circle))"}},
         // A self-closing nested group leaves the layer open.
         {"<svg><g id='o'><g/><rect/></g><line/></svg>", "g(g#o(g,rect),line)", {"g(g#o(g,rect))"}},
         // An svg with attributes only: an empty main document and no layer.
@@ -84,7 +87,8 @@ TEST_F(ReaderTest, LayerStructureCases) {
         {"<svg><svg:g><rect/></svg:g><rect/></svg>", "g(rect)", {}},
         // Tags are case-sensitive.
         {"<svg><G><rect/></G><Rect/><defs><rect id='r'/></defs><clipPath id='c'><circle/></clipPath></svg>",
-         "g(defs(rect#r),clipPath#c(circle))", {}},
+         "g(defs(rect#r),clipPath#c(circle))",
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.svg);
@@ -99,9 +103,8 @@ TEST_F(ReaderTest, LayerStructureCases) {
 }
 
 TEST_F(ReaderTest, IdsAreIndexedPerDocument) {
-    auto importer =
-        ImportSvg("<svg><g id='a'><rect id='r'/></g><g id='b'><rect id='s'/></g><circle id='c'/></svg>",
-                  "test", Layers::Read);
+    auto importer = ImportSvg("<svg><g id='a'><rect id='r'/></g><g id='b'><rect id='s'/></g><circle id='c'/></svg>",
+                              "test", Layers::Read);
     const SVGDocument& main = *importer->document;
     ASSERT_NE(main.GetElementById("r"), nullptr);
     EXPECT_EQ(main.GetElementById("r")->TagName(), "rect");
@@ -129,12 +132,12 @@ TEST_F(ReaderTest, UseFindsOnlyEarlierElements) {
 }
 
 TEST_F(ReaderTest, AUseReachingOutsideItsLayerDrawsNothingThere) {
-    auto importer =
-        ImportSvg("<svg><rect id='r'/><g id='l'><use xlink:href='#r'/></g></svg>", "test", Layers::Read);
+    auto importer = ImportSvg("<svg><rect id='r'/><g id='l'><use xlink:href='#r'/></g></svg>", "test", Layers::Read);
     const auto& mainUse = dynamic_cast<UseElement&>(*importer->document->rootElement->children[1]->children[0]);
     EXPECT_NE(mainUse.surrogateForElement, nullptr);
     ASSERT_EQ(importer->svgDocumentLayers.size(), 1u);
-    const auto& layerUse = dynamic_cast<UseElement&>(*importer->svgDocumentLayers[0]->rootElement->children[0]->children[0]);
+    const auto& layerUse =
+        dynamic_cast<UseElement&>(*importer->svgDocumentLayers[0]->rootElement->children[0]->children[0]);
     EXPECT_EQ(layerUse.surrogateForElement, nullptr);
 }
 
@@ -154,7 +157,8 @@ TEST_F(ReaderTest, FailureMessages) {
         {"<svg><ellipse rx=''/></svg>", "Failed to parse Ellipse attribute rx with value "},
         {"<svg><line x2='--1'/></svg>", "Failed to parse Line attribute x2 with value --1"},
         {"<svg><g fill='Red'/></svg>", "Failed to parse Presentation Attribute fill with value Red"},
-        {"<svg><g transform='rotate(10 20)'/></svg>", "Failed to parse Transformation Attribute transform with value rotate(10 20)"},
+        {"<svg><g transform='rotate(10 20)'/></svg>",
+         "Failed to parse Transformation Attribute transform with value rotate(10 20)"},
         {"<svg><use x='five'/></svg>", "Failed to parse Transformation Attribute x with value five"},
     };
     for (const Case& c : cases) {
@@ -176,7 +180,8 @@ TEST_F(ReaderTest, MalformedXmlFailsWithTheParserReasonAndLine) {
 
 TEST_F(ReaderTest, ElementsBeforeAMalformedPartAreStillRead) {
     // A duplicate id ahead of the broken markup is the error met first, as with a streaming reader.
-    EXPECT_EQ(ImportFailure("<svg><rect id='a'/><rect id='a'/><bad</svg>"), "Failed to parse Core attribute id with value a");
+    EXPECT_EQ(ImportFailure("<svg><rect id='a'/><rect id='a'/><bad</svg>"),
+              "Failed to parse Core attribute id with value a");
 }
 
 TEST_F(ReaderTest, TheImporterKeepsWhatWasBuiltBeforeAnError) {

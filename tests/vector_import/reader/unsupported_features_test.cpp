@@ -38,9 +38,11 @@ TEST(UnsupportedFeaturesTest, DescriptionsAndLines) {
     };
     const Case cases[] = {
         // A prefix names its namespace; a namespace declaration gives "xmlns".
-        {"<svg>\n<polygon inkscape:label='x'/>\n</svg>", "namespaces are not supported. Using namespace inkscape at lines: 2\n"},
+        {"<svg>\n<polygon inkscape:label='x'/>\n</svg>",
+         "namespaces are not supported. Using namespace inkscape at lines: 2\n"},
         {"<svg>\n<g xmlns:sodipodi='u'/>\n</svg>", "namespaces are not supported. Using namespace xmlns at lines: 2\n"},
-        {"<svg>\n<sodipodi:namedview/>\n</svg>", "namespaces are not supported. Using namespace sodipodi at lines: 2\n"},
+        {"<svg>\n<sodipodi:namedview/>\n</svg>",
+         "namespaces are not supported. Using namespace sodipodi at lines: 2\n"},
         // The plain href of newer SVG is not the use reference.
         {"<svg><rect id='r'/>\n<use href='#r'/></svg>", "href attribute at lines: 2\n"},
         // A space after ';' makes an unknown declaration name, so the whole style is unsupported.
@@ -61,13 +63,15 @@ TEST(UnsupportedFeaturesTest, LongLineListsAreCutAfterSeven) {
     std::string svg = "<svg><rect foo='1'/>";
     for (int line = 2; line <= 8; ++line) svg += "\n<rect foo='1'/>";
     svg += "</svg>";
-    EXPECT_NE(ReportOf(svg).find("foo attribute at lines: 1, 2, 3, 4, 5, 6, 7 and 1 more lines.\n\n"), std::string::npos);
+    EXPECT_NE(ReportOf(svg).find("foo attribute at lines: 1, 2, 3, 4, 5, 6, 7 and 1 more lines.\n\n"),
+              std::string::npos);
 }
 
 TEST(UnsupportedFeaturesTest, OnlyTheFirstFeaturesAreListed) {
     const std::string svg = "<svg><rect a1='' a2='' a3='' a4='' a5='' a6=''/></svg>";
     const std::string report = ReportOf(svg);
-    EXPECT_NE(report.find("a5 attribute at lines: 1\n\nShowing only first 5 warnings...\n"), std::string::npos) << report;
+    EXPECT_NE(report.find("a5 attribute at lines: 1\n\nShowing only first 5 warnings...\n"), std::string::npos)
+        << report;
     EXPECT_EQ(report.find("a6"), std::string::npos);
 
     EXPECT_NE(ReportOf(svg, LogLevel::ERRORS_AND_WARNINGS, 6).find("a6 attribute at lines: 1\n\n"), std::string::npos);

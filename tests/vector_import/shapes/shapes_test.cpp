@@ -48,7 +48,8 @@ void ExpectPoints(const Points& actual, const Points& expected, float tolerance 
 }
 
 TEST_F(ShapesTest, SimpleShapeOutlines) {
-    ExpectPoints(Single("<rect x='10' y='20' width='30' height='40'/>", true), {{10, 20}, {40, 20}, {40, 60}, {10, 60}});
+    ExpectPoints(Single("<rect x='10' y='20' width='30' height='40'/>", true),
+                 {{10, 20}, {40, 20}, {40, 60}, {10, 60}});
     ExpectPoints(Single("<rect width='-5' height='0'/>", true), {{0, 0}, {-5, 0}, {-5, 0}, {0, 0}});
     ExpectPoints(Single("<line x1='1' y1='2' x2='3' y2='4'/>", false), {{1, 2}, {3, 4}});
     ExpectPoints(Single("<polygon points='0,0 10,0 10-10'/>", true), {{0, 0}, {10, 0}, {10, -10}});
@@ -66,10 +67,8 @@ TEST_F(ShapesTest, SimpleShapeOutlines) {
 // it is unharmed.
 TEST_F(ShapesTest, AVeryLongPointList) {
     std::string points;
-    for (int i = 0; i < 20000; ++i)
-        points += std::to_string(i) + "," + std::to_string(i % 7) + " ";
-    auto importer =
-        ImportSvg("<svg><polyline points='" + points + "'/><polygon points='1,2 3,4 5,6'/></svg>");
+    for (int i = 0; i < 20000; ++i) points += std::to_string(i) + "," + std::to_string(i % 7) + " ";
+    auto importer = ImportSvg("<svg><polyline points='" + points + "'/><polygon points='1,2 3,4 5,6'/></svg>");
     const auto& children = importer->document->rootElement->children;
     ASSERT_EQ(children.size(), 2u);
     const auto& longList = dynamic_cast<PolylineElement&>(*children[0]).points;
@@ -87,9 +86,8 @@ TEST_F(ShapesTest, RectCornerRadiiAreUnsupported) {
 }
 
 TEST_F(ShapesTest, CirclePointCounts) {
-    const std::pair<const char*, size_t> cases[] = {{"0.3", 4},   {"1", 4},     {"5", 16},    {"10", 16},
-                                                    {"50", 32},   {"100", 64},  {"500", 128}, {"1000", 128},
-                                                    {"10000", 512}};
+    const std::pair<const char*, size_t> cases[] = {{"0.3", 4},  {"1", 4},     {"5", 16},     {"10", 16},    {"50", 32},
+                                                    {"100", 64}, {"500", 128}, {"1000", 128}, {"10000", 512}};
     for (const auto& [radius, count] : cases) {
         SCOPED_TRACE(radius);
         const Points points = Single(std::string("<circle cx='3' cy='4' r='") + radius + "'/>", true);
@@ -136,7 +134,7 @@ TEST_F(ShapesTest, PathCommands) {
         {"M1.5.5-2 3", {{false, {{1.5f, 0.5f}, {-2, 3}}}}},
         {"M1e1 1E-1", {{false, {}}}},  // a lone point: a sub-path of one component has no contour
         {"M0 0 L", {{false, {}}}},     // a command without numbers adds nothing
-        {"M0 0 A0 5 0 0 1 10 0", {{false, {{0, 0}, {10, 0}}}}},  // zero radius: a straight line
+        {"M0 0 A0 5 0 0 1 10 0", {{false, {{0, 0}, {10, 0}}}}},     // zero radius: a straight line
         {"M0 0 A5 5 0 0 1 0 0 L1 1", {{false, {{0, 0}, {1, 1}}}}},  // an arc to its own start adds nothing
     };
     for (const Case& c : cases) {
@@ -174,8 +172,10 @@ TEST_F(ShapesTest, SmoothCurvesMirrorTheirControlPoints) {
     // S without a cubic before it uses the current point as its first control.
     ExpectPoints(Single("<path d='M0 0 L1 0 S5 5 5 0'/>", false), Single("<path d='M0 0 L1 0 C1 0 5 5 5 0'/>", false));
     // T after Q mirrors the control point; after a line it is the current point; relative forms agree.
-    ExpectPoints(Single("<path d='M0 0 Q5 10 10 0 T20 0'/>", false), Single("<path d='M0 0 Q5 10 10 0 Q15 -10 20 0'/>", false));
-    ExpectPoints(Single("<path d='M0 0 Q5 10 10 0 t10 0'/>", false), Single("<path d='M0 0 Q5 10 10 0 T20 0'/>", false));
+    ExpectPoints(Single("<path d='M0 0 Q5 10 10 0 T20 0'/>", false),
+                 Single("<path d='M0 0 Q5 10 10 0 Q15 -10 20 0'/>", false));
+    ExpectPoints(Single("<path d='M0 0 Q5 10 10 0 t10 0'/>", false),
+                 Single("<path d='M0 0 Q5 10 10 0 T20 0'/>", false));
     ExpectPoints(Single("<path d='M0 0 L2 0 T8 4'/>", false), Single("<path d='M0 0 L2 0 Q2 0 8 4'/>", false));
     ExpectPoints(Single("<path d='M0 0 c0 10 10 10 10 0 s10 -10 10 0'/>", false), s);
 }
@@ -225,8 +225,7 @@ TEST_F(ShapesTest, ShapeFailures) {
         {"<path d='M0 0 L1'/>",
          "Failed to parse Path attribute d with value M0 0 L1: command L takes numbers in groups of 2, got "
          "1"},
-        {"<path d='M0 0 L1 1x'/>",
-         "Failed to parse Path attribute d with value M0 0 L1 1x: \"1x\" is not a number"},
+        {"<path d='M0 0 L1 1x'/>", "Failed to parse Path attribute d with value M0 0 L1 1x: \"1x\" is not a number"},
         {"<path d='M0 0 A5 5 0 01 10 0'/>",
          "Failed to parse Path attribute d with value M0 0 A5 5 0 01 10 0: command A takes numbers in groups "
          "of 7, got 6"},

@@ -27,7 +27,8 @@ double Area(const MeshBuffers& mesh, size_t first = 0, size_t last = SIZE_MAX) {
     double area = 0;
     last = std::min(last, mesh.meshVertices.size() / 3);
     for (size_t t = first; t < last; ++t) {
-        const glm::vec3 &a = mesh.meshVertices[3 * t], &b = mesh.meshVertices[3 * t + 1], &c = mesh.meshVertices[3 * t + 2];
+        const glm::vec3 &a = mesh.meshVertices[3 * t], &b = mesh.meshVertices[3 * t + 1],
+                        &c = mesh.meshVertices[3 * t + 2];
         const double cross = (double(b.x) - a.x) * (double(c.y) - a.y) - (double(b.y) - a.y) * (double(c.x) - a.x);
         EXPECT_LT(cross, 0) << "triangle " << t << " is not clockwise after the flip";
         area += -cross / 2;
@@ -52,11 +53,12 @@ TEST_F(ShapeTriangulationTest, TheTriangleExample) {
 }
 
 TEST_F(ShapeTriangulationTest, ColoursAndOpacities) {
-    const MeshBuffers faded = Triangulate("<polygon points='0,0 10,0 0,10' fill='#336699' opacity='0.5' fill-opacity='0.5'/>");
+    const MeshBuffers faded =
+        Triangulate("<polygon points='0,0 10,0 0,10' fill='#336699' opacity='0.5' fill-opacity='0.5'/>");
     EXPECT_FLOAT_EQ(faded.meshVertexColors.at(0).a, 0.25f);
     // The colour's own alpha is not used; group opacities multiply down.
-    const MeshBuffers grouped =
-        Triangulate("<g opacity='0.5'><polygon points='0,0 10,0 0,10' fill='#33669900' opacity='0.5' fill-opacity='0.8'/></g>");
+    const MeshBuffers grouped = Triangulate(
+        "<g opacity='0.5'><polygon points='0,0 10,0 0,10' fill='#33669900' opacity='0.5' fill-opacity='0.8'/></g>");
     EXPECT_FLOAT_EQ(grouped.meshVertexColors.at(0).a, 0.2f);
     const MeshBuffers inherited = Triangulate("<g fill='#ff0000'><polygon points='0,0 10,0 0,10'/></g>");
     EXPECT_EQ(inherited.meshVertexColors.at(0), (Color{1, 0, 0, 1}));
@@ -64,20 +66,23 @@ TEST_F(ShapeTriangulationTest, ColoursAndOpacities) {
 }
 
 TEST_F(ShapeTriangulationTest, FillThenStroke) {
-    const MeshBuffers mesh = Triangulate("<rect width='10' height='10' fill='#00ff00' stroke='#0000ff' stroke-width='2'/>");
+    const MeshBuffers mesh =
+        Triangulate("<rect width='10' height='10' fill='#00ff00' stroke='#0000ff' stroke-width='2'/>");
     ASSERT_EQ(Triangles(mesh), 2u + 8u);
     EXPECT_NEAR(Area(mesh, 0, 2), 100, 1e-6);
     EXPECT_NEAR(Area(mesh, 2), 12 * 12 - 8 * 8, 1e-6);  // half a width inside, half outside
     EXPECT_EQ(mesh.meshVertexColors.front(), (Color{0, 1, 0, 1}));
     EXPECT_EQ(mesh.meshVertexColors.back(), (Color{0, 0, 1, 1}));
     // The stroke is scaled with its shape.
-    const MeshBuffers scaled = Triangulate("<rect width='10' height='10' fill='none' stroke='#000' stroke-width='2' transform='scale(2)'/>");
+    const MeshBuffers scaled =
+        Triangulate("<rect width='10' height='10' fill='none' stroke='#000' stroke-width='2' transform='scale(2)'/>");
     EXPECT_NEAR(Area(scaled), 4 * 80, 1e-3);
 }
 
 TEST_F(ShapeTriangulationTest, OpenContours) {
     // A polyline is filled as a closed ring and stroked with butt ends and a miter join.
-    const MeshBuffers polyline = Triangulate("<polyline points='0,0 10,0 10,10' fill='#f00' stroke='#00f' stroke-width='2'/>");
+    const MeshBuffers polyline =
+        Triangulate("<polyline points='0,0 10,0 10,10' fill='#f00' stroke='#00f' stroke-width='2'/>");
     double fill = 0, stroke = 0;
     for (size_t t = 0; t < Triangles(polyline); ++t) {
         (polyline.meshVertexColors[3 * t].r == 1 ? fill : stroke) += Area(polyline, t, t + 1);
@@ -115,7 +120,8 @@ TEST_F(ShapeTriangulationTest, ClipPaths) {
     for (const glm::vec3& v : clipped.meshVertices) EXPECT_LE(std::hypot(v.x - 5, -v.y - 5), 5.001);
 
     // The clip shapes move with the element that uses them.
-    const MeshBuffers moved = Triangulate(circle + "<g transform='translate(100,0)'><rect width='10' height='10' clip-path='url(#c)'/></g>");
+    const MeshBuffers moved =
+        Triangulate(circle + "<g transform='translate(100,0)'><rect width='10' height='10' clip-path='url(#c)'/></g>");
     EXPECT_NEAR(Area(moved), clippedArea, 1e-3);
     for (const glm::vec3& v : moved.meshVertices) EXPECT_GE(v.x, 99.999);
 
@@ -128,8 +134,9 @@ TEST_F(ShapeTriangulationTest, ClipPaths) {
 
     // A missing id or one naming another kind of element draws the shape unclipped.
     EXPECT_NEAR(Area(Triangulate("<rect width='10' height='10' clip-path='url(#nothing)'/>")), 100, 1e-6);
-    EXPECT_NEAR(Area(Triangulate("<rect id='r' width='1' height='1'/><rect width='10' height='10' clip-path='url(#r)'/>")),
-                101, 1e-6);
+    EXPECT_NEAR(
+        Area(Triangulate("<rect id='r' width='1' height='1'/><rect width='10' height='10' clip-path='url(#r)'/>")), 101,
+        1e-6);
     // Overlapping shapes of one clip path cancel where an even number overlap.
     const MeshBuffers cancel = Triangulate(
         "<clipPath id='two'><rect width='6' height='10'/><rect x='4' width='6' height='10'/></clipPath>"
@@ -169,19 +176,23 @@ TEST_F(ShapeTriangulationTest, WalkLimits) {
         }
         return "";
     };
-    EXPECT_EQ(failure("<g id='a'><use xlink:href='#a'/></g>"), "The use element refers to itself. Document may be malformed.");
-    EXPECT_EQ(failure("<clipPath id='c'><rect width='1' height='1' clip-path='url(#c)'/></clipPath><rect clip-path='url(#c)'/>"),
-              "The clip path 'c' refers to itself. Document may be malformed.");
+    EXPECT_EQ(failure("<g id='a'><use xlink:href='#a'/></g>"),
+              "The use element refers to itself. Document may be malformed.");
+    EXPECT_EQ(
+        failure(
+            "<clipPath id='c'><rect width='1' height='1' clip-path='url(#c)'/></clipPath><rect clip-path='url(#c)'/>"),
+        "The clip path 'c' refers to itself. Document may be malformed.");
     // A chain of uses deeper than the walk allows.
     std::string chain = "<defs><rect id='u0' width='1' height='1'/>";
-    for (int i = 1; i <= 1200; ++i) chain += "<use id='u" + std::to_string(i) + "' xlink:href='#u" + std::to_string(i - 1) + "'/>";
+    for (int i = 1; i <= 1200; ++i)
+        chain += "<use id='u" + std::to_string(i) + "' xlink:href='#u" + std::to_string(i - 1) + "'/>";
     chain += "</defs><use xlink:href='#u1200'/>";
     EXPECT_NE(failure(chain).find("nested more than 1000 levels deep"), std::string::npos);
     // Each use repeating the previous group twice: 2^30 visits (of shapes that draw nothing).
     std::string bomb = "<g id='b0'><rect width='1' height='1' fill='none'/></g>";
     for (int i = 1; i <= 30; ++i) {
-        bomb += "<g id='b" + std::to_string(i) + "'><use xlink:href='#b" + std::to_string(i - 1) + "'/><use xlink:href='#b" +
-                std::to_string(i - 1) + "'/></g>";
+        bomb += "<g id='b" + std::to_string(i) + "'><use xlink:href='#b" + std::to_string(i - 1) +
+                "'/><use xlink:href='#b" + std::to_string(i - 1) + "'/></g>";
     }
     EXPECT_NE(failure(bomb).find("expands to more than"), std::string::npos);
     EXPECT_EQ(failure("<clipPath id='c'><path/></clipPath><rect width='1' height='1' clip-path='url(#c)'/>"),

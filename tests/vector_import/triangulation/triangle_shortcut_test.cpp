@@ -32,8 +32,8 @@ std::string RandomPicture(std::mt19937& random) {
         return std::string(text);
     };
     std::string svg = "<svg><g transform='";
-    const char* transforms[] = {"", "scale(3)", "rotate(33 5 5)", "skewX(20)", "translate(0.5 -7) scale(0.01)",
-                                "matrix(1 0.2 0.3 1 4 5)"};
+    const char* transforms[] = {
+        "", "scale(3)", "rotate(33 5 5)", "skewX(20)", "translate(0.5 -7) scale(0.01)", "matrix(1 0.2 0.3 1 4 5)"};
     svg += transforms[random() % 6];
     svg += "'>";
     for (int i = 0; i < 60; ++i) {
@@ -43,8 +43,8 @@ std::string RandomPicture(std::mt19937& random) {
         std::string pts[3];
         for (auto& p : pts) p = number(scale) + "," + number(scale);
         if (random() % 8 == 0) pts[2] = pts[1];  // a degenerate corner
-        const std::string fill = "fill='#" + std::to_string(100000 + random() % 800000) + "' fill-opacity='" +
-                                 number(1) + "'";
+        const std::string fill =
+            "fill='#" + std::to_string(100000 + random() % 800000) + "' fill-opacity='" + number(1) + "'";
         const std::string move = " transform='translate(" + x + " " + y + ")'";
         switch (random() % 4) {
             case 0:
@@ -53,11 +53,10 @@ std::string RandomPicture(std::mt19937& random) {
             case 1:
                 svg += "<polyline points='" + pts[0] + " " + pts[1] + " " + pts[2] + "' " + fill + move + "/>";
                 break;
-            case 2:
-                svg += "<path d='M" + pts[0] + " L" + pts[1] + " L" + pts[2] + " Z' " + fill + move + "/>";
-                break;
+            case 2: svg += "<path d='M" + pts[0] + " L" + pts[1] + " L" + pts[2] + " Z' " + fill + move + "/>"; break;
             default:
-                svg += "<path d='M" + pts[0] + " L" + pts[1] + " " + pts[2] + "' " + fill + " opacity='0.5'" + move + "/>";
+                svg +=
+                    "<path d='M" + pts[0] + " L" + pts[1] + " " + pts[2] + "' " + fill + " opacity='0.5'" + move + "/>";
                 break;
         }
     }

@@ -15,7 +15,8 @@ using Ring = ClipperLib::Path;
 namespace {
 
 IntPoint Grid(const TriangulationPoint& p) {
-    return IntPoint(static_cast<long long>(std::llround(p.x * 8192.0)), static_cast<long long>(std::llround(p.y * 8192.0)));
+    return IntPoint(static_cast<long long>(std::llround(p.x * 8192.0)),
+                    static_cast<long long>(std::llround(p.y * 8192.0)));
 }
 
 int128 TwiceArea(const Ring& r) {
@@ -132,11 +133,26 @@ TEST(TriangulationPolygonTest, DegenerateInputsTriangulateOrAreSkippedCleanly) {
         {"two points", {{0, 0}, {10, 0}}, {}},
         {"hole touching a vertex", {{0, 0}, {100, 0}, {100, 100}, {0, 100}}, {{{0, 0}, {50, 40}, {40, 50}}}},
         {"hole touching an edge", {{0, 0}, {100, 0}, {100, 100}, {0, 100}}, {{{50, 0}, {60, 30}, {40, 30}}}, true},
-        {"two holes touching", {{0, 0}, {100, 0}, {100, 100}, {0, 100}},
+        {"two holes touching",
+         {{0, 0}, {100, 0}, {100, 100}, {0, 100}},
          {{{20, 20}, {50, 50}, {20, 50}}, {{50, 50}, {80, 80}, {80, 50}}}},
         {"degenerate hole", {{0, 0}, {100, 0}, {100, 100}, {0, 100}}, {{{10, 10}, {20, 20}, {30, 30}}}},
-        {"comb", {{0, 0}, {60, 0}, {60, 10}, {50, 10}, {50, 50}, {40, 50}, {40, 10}, {30, 10}, {30, 50}, {20, 50},
-                  {20, 10}, {10, 10}, {10, 50}, {0, 50}}, {}},
+        {"comb",
+         {{0, 0},
+          {60, 0},
+          {60, 10},
+          {50, 10},
+          {50, 50},
+          {40, 50},
+          {40, 10},
+          {30, 10},
+          {30, 50},
+          {20, 50},
+          {20, 10},
+          {10, 10},
+          {10, 50},
+          {0, 50}},
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -190,7 +206,8 @@ TEST(TriangulationPolygonTest, LargeRingsStayFast) {
     // A 20,000-point circle (every vertex convex) and a 4,000-point saw-tooth (half reflex).
     Ring circle;
     for (int i = 0; i < 20000; ++i) {
-        circle.emplace_back(std::llround(1e8 * std::cos(i * 2 * M_PI / 20000)), std::llround(1e8 * std::sin(i * 2 * M_PI / 20000)));
+        circle.emplace_back(std::llround(1e8 * std::cos(i * 2 * M_PI / 20000)),
+                            std::llround(1e8 * std::sin(i * 2 * M_PI / 20000)));
     }
     TriangulationPolygon round(circle);
     round.Triangulate();

@@ -49,7 +49,8 @@ bool DesktopBackend::ParseArguments(int argc, char** argv, Options& o, std::vect
             if (*end != '\0' || o.fixedDeltaTime <= 0) return error = "--fixed-step wants seconds", false;
         } else if (a == "--size" && hasValue) {
             int w = 0, h = 0;
-            if (std::sscanf(argv[++i], "%dx%d", &w, &h) != 2 || w < 1 || h < 1) return error = "--size wants WxH", false;
+            if (std::sscanf(argv[++i], "%dx%d", &w, &h) != 2 || w < 1 || h < 1)
+                return error = "--size wants WxH", false;
             o.width = w;
             o.height = h;
         } else {
@@ -137,10 +138,12 @@ void DesktopBackend::PumpEvents(bool& quit) {
                 if (e.window.event == SDL_WINDOWEVENT_RESTORED) Engine::Instance().Pause(false);
                 break;
             case SDL_MOUSEBUTTONDOWN:
-                if (e.button.button == SDL_BUTTON_LEFT) Pointer::Queue({Pointer::EventKind::Down, fromWindow(e.button.x, e.button.y)});
+                if (e.button.button == SDL_BUTTON_LEFT)
+                    Pointer::Queue({Pointer::EventKind::Down, fromWindow(e.button.x, e.button.y)});
                 break;
             case SDL_MOUSEBUTTONUP:
-                if (e.button.button == SDL_BUTTON_LEFT) Pointer::Queue({Pointer::EventKind::Up, fromWindow(e.button.x, e.button.y)});
+                if (e.button.button == SDL_BUTTON_LEFT)
+                    Pointer::Queue({Pointer::EventKind::Up, fromWindow(e.button.x, e.button.y)});
                 break;
             case SDL_KEYDOWN:
                 if (!e.key.repeat) Keyboard::Queue(SDL_GetKeyName(e.key.keysym.sym));
@@ -203,7 +206,8 @@ int DesktopBackend::Run() {
 
 void DesktopBackend::DumpUi() const {
     std::string error;
-    if (!options.dumpUiPath.empty() && !UiDump::Write(options.dumpUiPath, error)) Log::Error("UI dump not written: " + error);
+    if (!options.dumpUiPath.empty() && !UiDump::Write(options.dumpUiPath, error))
+        Log::Error("UI dump not written: " + error);
 }
 
 Texture DesktopBackend::ReadPixels() const {
@@ -216,7 +220,8 @@ Texture DesktopBackend::ReadPixels() const {
     glReadPixels(0, 0, t.width, t.height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
     const size_t row = static_cast<size_t>(t.width) * 4;
     for (int y = 0; y < t.height; ++y) {
-        std::copy_n(bottomUp.begin() + static_cast<long>((t.height - 1 - y) * row), row, t.pixels.begin() + static_cast<long>(y * row));
+        std::copy_n(bottomUp.begin() + static_cast<long>((t.height - 1 - y) * row), row,
+                    t.pixels.begin() + static_cast<long>(y * row));
     }
     return t;
 }

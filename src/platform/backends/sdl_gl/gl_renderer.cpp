@@ -83,23 +83,19 @@ using Vertex = RenderVertex;
 
 void DescribeVertex() {
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                          reinterpret_cast<void*>(offsetof(Vertex, x)));
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, x)));
     glEnableVertexAttribArray(1);
     glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
                           reinterpret_cast<void*>(offsetof(Vertex, r)));
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                          reinterpret_cast<void*>(offsetof(Vertex, u)));
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, u)));
     glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, sizeof(Vertex),
-                          reinterpret_cast<void*>(offsetof(Vertex, piece)));
+    glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, piece)));
 }
 
 void AppendMesh(const MeshRenderer& mesh, float piece, std::vector<Vertex>& out) {
     for (int index : mesh.triangles) {
-        if (index < 0 || static_cast<size_t>(index) >= mesh.vertices.size())
-            continue;
+        if (index < 0 || static_cast<size_t>(index) >= mesh.vertices.size()) continue;
         const glm::vec3& p = mesh.vertices[index];
         const MeshRenderer::Rgba8 c =
             static_cast<size_t>(index) < mesh.colors.size() ? mesh.colors[index] : MeshRenderer::Rgba8{};
@@ -121,8 +117,7 @@ const glm::mat4& WorldMatrices::Of(const SceneObject& object, uint64_t* linear) 
     for (const SceneObject* o = &object; o; o = o->parent()) {
         if (depth == DEPTH) {
             deeper = object.localToWorldMatrix();
-            if (linear)
-                *linear = nextLinear++;
+            if (linear) *linear = nextLinear++;
             return deeper;
         }
         chain[depth++] = o;
@@ -133,13 +128,13 @@ const glm::mat4& WorldMatrices::Of(const SceneObject& object, uint64_t* linear) 
         Level& level = levels[d];
         if (level.frame != frame || level.object != &o) {
             const uint64_t parentLinear = parent ? parent->linear : 0;
-            if (level.linear != 0 && level.parentLinear == parentLinear &&
-                SameBits(level.rotation, o.localRotation) && SameBits(level.scale, o.localScale)) {
+            if (level.linear != 0 && level.parentLinear == parentLinear && SameBits(level.rotation, o.localRotation) &&
+                SameBits(level.scale, o.localScale)) {
                 // The columns of the last object at this depth; the translation as ComposeAffine makes it.
                 const glm::vec3& t = o.localPosition;
-                level.world[3] = parent ? parent->world[0] * t.x + parent->world[1] * t.y +
-                                              parent->world[2] * t.z + parent->world[3]
-                                        : glm::vec4(t, 1.0f);
+                level.world[3] =
+                    parent ? parent->world[0] * t.x + parent->world[1] * t.y + parent->world[2] * t.z + parent->world[3]
+                           : glm::vec4(t, 1.0f);
             } else {
                 const glm::mat4 local = o.localMatrix();
                 level.world = parent ? SceneObject::ComposeAffine(parent->world, local) : local;
@@ -153,8 +148,7 @@ const glm::mat4& WorldMatrices::Of(const SceneObject& object, uint64_t* linear) 
         }
         parent = &level;
     }
-    if (linear)
-        *linear = parent->linear;
+    if (linear) *linear = parent->linear;
     return parent->world;
 }
 
@@ -206,8 +200,7 @@ GlRenderer::~GlRenderer() {
         glDeleteVertexArrays(1, &single->vao);
         glDeleteBuffers(1, &single->vbo);
     }
-    for (auto& [key, entry] : textures)
-        glDeleteTextures(1, &entry.second);
+    for (auto& [key, entry] : textures) glDeleteTextures(1, &entry.second);
     glDeleteTextures(1, &whiteTexture);
     glDeleteBuffers(1, &quad);
     glDeleteVertexArrays(1, &quadVao);
@@ -226,11 +219,9 @@ void GlRenderer::ForgetDeadTextures() {
 }
 
 unsigned GlRenderer::TextureFor(const std::shared_ptr<Texture>& texture) {
-    if (!texture || texture->width <= 0 || texture->height <= 0)
-        return whiteTexture;
+    if (!texture || texture->width <= 0 || texture->height <= 0) return whiteTexture;
     auto found = textures.find(texture.get());
-    if (found != textures.end())
-        return found->second.second;
+    if (found != textures.end()) return found->second.second;
     unsigned id = 0;
     glGenTextures(1, &id);
     glBindTexture(GL_TEXTURE_2D, id);
@@ -249,8 +240,7 @@ unsigned GlRenderer::TextureFor(const std::shared_ptr<Texture>& texture) {
 
 RenderList::Cloud& RenderList::CloudFor(int id) {
     std::unique_ptr<Cloud>& cloud = clouds[id];
-    if (!cloud)
-        cloud = std::make_unique<Cloud>();
+    if (!cloud) cloud = std::make_unique<Cloud>();
     lastCloud = cloud.get();
     lastCloudId = id;
     return *cloud;
@@ -258,8 +248,7 @@ RenderList::Cloud& RenderList::CloudFor(int id) {
 
 void RenderList::AddSingle(const MeshRenderer& mesh, const glm::mat4& world) {
     std::unique_ptr<Single>& single = singles[&mesh];
-    if (!single)
-        single = std::make_unique<Single>();
+    if (!single) single = std::make_unique<Single>();
     if (single->revision != mesh.revision()) {
         single->vertices.clear();
         AppendMesh(mesh, 0, single->vertices);
@@ -278,16 +267,13 @@ void RenderList::Build(Scene& scene) {
     singleDraws.clear();
     masks.clear();
     sprites.clear();
-    for (auto& [id, batch] : clouds)
-        batch->count = 0;
+    for (auto& [id, batch] : clouds) batch->count = 0;
     camera = Camera::main;
-    if (!camera)
-        return;
+    if (!camera) return;
     cameraWorld = worlds.Of(*camera->gameObject);
 
     scene.ForEachLiveWith<MeshRenderer>([&](SceneObject& object, MeshRenderer& mesh) {
-        if (!mesh.enabled)
-            return;
+        if (!mesh.enabled) return;
         uint64_t linear = 0;
         const glm::mat4& world = worlds.Of(object, &linear);
         if (mesh.batch < 0) {
@@ -310,26 +296,22 @@ void RenderList::Build(Scene& scene) {
         } else if (batch.sharedColumns && linear != batch.linear) {
             // The first piece of its own: the earlier ones in full, from the columns they shared.
             batch.sharedColumns = false;
-            if (batch.matrices.size() < (index + 1) * 16)
-                batch.matrices.resize((index + 1) * 16);
+            if (batch.matrices.size() < (index + 1) * 16) batch.matrices.resize((index + 1) * 16);
             for (size_t i = 0; i < index; ++i) {
                 glm::mat4 m = batch.columns;
                 m[3] = batch.translations[i];
                 std::copy(glm::value_ptr(m), glm::value_ptr(m) + 16, batch.matrices.begin() + i * 16);
             }
         }
-        if (batch.translations.size() <= index)
-            batch.translations.resize(index + 1);
+        if (batch.translations.size() <= index) batch.translations.resize(index + 1);
         batch.translations[index] = world[3];
         if (!batch.sharedColumns) {
-            if (batch.matrices.size() < (index + 1) * 16)
-                batch.matrices.resize((index + 1) * 16);
+            if (batch.matrices.size() < (index + 1) * 16) batch.matrices.resize((index + 1) * 16);
             std::copy(glm::value_ptr(world), glm::value_ptr(world) + 16, batch.matrices.begin() + index * 16);
         }
     });
     for (auto& [id, batch] : clouds) {
-        if (batch->count == 0)
-            continue;
+        if (batch->count == 0) continue;
         if (batch->count < batch->pieces.size()) {
             batch->pieces.resize(batch->count);
             batch->revisions.resize(batch->count);
@@ -347,8 +329,7 @@ void RenderList::Build(Scene& scene) {
 
     scene.ForEachLiveWith<SpriteMask>([&](SceneObject& object, SpriteMask& mask) {
         if (mask.enabled)
-            masks.push_back(
-                {&object, &mask.sprite, glm::vec4(1), mask.alphaCutoff, nullptr, worlds.Of(object)});
+            masks.push_back({&object, &mask.sprite, glm::vec4(1), mask.alphaCutoff, nullptr, worlds.Of(object)});
     });
     scene.ForEachLiveWith<SpriteRenderer>([&](SceneObject& object, SpriteRenderer& sprite) {
         if (sprite.enabled)
@@ -361,13 +342,10 @@ void RenderList::Build(Scene& scene) {
 
 void GlRenderer::DrawSprite(const RenderList::SpriteDraw& draw) {
     const std::shared_ptr<Sprite>& sprite = *draw.sprite;
-    if (!sprite)
-        return;
-    const glm::vec3 size(sprite->rect.width / sprite->pixelsPerUnit,
-                         sprite->rect.height / sprite->pixelsPerUnit, 1);
+    if (!sprite) return;
+    const glm::vec3 size(sprite->rect.width / sprite->pixelsPerUnit, sprite->rect.height / sprite->pixelsPerUnit, 1);
     const glm::vec3 pivotShift((0.5f - sprite->pivotX) * size.x, (0.5f - sprite->pivotY) * size.y, 0);
-    const glm::mat4 m =
-        draw.world * glm::translate(glm::mat4(1), pivotShift) * glm::scale(glm::mat4(1), size);
+    const glm::mat4 m = draw.world * glm::translate(glm::mat4(1), pivotShift) * glm::scale(glm::mat4(1), size);
     glUniformMatrix4fv(uniforms.model, 1, GL_FALSE, glm::value_ptr(m));
     glUniform4f(uniforms.tint, draw.color.r, draw.color.g, draw.color.b, draw.color.a * draw.object->opacity);
     glActiveTexture(GL_TEXTURE0);
@@ -395,21 +373,18 @@ void GlRenderer::Draw(int width, int height) {
     glClearColor(background.r, background.g, background.b, background.a);
     glClearStencil(0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    if (!camera)
-        return;
+    if (!camera) return;
 
     // The camera looks along its +z (a left-handed view): flip z into OpenGL's right-handed clip space.
     const glm::mat4 view = glm::scale(glm::mat4(1), glm::vec3(1, 1, -1)) * glm::inverse(list.cameraWorld);
-    const glm::mat4 projection =
-        glm::perspective(glm::radians(camera->fieldOfView),
-                         static_cast<float>(width) / static_cast<float>(std::max(height, 1)),
-                         camera->nearPlane, camera->farPlane);
+    const glm::mat4 projection = glm::perspective(glm::radians(camera->fieldOfView),
+                                                  static_cast<float>(width) / static_cast<float>(std::max(height, 1)),
+                                                  camera->nearPlane, camera->farPlane);
     const glm::mat4 viewProjection = projection * view;
 
     glUseProgram(program);
     glUniformMatrix4fv(uniforms.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
-    const GLint model = uniforms.model, cloud = uniforms.cloud, tint = uniforms.tint,
-                cutoff = uniforms.alphaCutoff;
+    const GLint model = uniforms.model, cloud = uniforms.cloud, tint = uniforms.tint, cutoff = uniforms.alphaCutoff;
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
 
@@ -433,8 +408,7 @@ void GlRenderer::Draw(int width, int height) {
             single->vertices = {};
             single->toUpload = false;
         }
-        if (single->vertexCount == 0)
-            continue;
+        if (single->vertexCount == 0) continue;
         glBindVertexArray(single->vao);
         glUniform1i(cloud, 0);
         glUniformMatrix4fv(model, 1, GL_FALSE, glm::value_ptr(single->world));
@@ -444,8 +418,7 @@ void GlRenderer::Draw(int width, int height) {
         ++drawCalls;
     }
     for (auto& [id, batch] : list.clouds) {
-        if (batch->count == 0)
-            continue;
+        if (batch->count == 0) continue;
         if (batch->toUpload) {
             if (!batch->vao) {
                 glGenVertexArrays(1, &batch->vao);
@@ -471,13 +444,11 @@ void GlRenderer::Draw(int width, int height) {
         if (batch->sharedColumns) {
             const int rows = static_cast<int>((batch->count + 4095) / 4096);
             batch->translations.resize(static_cast<size_t>(rows) * 4096);
-            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 4096, rows, GL_RGBA, GL_FLOAT,
-                            batch->translations.data());
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 4096, rows, GL_RGBA, GL_FLOAT, batch->translations.data());
             glUniformMatrix4fv(uniforms.cloudColumns, 1, GL_FALSE, glm::value_ptr(batch->columns));
         } else {
             batch->matrices.resize(static_cast<size_t>(batch->rows) * 4096 * 4);
-            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 4096, batch->rows, GL_RGBA, GL_FLOAT,
-                            batch->matrices.data());
+            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 4096, batch->rows, GL_RGBA, GL_FLOAT, batch->matrices.data());
         }
         glUniform1i(uniforms.sharedColumns, batch->sharedColumns ? 1 : 0);
         glActiveTexture(GL_TEXTURE0);
@@ -505,15 +476,9 @@ void GlRenderer::Draw(int width, int height) {
     glUniform1f(cutoff, 0.0f);
     for (const RenderList::SpriteDraw& sprite : list.sprites) {
         switch (sprite.renderer->maskInteraction) {
-            case MaskInteraction::None:
-                glStencilFunc(GL_ALWAYS, 0, 0xFF);
-                break;
-            case MaskInteraction::VisibleInsideMask:
-                glStencilFunc(GL_EQUAL, 1, 0xFF);
-                break;
-            case MaskInteraction::VisibleOutsideMask:
-                glStencilFunc(GL_NOTEQUAL, 1, 0xFF);
-                break;
+            case MaskInteraction::None: glStencilFunc(GL_ALWAYS, 0, 0xFF); break;
+            case MaskInteraction::VisibleInsideMask: glStencilFunc(GL_EQUAL, 1, 0xFF); break;
+            case MaskInteraction::VisibleOutsideMask: glStencilFunc(GL_NOTEQUAL, 1, 0xFF); break;
         }
         DrawSprite(sprite);
     }

@@ -82,8 +82,7 @@ GlUiRenderer::GlUiRenderer() {
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
                           reinterpret_cast<void*>(offsetof(UiVertex, position)));
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex),
-                          reinterpret_cast<void*>(offsetof(UiVertex, uv)));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(offsetof(UiVertex, uv)));
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(UiVertex),
                           reinterpret_cast<void*>(offsetof(UiVertex, color)));
@@ -91,8 +90,7 @@ GlUiRenderer::GlUiRenderer() {
 }
 
 GlUiRenderer::~GlUiRenderer() {
-    for (auto& [texture, upload] : uploads)
-        glDeleteTextures(1, &upload.id);
+    for (auto& [texture, upload] : uploads) glDeleteTextures(1, &upload.id);
     glDeleteBuffers(1, &vbo);
     glDeleteBuffers(1, &ibo);
     glDeleteVertexArrays(1, &vao);
@@ -105,26 +103,23 @@ unsigned GlUiRenderer::TextureFor(const Texture* texture) {
     const UiAtlas::Page* page = UiAtlas::Instance().PageOf(texture);
     const bool fresh = u.id == 0 || u.width != texture->width || u.height != texture->height ||
                        (!page && u.pixels != texture->pixels.data());
-    if (u.id == 0)
-        glGenTextures(1, &u.id);
+    if (u.id == 0) glGenTextures(1, &u.id);
     glBindTexture(GL_TEXTURE_2D, u.id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     if (fresh) {
-        if (texture->pixels.size() < static_cast<size_t>(texture->width) * texture->height * 4)
-            return 0;
+        if (texture->pixels.size() < static_cast<size_t>(texture->width) * texture->height * 4) return 0;
         const GLint wrap = texture->wrapMode == TextureWrapMode::Clamp || page ? GL_CLAMP_TO_EDGE : GL_REPEAT;
         const GLint filter = texture->filterMode == FilterMode::Point && !page ? GL_NEAREST : GL_LINEAR;
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture->width, texture->height, 0, GL_RGBA,
-                     GL_UNSIGNED_BYTE, texture->pixels.data());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture->width, texture->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     texture->pixels.data());
         u.width = texture->width;
         u.height = texture->height;
         u.pixels = texture->pixels.data();
-        if (page)
-            u.revision = page->revision;
+        if (page) u.revision = page->revision;
     } else if (page && page->revision != u.revision) {
         // Only the rows that new sprites or glyphs went into.
         const int top = std::clamp(page->dirtyTop, 0, texture->height),
@@ -135,8 +130,7 @@ unsigned GlUiRenderer::TextureFor(const Texture* texture) {
         }
         u.revision = page->revision;
     }
-    if (UiAtlas::Page* p = UiAtlas::Instance().PageOf(texture))
-        p->dirtyTop = p->dirtyBottom = 0;
+    if (UiAtlas::Page* p = UiAtlas::Instance().PageOf(texture)) p->dirtyTop = p->dirtyBottom = 0;
     return u.id;
 }
 
@@ -153,8 +147,7 @@ void GlUiRenderer::Render(int width, int height) {
             ++it;
         }
     }
-    if (drawList.commands.empty() || width <= 0 || height <= 0)
-        return;
+    if (drawList.commands.empty() || width <= 0 || height <= 0) return;
 
     const GLboolean depth = glIsEnabled(GL_DEPTH_TEST), stencil = glIsEnabled(GL_STENCIL_TEST),
                     cull = glIsEnabled(GL_CULL_FACE), blend = glIsEnabled(GL_BLEND),
@@ -196,16 +189,12 @@ void GlUiRenderer::Render(int width, int height) {
     glActiveTexture(GL_TEXTURE0);
     const PixelBox screen{{0, 0}, {static_cast<float>(width), static_cast<float>(height)}};
     for (const UiDrawCommand& c : drawList.commands) {
-        if (c.indexCount == 0 || !c.texture)
-            continue;
+        if (c.indexCount == 0 || !c.texture) continue;
         const PixelBox clip = c.clip.Intersect(screen);
-        if (clip.Empty())
-            continue;
+        if (clip.Empty()) continue;
         const unsigned id = TextureFor(c.texture);
-        if (!id)
-            continue;
-        const int x0 = static_cast<int>(std::floor(clip.min.x)),
-                  y0 = static_cast<int>(std::floor(clip.min.y));
+        if (!id) continue;
+        const int x0 = static_cast<int>(std::floor(clip.min.x)), y0 = static_cast<int>(std::floor(clip.min.y));
         const int x1 = static_cast<int>(std::ceil(clip.max.x)), y1 = static_cast<int>(std::ceil(clip.max.y));
         glScissor(x0, y0, x1 - x0, y1 - y0);
         glBindTexture(GL_TEXTURE_2D, id);
