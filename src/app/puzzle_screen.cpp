@@ -11,6 +11,7 @@
 #include "platform/runtime/engine.h"
 #include "platform/scene/components.h"
 #include "puzzle/picture_framing.h"
+#include "puzzle/puzzle_scene.h"
 #include "puzzle/rotation_center.h"
 #include "vector_import/mesh/flat_renderer.h"
 #include "vector_import/mesh/runtime_import.h"
@@ -18,12 +19,6 @@
 namespace {
 
 constexpr int PUZZLE_SCREEN = 0;
-
-// The reveal: the flat picture pops in.
-const char* PICTURE_ANIMATOR = R"({"states": [
-  {"name": "Idle"},
-  {"name": "Bump", "clip": {"duration": 0.35, "tweens": [{"property": "scale", "from": [0.85, 0.85, 1], "to": [1, 1, 1]}]}}
-], "defaultState": "Idle"})";
 
 // Waits for the solved picture, then a tap or a key for the next one.
 class DemoController : public Component, public PuzzleEndListener {
@@ -62,19 +57,12 @@ void PuzzleScreen::Build() {
     RuntimeImport::CreateMesh(svg, bounds, pieces);
     const glm::vec3 size = bounds ? bounds->bounds.size() : glm::vec3(1, 1, 0);
 
-    // The camera looks along +z at the picture plane (its field of view is 60 degrees).
-    SceneObject* camera = scene.CreateObject("Main Camera");
-    camera->AddComponent<Camera>()->background = {0.08f, 0.09f, 0.12f, 1};
-    auto* framing = camera->AddComponent<FramePicture>();
-    framing->pictureSize = size;
-    framing->Frame();
-
-    SceneObject* root = scene.CreateObject("RotationCenter");
-    SceneObject* picture = scene.CreateObject("picture", root);
-    auto* image = picture->AddComponent<SpriteRenderer>();
-    picture->AddComponent<SpriteMask>();
-    auto* animator = picture->AddComponent<Animator>(
-        std::make_shared<const AnimatorController>(AnimatorController::FromJson(PICTURE_ANIMATOR)));
+    const PuzzleScene scene3d = CreatePuzzleScene(false);
+    RotationCenter* center = scene3d.center;
+    scene3d.framing->pictureSize = size;
+    scene3d.framing->Frame();
+    SpriteRenderer* image = center->imageSR;
+    SceneObject* picture = image->gameObject;
     if (pieces && bounds) {
         const Meshform::RgbaImage flat = Meshform::RenderPiecesFlat(*pieces, bounds->bounds, 512);
         auto texture = std::make_shared<Texture>();
@@ -89,14 +77,6 @@ void PuzzleScreen::Build() {
         picture->localPosition = bounds->bounds.center;
     }
 
-    auto* center = root->AddComponent<RotationCenter>();
-    center->imageSR = image;
-    center->imageAnimator = animator;
-    center->pieceTemplate = [](SceneObject* parent) {
-        SceneObject* piece = Scene::Current().CreateObject("piece", parent);
-        piece->AddComponent<MeshRenderer>();
-        return piece;
-    };
     // The pieces drawn flat above are the cloud's: the picture is imported once.
     if (pieces) center->SplitPieces(std::move(*pieces), tutorialIndex >= 0 ? tutorialIndex : -1);
 }

@@ -26,6 +26,7 @@
 #include "platform/ui/ui_group.h"
 #include "puzzle/game_state.h"
 #include "puzzle/picture_framing.h"
+#include "puzzle/puzzle_scene.h"
 #include "screens/dialogs.h"
 #include "screens/screen_kit.h"
 #include "screens/sound_manager.h"
@@ -36,12 +37,6 @@
 namespace {
 
 constexpr const char* LAYOUT = "game_screen.json";
-
-// The flat picture pops in when it replaces the pieces.
-constexpr const char* PICTURE_ANIMATOR = R"({"states": [
-  {"name": "Idle"},
-  {"name": "Bump", "clip": {"duration": 0.35, "tweens": [{"property": "scale", "from": [0.85, 0.85, 1], "to": [1, 1, 1]}]}}
-], "defaultState": "Idle"})";
 
 // Width in scene units of a picture whose drawing we have not read (one opened finished).
 constexpr float FINISHED_PICTURE_WIDTH = 6.0f;
@@ -693,26 +688,7 @@ void GameController::OnButtonCopyHashtagClicked() {
 // --- the screen ---
 
 bool GameScreen::Build(std::string& error) {
-    Scene& scene = Scene::Current();
-    SceneObject* camera = scene.CreateObject("Main Camera");
-    camera->AddComponent<Camera>()->background = {0.08f, 0.09f, 0.12f, 1};
-    camera->AddComponent<FramePicture>()->Frame();
-
-    SceneObject* root = scene.CreateObject("RotationCenter");
-    SceneObject* picture = scene.CreateObject("picture", root);
-    auto* image = picture->AddComponent<SpriteRenderer>();
-    picture->AddComponent<SpriteMask>();
-    auto* animator = picture->AddComponent<Animator>(
-        std::make_shared<const AnimatorController>(AnimatorController::FromJson(PICTURE_ANIMATOR)));
-    picture->activeSelf = false;
-    auto* center = root->AddComponent<RotationCenter>();
-    center->imageSR = image;
-    center->imageAnimator = animator;
-    center->pieceTemplate = [](SceneObject* parent) {
-        SceneObject* piece = Scene::Current().CreateObject("piece", parent);
-        piece->AddComponent<MeshRenderer>();
-        return piece;
-    };
+    RotationCenter* center = CreatePuzzleScene(true).center;
 
     SceneObject* ui = UiLayout::Instantiate(LAYOUT, nullptr, error);
     if (!ui) return false;

@@ -19,6 +19,7 @@
 #include "platform/ui/ui_group.h"
 #include "puzzle/game_state.h"
 #include "puzzle/picture_framing.h"
+#include "puzzle/puzzle_scene.h"
 #include "screens/dialogs.h"
 #include "screens/screen_kit.h"
 #include "screens/sound_manager.h"
@@ -28,11 +29,6 @@
 namespace {
 
 constexpr const char* LAYOUT = "tutorial_screen.json";
-
-constexpr const char* PICTURE_ANIMATOR = R"({"states": [
-  {"name": "Idle"},
-  {"name": "Bump", "clip": {"duration": 0.35, "tweens": [{"property": "scale", "from": [0.85, 0.85, 1], "to": [1, 1, 1]}]}}
-], "defaultState": "Idle"})";
 
 void SetShown(SceneObject* o, bool shown) {
     if (!o) return;
@@ -379,26 +375,7 @@ void TutController::GameReplay() {
 // --- the screen ---
 
 bool TutorialScreen::Build(std::string& error) {
-    Scene& scene = Scene::Current();
-    SceneObject* camera = scene.CreateObject("Main Camera");
-    camera->AddComponent<Camera>()->background = {0.08f, 0.09f, 0.12f, 1};
-    camera->AddComponent<FramePicture>()->Frame();
-
-    SceneObject* root = scene.CreateObject("RotationCenter");
-    SceneObject* picture = scene.CreateObject("picture", root);
-    auto* image = picture->AddComponent<SpriteRenderer>();
-    picture->AddComponent<SpriteMask>();
-    auto* animator = picture->AddComponent<Animator>(
-        std::make_shared<const AnimatorController>(AnimatorController::FromJson(PICTURE_ANIMATOR)));
-    picture->activeSelf = false;
-    auto* center = root->AddComponent<RotationCenter>();
-    center->imageSR = image;
-    center->imageAnimator = animator;
-    center->pieceTemplate = [](SceneObject* parent) {
-        SceneObject* piece = Scene::Current().CreateObject("piece", parent);
-        piece->AddComponent<MeshRenderer>();
-        return piece;
-    };
+    RotationCenter* center = CreatePuzzleScene(true).center;
 
     SceneObject* ui = UiLayout::Instantiate(LAYOUT, nullptr, error);
     if (!ui) return false;
