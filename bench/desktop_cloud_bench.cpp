@@ -6,6 +6,8 @@
 // Prepare(), with the heap allocations it makes per frame.
 #include <benchmark/benchmark.h>
 
+#include "allocation_counter.h"
+
 #include <time.h>
 
 #include <chrono>
@@ -20,9 +22,6 @@
 #include "puzzle/rotation_center.h"
 
 namespace {
-
-// Counts heap allocations made through operator new.
-size_t allocations = 0;
 
 class Spin : public Component {
 public:
@@ -152,13 +151,5 @@ void BM_RendererPrepareInWindow(benchmark::State& state) {
 BENCHMARK(BM_RendererPrepareInWindow)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
 
 }  // namespace
-
-void* operator new(size_t size) {
-    ++allocations;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
 
 BENCHMARK_MAIN();

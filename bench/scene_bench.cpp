@@ -4,6 +4,8 @@
 // worked out without OpenGL); and the frame of the solve, which takes the whole cloud down.
 #include <benchmark/benchmark.h>
 
+#include "allocation_counter.h"
+
 #include <chrono>
 #include <cstdlib>
 #include <new>
@@ -17,9 +19,6 @@
 namespace {
 
 constexpr int PIECES = 21844;
-
-// Counts heap allocations, to show that a frame makes none.
-size_t allocations = 0;
 
 class Spin : public Component {
 public:
@@ -126,13 +125,5 @@ void BM_SolveFrame(benchmark::State& state) {
 BENCHMARK(BM_SolveFrame)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
 
 }  // namespace
-
-void* operator new(size_t size) {
-    ++allocations;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
 
 BENCHMARK_MAIN();

@@ -3,6 +3,8 @@
 // the draw calls the GL renderer makes). Counts heap allocations per frame too.
 #include <benchmark/benchmark.h>
 
+#include "allocation_counter.h"
+
 #include <cstdlib>
 #include <new>
 #include <string>
@@ -22,8 +24,6 @@
 #include "platform/ui/ui_system.h"
 
 namespace {
-
-size_t allocations = 0;
 
 RectTransform* Element(const std::string& name, SceneObject* parent, glm::vec2 anchor, glm::vec2 pos, glm::vec2 size) {
     SceneObject* o = Scene::Current().CreateObject(name, parent);
@@ -129,13 +129,5 @@ void BM_GalleryFrame(benchmark::State& state) {
 BENCHMARK(BM_GalleryFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-void* operator new(size_t size) {
-    ++allocations;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
 
 BENCHMARK_MAIN();
