@@ -178,6 +178,12 @@ public:
         }
         return true;
     }
+    // The object's opacity times its parents': what its renderers are drawn with.
+    float opacityInHierarchy() const {
+        float product = 1.0f;
+        for (const SceneObject* o = this; o; o = o->parentObject) product *= o->opacity;
+        return product;
+    }
     bool appWide() const { return appWideObject; }
     bool destroyed() const { return destroyedObject; }
 

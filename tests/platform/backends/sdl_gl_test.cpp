@@ -129,6 +129,54 @@ TEST_F(SdlGlTest, RendersMeshesCloudsSpritesAndMasks) {
     backend.Close();
 }
 
+// A parent's opacity reaches every renderer below it: a mesh, a cloud and a sprite under a half-faded
+// parent are drawn at half their colour over the black background.
+TEST_F(SdlGlTest, OpacityIsInheritedByEveryRenderer) {
+    DesktopBackend backend;
+    DesktopBackend::Options options;
+    options.width = options.height = 200;
+    options.vsync = false;
+    options.fixedDeltaTime = 1.0 / 60;
+    options.maxFrames = 2;
+    std::string error;
+    ASSERT_TRUE(backend.Open(options, error)) << error;
+    Scene& scene = Scene::Current();
+    SceneObject* camera = scene.CreateObject("camera");
+    camera->localPosition = {0, 0, -10};
+    camera->AddComponent<Camera>();
+    SceneObject* faded = scene.CreateObject("faded");
+    faded->opacity = 0.5f;
+    SceneObject* group = scene.CreateObject("group", faded);  // opaque itself: the parent's counts
+    Triangle(scene.CreateObject("red", group), {-4, -1, 0}, {-1, -1, 0}, {-4, 2, 0}, {255, 0, 0, 255});
+    for (int i = 0; i < 2; ++i) {
+        SceneObject* holder = scene.CreateObject("holder", group);
+        holder->localPosition = {-3.0f + i, -3.5f, 0};
+        Triangle(scene.CreateObject("piece", holder), {-0.4f, -0.4f, 0}, {0.4f, -0.4f, 0}, {-0.4f, 0.4f, 0},
+                 {255, 255, 0, 255})
+            ->batch = 3;
+    }
+    SceneObject* green = scene.CreateObject("green", group);
+    green->localPosition = {2.5f, 2.5f, 0};
+    green->localScale = {1.5f, 1.5f, 1};
+    green->AddComponent<SpriteRenderer>()->sprite = Solid(0, 255, 0);
+    backend.Run();
+    const Texture image = backend.ReadPixels();
+    const auto at = [&](float x, float y) {
+        const glm::ivec2 p = PixelOf(x, y);
+        const uint8_t* c = image.Pixel(p.x, p.y);
+        return std::vector<int>{c[0], c[1], c[2]};
+    };
+    // Half of 255, within rounding; channels the colour has not stay black.
+    const auto halfOf = [&](float x, float y, std::vector<int> full) {
+        const std::vector<int> c = at(x, y);
+        for (size_t i = 0; i < 3; ++i) EXPECT_NEAR(c[i], full[i] / 2.0, 2.0) << x << "," << y << " channel " << i;
+    };
+    halfOf(-3.5f, -0.5f, {255, 0, 0});    // the mesh
+    halfOf(-3.2f, -3.7f, {255, 255, 0});  // the cloud
+    halfOf(2.5f, 2.5f, {0, 255, 0});      // the sprite
+    backend.Close();
+}
+
 // What the renderer made from a mesh follows the mesh: edited and marked, set anew, or replaced by
 // another mesh at the same address, in a cloud and on its own.
 TEST_F(SdlGlTest, ChangedMeshesAreDrawnAsTheyAreNow) {

@@ -246,7 +246,7 @@ RenderList::Cloud& RenderList::CloudFor(int id) {
     return *cloud;
 }
 
-void RenderList::AddSingle(const MeshRenderer& mesh, const glm::mat4& world) {
+void RenderList::AddSingle(const MeshRenderer& mesh, const glm::mat4& world, float opacity) {
     std::unique_ptr<Single>& single = singles[&mesh];
     if (!single) single = std::make_unique<Single>();
     if (single->revision != mesh.revision()) {
@@ -258,6 +258,7 @@ void RenderList::AddSingle(const MeshRenderer& mesh, const glm::mat4& world) {
     single->frame = frame;
     single->texture = &mesh.texture;
     single->world = world;
+    single->opacity = opacity;
     singleDraws.push_back(single.get());
 }
 
@@ -277,7 +278,7 @@ void RenderList::Build(Scene& scene) {
         uint64_t linear = 0;
         const glm::mat4& world = worlds.Of(object, &linear);
         if (mesh.batch < 0) {
-            AddSingle(mesh, world);
+            AddSingle(mesh, world, object.opacityInHierarchy());
             return;
         }
         Cloud& batch = lastCloud && lastCloudId == mesh.batch ? *lastCloud : CloudFor(mesh.batch);
@@ -290,6 +291,7 @@ void RenderList::Build(Scene& scene) {
             batch.changed = true;
         }
         if (index == 0) {
+            batch.opacity = object.opacityInHierarchy();
             batch.sharedColumns = true;
             batch.linear = linear;
             batch.columns = world;
@@ -347,7 +349,8 @@ void GlRenderer::DrawSprite(const RenderList::SpriteDraw& draw) {
     const glm::vec3 pivotShift((0.5f - sprite->pivotX) * size.x, (0.5f - sprite->pivotY) * size.y, 0);
     const glm::mat4 m = draw.world * glm::translate(glm::mat4(1), pivotShift) * glm::scale(glm::mat4(1), size);
     glUniformMatrix4fv(uniforms.model, 1, GL_FALSE, glm::value_ptr(m));
-    glUniform4f(uniforms.tint, draw.color.r, draw.color.g, draw.color.b, draw.color.a * draw.object->opacity);
+    glUniform4f(uniforms.tint, draw.color.r, draw.color.g, draw.color.b,
+                draw.color.a * draw.object->opacityInHierarchy());
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, TextureFor(sprite->texture));
     glDrawArrays(GL_TRIANGLES, 0, 6);
@@ -412,6 +415,7 @@ void GlRenderer::Draw(int width, int height) {
         glBindVertexArray(single->vao);
         glUniform1i(cloud, 0);
         glUniformMatrix4fv(model, 1, GL_FALSE, glm::value_ptr(single->world));
+        glUniform4f(tint, 1, 1, 1, single->opacity);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, TextureFor(*single->texture));
         glDrawArrays(GL_TRIANGLES, 0, single->vertexCount);
@@ -454,6 +458,7 @@ void GlRenderer::Draw(int width, int height) {
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, TextureFor(*batch->texture));
         glBindVertexArray(batch->vao);
+        glUniform4f(tint, 1, 1, 1, batch->opacity);
         glUniform1i(cloud, 1);
         glDrawArrays(GL_TRIANGLES, 0, batch->vertexCount);
         ++drawCalls;

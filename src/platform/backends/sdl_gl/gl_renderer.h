@@ -76,6 +76,7 @@ public:
         size_t count = 0;                    // pieces seen this frame
         bool changed = true;                 // the vertices are to be made again
         bool toUpload = false;               // they are made and wait for the renderer
+        float opacity = 1.0f;                // the first piece's, drawn for all (a cloud fades as one)
         const std::shared_ptr<Texture>* texture = nullptr;
         // The renderer's.
         unsigned vao = 0, vbo = 0, transforms = 0;
@@ -90,6 +91,7 @@ public:
         std::vector<RenderVertex> vertices;  // made when the mesh changes, kept until uploaded
         const std::shared_ptr<Texture>* texture = nullptr;
         glm::mat4 world{1.0f};
+        float opacity = 1.0f;
         // The renderer's.
         unsigned vao = 0, vbo = 0;
         int vertexCount = 0;
@@ -117,7 +119,7 @@ public:
 
 private:
     Cloud& CloudFor(int id);
-    void AddSingle(const MeshRenderer& mesh, const glm::mat4& world);
+    void AddSingle(const MeshRenderer& mesh, const glm::mat4& world, float opacity);
 
     WorldMatrices worlds;
     Cloud* lastCloud = nullptr;
