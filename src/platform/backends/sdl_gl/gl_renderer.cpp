@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/backends/sdl_gl/gl_program.h"
 #include "platform/core/log.h"
 #include "platform/scene/components.h"
 
@@ -64,20 +65,6 @@ void main() {
     outColor = c;
 }
 )";
-
-unsigned Compile(GLenum kind, const char* source) {
-    const unsigned shader = glCreateShader(kind);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    int ok = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[1024];
-        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-        Log::Error(std::string("Shader does not compile: ") + log);
-    }
-    return shader;
-}
 
 using Vertex = RenderVertex;
 
@@ -153,13 +140,7 @@ const glm::mat4& WorldMatrices::Of(const SceneObject& object, uint64_t* linear) 
 }
 
 GlRenderer::GlRenderer() {
-    program = glCreateProgram();
-    const unsigned vs = Compile(GL_VERTEX_SHADER, VERTEX), fs = Compile(GL_FRAGMENT_SHADER, FRAGMENT);
-    glAttachShader(program, vs);
-    glAttachShader(program, fs);
-    glLinkProgram(program);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
+    program = LinkProgram(VERTEX, FRAGMENT, "Scene");
     uniforms.viewProjection = glGetUniformLocation(program, "viewProjection");
     uniforms.model = glGetUniformLocation(program, "model");
     uniforms.cloud = glGetUniformLocation(program, "cloud");

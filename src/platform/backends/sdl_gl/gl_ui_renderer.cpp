@@ -8,6 +8,7 @@
 #include <cmath>
 #include <string>
 
+#include "platform/backends/sdl_gl/gl_program.h"
 #include "platform/core/log.h"
 #include "platform/ui/atlas.h"
 #include "platform/ui/ui_system.h"
@@ -42,32 +43,12 @@ void main() {
 }
 )";
 
-unsigned Compile(GLenum kind, const char* source) {
-    const unsigned shader = glCreateShader(kind);
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    int ok = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[1024];
-        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-        Log::Error(std::string("UI shader does not compile: ") + log);
-    }
-    return shader;
-}
-
 constexpr long long DROP_AFTER_FRAMES = 120;
 
 }  // namespace
 
 GlUiRenderer::GlUiRenderer() {
-    const unsigned vs = Compile(GL_VERTEX_SHADER, VERTEX), fs = Compile(GL_FRAGMENT_SHADER, FRAGMENT);
-    program = glCreateProgram();
-    glAttachShader(program, vs);
-    glAttachShader(program, fs);
-    glLinkProgram(program);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
+    program = LinkProgram(VERTEX, FRAGMENT, "UI");
     screenUniform = glGetUniformLocation(program, "screen");
     straightUniform = glGetUniformLocation(program, "straight");
     glUseProgram(program);
