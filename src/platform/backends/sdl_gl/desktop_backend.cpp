@@ -93,6 +93,7 @@ bool DesktopBackend::Open(const Options& o, std::string& error) {
     SDL_GL_SetSwapInterval(o.vsync ? 1 : 0);
     // The first screen is built before any event arrives: give it the real size now.
     SDL_GL_GetDrawableSize(window, &Screen::width, &Screen::height);
+    ReadDisplayDpi();
     if (!o.pointerScriptPath.empty()) {
         std::string text;
         try {
@@ -176,6 +177,10 @@ void DesktopBackend::PumpEvents(bool& quit) {
     }
     Screen::width = w;
     Screen::height = h;
+    ReadDisplayDpi();
+}
+
+void DesktopBackend::ReadDisplayDpi() {
     float dpi = 0;
     if (SDL_GetDisplayDPI(SDL_GetWindowDisplayIndex(window), &dpi, nullptr, nullptr) == 0 && dpi > 0) Screen::dpi = dpi;
 }

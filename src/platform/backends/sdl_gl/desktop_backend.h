@@ -49,6 +49,8 @@ public:
     void Close();
 
 private:
+    // The tablet test at start-up needs the display density before the first event arrives.
+    void ReadDisplayDpi();
     void PumpEvents(bool& quit);
     Options options;
     SDL_Window* window = nullptr;
