@@ -7,6 +7,7 @@
 #include "catalogue/global_data.h"
 #include "platform/core/log.h"
 #include "platform/net/http.h"
+#include "platform/net/url.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/layout_file.h"
 #include "platform/ui/rect_transform.h"
@@ -127,21 +128,7 @@ std::string ListFeedScreen::FeedAddress(const std::string& feed) {
     for (const char* scheme : {"http://", "https://", "file://"})
         if (feed.rfind(scheme, 0) == 0) return feed;
     if (feed.empty() || feed.find("://") != std::string::npos) return "";
-    std::error_code error;
-    const std::string path = std::filesystem::absolute(feed, error).lexically_normal().string();
-    if (error) return "";
-    std::string address = "file://";
-    static const char* HEX = "0123456789ABCDEF";
-    for (const unsigned char c : path) {
-        if (std::isalnum(c) || c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
-            address += static_cast<char>(c);
-        } else {
-            address += '%';
-            address += HEX[c >> 4];
-            address += HEX[c & 15];
-        }
-    }
-    return address;
+    return Url::FromPath(feed);
 }
 
 bool ListFeedScreen::Build(std::string& error) {
