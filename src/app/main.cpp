@@ -5,11 +5,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
+#include "app/launch_flags.h"
 #include "app/puzzle_screen.h"
 #include "app/svg_sprites.h"
 #include "app/ui_gallery.h"
+#include "catalogue/catalogue_base.h"
 #include "imaging/util.h"
 #include "platform/backends/sdl_gl/desktop_backend.h"
 #include "platform/backends/sdl_gl/desktop_services.h"
@@ -40,9 +43,14 @@ int Usage(const std::string& problem) {
                  "shardlume: %s\nusage: shardlume [--puzzle FILE.svg | --play-record FILE.json | --ui-gallery] "
                  "[--tutorial-index K] [--seed N] "
                  "[--frames N]\n"
-                 "       [--list-feed FILE.json|URL]\n"
+                 "       [--list-feed FILE.json|URL] [--catalogue BASE] [--today yyyyMMdd] [--set KEY=VALUE ...]\n"
                  "       [--screenshot FILE.png [--screenshot-frame N]] [--script FILE] [--size WxH] [--fixed-step S]\n"
-                 "       [--dump-ui FILE.json] [--sample-video]\n",
+                 "       [--dump-ui FILE.json] [--sample-video]\n"
+                 "  --catalogue BASE   the catalogue's http://, https:// or file:// address or folder (also\n"
+                 "                     SHARDLUME_CATALOGUE; the flag wins); default: the demo catalogue\n"
+                 "  --today yyyyMMdd   plays that calendar day; the time of day runs on\n"
+                 "  --set KEY=VALUE    writes a settings key first (an integer when VALUE is one, else text);\n"
+                 "                     --set TUT_COMPLETED_KEY=1 skips the tutorial\n",
                  problem.c_str());
     return 2;
 }
@@ -131,6 +139,15 @@ int main(int argc, char** argv) {
     std::vector<std::string> rest;
     std::string error;
     if (!DesktopBackend::ParseArguments(argc, argv, options, rest, error)) return Usage(error);
+    LaunchFlags launch;
+    if (!LaunchFlags::Take(rest, launch, error)) return Usage(error);
+    if (!launch.Apply(std::getenv("SHARDLUME_CATALOGUE"), error)) return Usage(error);
+    if (!launch.WriteSettings(error)) {
+        std::fprintf(stderr, "shardlume: %s\n", error.c_str());
+        return 1;
+    }
+    // A catalogue on this device names its pictures by file:// addresses; one from a server may not.
+    if (CatalogueBase::IsLocal()) GameController::allowFileUrls = true;
     bool gallery = false, sampleVideo = false, onePicture = false;
     std::string record;
     for (size_t i = 0; i < rest.size(); ++i) {

@@ -77,7 +77,15 @@ int* FieldOf(DateTime& t, std::string_view token) {
 struct FixedClock {
     bool frozen = false;
     DateTime now;
+    int dayOffset = 0;
 };
+
+DateTime SystemNow() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return DateTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec};
+}
 
 FixedClock& TheClock() {
     static FixedClock clock;
@@ -166,10 +174,8 @@ const char* DateTime::MonthName(int month) { return month >= 1 && month <= 12 ? 
 DateTime Clock::Now() {
     const FixedClock& clock = TheClock();
     if (clock.frozen) return clock.now;
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return DateTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec};
+    const DateTime now = SystemNow();
+    return clock.dayOffset == 0 ? now : now.AddDays(clock.dayOffset);
 }
 
 void Clock::Set(const DateTime& now) {
@@ -177,4 +183,13 @@ void Clock::Set(const DateTime& now) {
     TheClock().now = now;
 }
 
-void Clock::UseSystemTime() { TheClock().frozen = false; }
+void Clock::SetToday(const DateTime& day) {
+    FixedClock& clock = TheClock();
+    clock.frozen = false;
+    clock.dayOffset = static_cast<int>((day.Date().TotalSeconds() - SystemNow().Date().TotalSeconds()) / 86400);
+}
+
+void Clock::UseSystemTime() {
+    TheClock().frozen = false;
+    TheClock().dayOffset = 0;
+}

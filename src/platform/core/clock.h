@@ -37,5 +37,8 @@ public:
     static DateTime Now();
     static DateTime Today() { return Now().Date(); }
     static void Set(const DateTime& now);  // frozen at `now` until UseSystemTime()
+    // The device's clock moved by whole days so that today is `day`: the time of day runs on, and
+    // midnight still turns the day (demos and tests of a given day).
+    static void SetToday(const DateTime& day);
     static void UseSystemTime();
 };

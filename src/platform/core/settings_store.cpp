@@ -35,9 +35,10 @@ Store& Loaded() {
     Store& store = TheStore();
     if (store.loaded) return store;
     store.loaded = true;
+    const std::string path = FileSystem::DataPath(SettingsStore::FILE_NAME);
+    // Registered once the file system's folders exist, so that they outlive the save at exit.
     static const bool registered = [] { return std::atexit(SaveAtExit) == 0; }();
     (void)registered;
-    const std::string path = FileSystem::DataPath(SettingsStore::FILE_NAME);
     if (!FileSystem::Exists(path)) return store;
     try {
         const nlohmann::json document = nlohmann::json::parse(FileSystem::ReadAllText(path));

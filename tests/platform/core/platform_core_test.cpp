@@ -94,4 +94,28 @@ TEST(ClockTest, CalendarArithmetic) {
     EXPECT_GT(Clock::Now().year, 2000);
 }
 
+// A given day keeps the device's time of day: stamps made during the run still follow one another.
+TEST(ClockTest, ADayGivenForADemoKeepsTheTimeOfDayRunning) {
+    for (const DateTime day : {DateTime{2024, 2, 29}, DateTime{1999, 12, 31}, DateTime{2031, 1, 1}}) {
+        const DateTime before = Clock::Now();
+        Clock::SetToday(day);
+        const DateTime shifted = Clock::Now();
+        Clock::UseSystemTime();
+        const DateTime after = Clock::Now();
+        // Unless midnight passed between the reads, the day is the given one and the time is the device's.
+        if (before.Date() != after.Date()) continue;
+        EXPECT_EQ(shifted.Date(), day) << day.Format("yyyyMMdd");
+        EXPECT_GE(shifted.TotalSeconds() - shifted.Date().TotalSeconds(),
+                  before.TotalSeconds() - before.Date().TotalSeconds());
+        EXPECT_LE(shifted.TotalSeconds() - shifted.Date().TotalSeconds(),
+                  after.TotalSeconds() - after.Date().TotalSeconds());
+    }
+    // A frozen time set later wins, and going back to the system time drops the shift.
+    Clock::SetToday(DateTime{2024, 2, 29});
+    Clock::Set(DateTime{2026, 3, 5, 10, 0, 0});
+    EXPECT_EQ(Clock::Today(), (DateTime{2026, 3, 5}));
+    Clock::UseSystemTime();
+    EXPECT_NE(Clock::Today(), (DateTime{2024, 2, 29}));
+}
+
 }  // namespace
