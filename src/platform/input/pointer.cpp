@@ -1,5 +1,7 @@
 #include "platform/input/pointer.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <sstream>
 
 #include "platform/core/log.h"
@@ -26,6 +28,21 @@ void Pointer::BeginFrame() {
     d.queued.clear();
 }
 
+namespace {
+
+// The kinds of step that take one word after the frame.
+std::optional<PointerScript::StepKind> NamedKind(const std::string& kind) {
+    using K = PointerScript::StepKind;
+    if (kind == "tap") return K::Tap;
+    if (kind == "key") return K::Key;
+    if (kind == "wait") return K::Wait;
+    if (kind == "wait-file") return K::WaitFile;
+    if (kind == "shot") return K::Shot;
+    return std::nullopt;
+}
+
+}  // namespace
+
 std::optional<PointerScript> PointerScript::Parse(const std::string& text, std::string& error) {
     PointerScript script;
     std::istringstream lines(text);
@@ -41,14 +58,24 @@ std::optional<PointerScript> PointerScript::Parse(const std::string& text, std::
         {
             std::istringstream named(line);
             std::string name;
-            if (named >> frame >> kind && (kind == "tap" || kind == "key")) {
+            if (named >> frame >> kind && kind == "quit") {
+                if ((named >> rest) || frame < 0) {
+                    error = "line " + std::to_string(number) + ": expected FRAME quit, got \"" + line + "\"";
+                    return std::nullopt;
+                }
+                Step step{frame, Pointer::Event{Pointer::EventKind::Move, glm::vec2(0)}};
+                step.kind = StepKind::Quit;
+                script.steps.push_back(step);
+                continue;
+            }
+            if (const auto k = NamedKind(kind)) {
                 if (!(named >> name) || (named >> rest) || frame < 0) {
                     error =
                         "line " + std::to_string(number) + ": expected FRAME " + kind + " NAME, got \"" + line + "\"";
                     return std::nullopt;
                 }
                 Step step{frame, Pointer::Event{Pointer::EventKind::Move, glm::vec2(0)}};
-                step.kind = kind == "tap" ? StepKind::Tap : StepKind::Key;
+                step.kind = *k;
                 step.name = name;
                 script.steps.push_back(step);
                 continue;
@@ -57,7 +84,8 @@ std::optional<PointerScript> PointerScript::Parse(const std::string& text, std::
         if (!(fields >> frame >> kind >> x >> y) || (fields >> rest) || frame < 0 ||
             (kind != "down" && kind != "move" && kind != "up")) {
             error = "line " + std::to_string(number) +
-                    ": expected FRAME down|move|up X Y, FRAME tap NAME or FRAME key KEY, got \"" + line + "\"";
+                    ": expected FRAME down|move|up X Y, FRAME tap|key|wait|wait-file|shot NAME or FRAME quit, got \"" +
+                    line + "\"";
             return std::nullopt;
         }
         const Pointer::EventKind k = kind == "down" ? Pointer::EventKind::Down
@@ -65,25 +93,65 @@ std::optional<PointerScript> PointerScript::Parse(const std::string& text, std::
                                                     : Pointer::EventKind::Move;
         script.steps.push_back(Step{frame, Pointer::Event{k, glm::vec2(x, y)}});
     }
+    // A wait holds back every later step: they must come in the order they run.
+    std::stable_sort(script.steps.begin(), script.steps.end(),
+                     [](const Step& a, const Step& b) { return a.frame < b.frame; });
     return script;
 }
 
-void PointerScript::QueueFrame(long long frame) const {
-    for (const Step& step : steps) {
-        if (step.frame != frame) continue;
-        if (step.kind == StepKind::Key) {
-            Keyboard::Queue(step.name);
-        } else if (step.kind == StepKind::Tap) {
-            const std::optional<glm::vec2> at = findTapTarget ? findTapTarget(step.name) : std::nullopt;
-            if (!at) {
-                Log::Error("script: frame " + std::to_string(frame) + ": no visible element named " + step.name +
-                           " to tap");
-                continue;
+void PointerScript::Start(long long frame) {
+    clock = frame;
+    next = 0;
+    waiting = false;
+}
+
+void PointerScript::Advance() {
+    if (!waiting) ++clock;
+    waiting = false;
+    for (; next < steps.size() && steps[next].frame <= clock; ++next) {
+        const Step& step = steps[next];
+        switch (step.kind) {
+            case StepKind::Key: Keyboard::Queue(step.name); break;
+            case StepKind::Tap: {
+                const std::optional<glm::vec2> at = findTapTarget ? findTapTarget(step.name) : std::nullopt;
+                if (!at) {
+                    Log::Error("script: frame " + std::to_string(step.frame) + ": no visible element named " +
+                               step.name + " to tap");
+                    break;
+                }
+                Pointer::Queue({Pointer::EventKind::Down, *at});
+                Pointer::Queue({Pointer::EventKind::Up, *at});
+                break;
             }
-            Pointer::Queue({Pointer::EventKind::Down, *at});
-            Pointer::Queue({Pointer::EventKind::Up, *at});
-        } else {
-            Pointer::Queue(step.event);
+            case StepKind::Wait:
+            case StepKind::WaitFile: {
+                std::error_code ignored;
+                const bool over = step.kind == StepKind::Wait ? isTappable && isTappable(step.name)
+                                                              : std::filesystem::exists(step.name, ignored);
+                if (!over) {
+                    waiting = true;
+                    return;
+                }
+                break;
+            }
+            case StepKind::Shot:
+                if (requestShot) {
+                    requestShot(step.name);
+                } else {
+                    Log::Error("script: frame " + std::to_string(step.frame) + ": no screenshots in this run");
+                }
+                break;
+            case StepKind::Quit:
+                if (requestQuit) requestQuit();
+                break;
+            case StepKind::Pointer: Pointer::Queue(step.event); break;
         }
     }
+}
+
+std::string PointerScript::Waiting() const {
+    if (!waiting || next >= steps.size()) return "";
+    const Step& step = steps[next];
+    return "frame " + std::to_string(step.frame) + ": " + (step.kind == StepKind::Wait ? "wait " : "wait-file ") +
+           step.name;
 }

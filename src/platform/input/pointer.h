@@ -59,22 +59,44 @@ private:
 //   FRAME tap NAME                a press and release at the centre of the visible UI element whose
 //                                 name path ends with NAME
 //   FRAME key KEY                 a key by its name ("Escape", "Return", "A")
-// Blank lines and lines starting with '#' are skipped.
+//   FRAME wait NAME               the script stands still until a tap on NAME would reach it (shown,
+//                                 interactive, nothing over it that takes touches)
+//   FRAME wait-file PATH          the script stands still until PATH exists (a test's signal)
+//   FRAME shot FILE.png           a screenshot after this frame, with the UI dump beside it (FILE.json)
+//   FRAME quit                    ends the run after this frame
+// Frames count the script's own time: it starts at the engine's frame and stops while it waits,
+// so the steps after a wait keep their distances to it. Blank lines and lines starting with '#'
+// are skipped.
 class PointerScript {
 public:
-    enum class StepKind { Pointer, Tap, Key };
+    enum class StepKind { Pointer, Tap, Key, Wait, WaitFile, Shot, Quit };
     struct Step {
         long long frame;
         Pointer::Event event;
         StepKind kind = StepKind::Pointer;
-        std::string name;  // of the element to tap, or of the key
+        std::string name = {};  // of the element to tap or wait for, of the key, or a file's path
     };
     // Finds where to tap an element by name (installed by the UI); none when nothing visible matches.
     static inline std::function<std::optional<glm::vec2>(const std::string& name)> findTapTarget;
-    std::vector<Step> steps;
+    // Whether a tap on the element would reach it (installed by the UI).
+    static inline std::function<bool(const std::string& name)> isTappable;
+    // Installed by a backend that can take screenshots or end its run.
+    static inline std::function<void(const std::string& path)> requestShot;
+    static inline std::function<void()> requestQuit;
+    std::vector<Step> steps;  // in the order they run: by frame, then as written
 
     // Nothing (and the reason) for a line that does not read.
     static std::optional<PointerScript> Parse(const std::string& text, std::string& error);
-    // Queues the events of `frame`; called by the frame loop before the frame's input step.
-    void QueueFrame(long long frame) const;
+    // The script's time starts at `frame` (the frame it is given at).
+    void Start(long long frame);
+    // Queues the events of the script's next frame, unless it waits; called by the frame loop
+    // before the frame's input step.
+    void Advance();
+    // The wait the script stands at, if any ("" when none), for a run that ended before it was over.
+    std::string Waiting() const;
+
+private:
+    long long clock = 0;
+    size_t next = 0;
+    bool waiting = false;
 };

@@ -38,7 +38,7 @@ void Engine::Step(double delta) {
     scheduler.time += delta;
     ++scheduler.frameCount;
     inFrame = true;
-    pointerScript.QueueFrame(scheduler.frameCount);
+    pointerScript.Advance();
     Pointer::BeginFrame();
     Keyboard::BeginFrame();
     if (routeInput) routeInput();

@@ -28,7 +28,11 @@ public:
     long long frameCount() const;
 
     // Pointer events replayed frame by frame (the headless backend's input).
-    void SetPointerScript(PointerScript script) { pointerScript = std::move(script); }
+    void SetPointerScript(PointerScript script) {
+        pointerScript = std::move(script);
+        pointerScript.Start(frameCount());
+    }
+    const PointerScript& Script() const { return pointerScript; }
 
     // The UI's input step, right after the pointer and keys are read and before any Update (set
     // by the first canvas), so that the UI can take a press before the scene sees it.

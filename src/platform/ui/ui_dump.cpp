@@ -19,6 +19,17 @@ bool EndsWithName(const std::string& path, const std::string& name) {
     return path.size() == name.size() || path[path.size() - name.size() - 1] == '/';
 }
 
+// The topmost visible element whose name path ends with `name`.
+const RectTransform* Topmost(const std::string& name) {
+    UiSystem::Instance().Layout();
+    const auto& order = UiSystem::Instance().DrawOrder();
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        const RectTransform* rt = *it;
+        if (rt && rt->layout().opacity > 0 && OnScreen(*rt) && EndsWithName(rt->NamePath(), name)) return rt;
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 std::string UiDump::ToJson() {
@@ -51,13 +62,23 @@ bool UiDump::Write(const std::string& path, std::string& error) {
 }
 
 std::optional<glm::vec2> UiDump::TapTarget(const std::string& name) {
-    UiSystem::Instance().Layout();
-    const auto& order = UiSystem::Instance().DrawOrder();
-    for (auto it = order.rbegin(); it != order.rend(); ++it) {
-        const RectTransform* rt = *it;
-        if (!rt || rt->layout().opacity <= 0 || !OnScreen(*rt) || !EndsWithName(rt->NamePath(), name)) continue;
+    if (const RectTransform* rt = Topmost(name)) {
         const PixelBox b = rt->VisibleBox();
         return (b.min + b.max) * 0.5f;
     }
     return std::nullopt;
+}
+
+bool UiDump::Tappable(const std::string& name) {
+    const RectTransform* target = Topmost(name);
+    if (!target || !target->layout().interactive) return false;
+    const PixelBox b = target->VisibleBox();
+    const RectTransform* hit = UiSystem::Instance().HitTest((b.min + b.max) * 0.5f);
+    if (!hit) return false;
+    // A label inside a button passes its taps up; a button's own children take them for it.
+    for (const RectTransform* up = target; up; up = up->ParentRect())
+        if (up == hit) return true;
+    for (const RectTransform* up = hit; up; up = up->ParentRect())
+        if (up == target) return true;
+    return false;
 }

@@ -16,4 +16,7 @@ public:
     static bool Write(const std::string& path, std::string& error);
     // The centre of the topmost visible element whose name path ends with `name` (whole names).
     static std::optional<glm::vec2> TapTarget(const std::string& name);
+    // Whether a tap at that centre would reach the element: it lets controls react and nothing that
+    // takes touches lies over it there (a cover, a dialog).
+    static bool Tappable(const std::string& name);
 };

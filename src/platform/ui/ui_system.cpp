@@ -23,6 +23,7 @@ void Canvas::Awake() {
     UiSystem::Instance().Register(this);
     Engine::Instance().routeInput = [] { UiEvents::Route(); };
     PointerScript::findTapTarget = UiDump::TapTarget;
+    PointerScript::isTappable = UiDump::Tappable;
 }
 void Canvas::OnDestroy() { UiSystem::Instance().Unregister(this); }
 Canvas::~Canvas() { UiSystem::Instance().Unregister(this); }

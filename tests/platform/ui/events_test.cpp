@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "platform/backends/headless/headless_backend.h"
+#include "platform/core/file_system.h"
 #include "platform/input/keyboard.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/image.h"
 #include "platform/ui/scroll_view.h"
 #include "platform/ui/ui_group.h"
+#include "temp_folder.h"
 #include "ui_fixture.h"
 
 namespace {
@@ -248,6 +250,53 @@ TEST_F(ScriptTest, ScriptLinesTapElementsByNameAndPressKeys) {
     EXPECT_EQ(clicks, 1);
     EXPECT_EQ(decoy, 0);
     EXPECT_EQ(keys, std::vector<std::string>{"Escape"});
+}
+
+// A wait holds the script until a tap would reach the element; the later steps keep their distance
+// to it, a file the test makes lets the next wait go, and the screenshot and the end reach the backend.
+TEST_F(ScriptTest, WaitsHoldTheScriptUntilTheElementCanBeTappedOrTheFileExists) {
+    TempFolder folder;
+    const std::string signal = (folder.path / "go").string();
+    std::string error;
+    // Written out of order on purpose: steps run by frame.
+    const auto script = PointerScript::Parse("3 tap Play\n2 wait Play\n2 shot " + (folder.path / "a.png").string() +
+                                                 "\n5 wait-file " + signal + "\n6 tap Play\n7 quit\n",
+                                             error);
+    ASSERT_TRUE(script) << error;
+    EXPECT_FALSE(PointerScript::Parse("3 quit now\n", error));
+    EXPECT_FALSE(PointerScript::Parse("3 wait\n", error));
+    EXPECT_FALSE(PointerScript::Parse("3 wait-file a b\n", error));
+
+    SceneObject* canvas = MakeCanvas();
+    int clicks = 0, coverClicks = 0;
+    MakeButton("Play", canvas, {0, 0}, {200, 100}, clicks);
+    RectTransform* cover = Element("Cover", canvas, {0, 0}, {1080, 1920});
+    auto* group = cover->gameObject->AddComponent<UiGroup>();
+    cover->gameObject->AddComponent<Image>();
+    cover->gameObject->AddComponent<Button>()->AddListener([&] { ++coverClicks; });
+    std::vector<std::string> shots;
+    long long quitAt = -1, clickedAt = -1, secondClickAt = -1;
+    PointerScript::requestShot = [&](const std::string& path) { shots.push_back(path); };
+    PointerScript::requestQuit = [&] { quitAt = Engine::Instance().frameCount(); };
+    HeadlessBackend::UsePointerScript(*script);
+    for (int frame = 1; frame <= 40; ++frame) {
+        if (frame == 10) group->blocksTouches = false;  // the cover fades out
+        if (frame == 20) FileSystem::WriteAllText(signal, "");
+        Frame();
+        if (clicks == 1 && clickedAt < 0) clickedAt = frame;
+        if (clicks == 2 && secondClickAt < 0) secondClickAt = frame;
+        if (frame == 15) EXPECT_EQ(Engine::Instance().Script().Waiting(), "frame 5: wait-file " + signal);
+    }
+    PointerScript::requestShot = nullptr;
+    PointerScript::requestQuit = nullptr;
+    EXPECT_EQ(coverClicks, 0) << "nothing was tapped while the cover took the touches";
+    EXPECT_EQ(clicks, 2);
+    // Frame 10 lifts the cover before its input step: the wait ends there and the tap comes a frame later.
+    EXPECT_EQ(clickedAt, 11);
+    EXPECT_EQ(secondClickAt, 21);
+    EXPECT_EQ(quitAt, 22);
+    EXPECT_EQ(shots, std::vector<std::string>{(folder.path / "a.png").string()});
+    EXPECT_EQ(Engine::Instance().Script().Waiting(), "");
 }
 
 }  // namespace

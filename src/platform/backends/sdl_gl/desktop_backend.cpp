@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 #include "platform/backends/sdl_gl/gl_renderer.h"
 #include "platform/backends/sdl_gl/gl_ui_renderer.h"
@@ -108,6 +109,8 @@ bool DesktopBackend::Open(const Options& o, std::string& error) {
             return false;
         }
         Engine::Instance().SetPointerScript(*script);
+        PointerScript::requestShot = [this](const std::string& path) { pendingShot = path; };
+        PointerScript::requestQuit = [this] { quitAsked = true; };
     }
     renderer = std::make_unique<GlRenderer>();
     uiRenderer = std::make_unique<GlUiRenderer>();
@@ -195,18 +198,29 @@ int DesktopBackend::Run() {
         const double real = std::chrono::duration<double>(now - last).count();
         last = now;
         Engine::Instance().Step(options.fixedDeltaTime > 0 ? options.fixedDeltaTime : real);
-        if (frame == options.screenshotFrame && !options.screenshotPath.empty()) {
-            const Texture pixels = ReadPixels();
-            std::string error;
-            if (!PngEncoder::WriteRgba(options.screenshotPath, pixels.width, pixels.height, pixels.pixels, error)) {
-                Log::Error("Screenshot not written: " + error);
-            }
-            DumpUi();
+        if (frame == options.screenshotFrame && !options.screenshotPath.empty())
+            WriteShot(options.screenshotPath, options.dumpUiPath);
+        if (!pendingShot.empty()) {
+            const std::filesystem::path png(pendingShot);
+            WriteShot(pendingShot, std::filesystem::path(png).replace_extension(".json").string());
+            pendingShot.clear();
         }
         SDL_GL_SwapWindow(window);
+        if (quitAsked) break;
     }
+    // A run cut short while its script still waited says what it waited for.
+    if (const std::string waiting = Engine::Instance().Script().Waiting(); !waiting.empty())
+        Log::Warning("script: the run ended at its " + waiting);
     if (options.screenshotPath.empty()) DumpUi();
     return 0;
+}
+
+void DesktopBackend::WriteShot(const std::string& png, const std::string& dump) const {
+    const Texture pixels = ReadPixels();
+    std::string error;
+    if (!PngEncoder::WriteRgba(png, pixels.width, pixels.height, pixels.pixels, error))
+        Log::Error("Screenshot not written: " + error);
+    if (!dump.empty() && !UiDump::Write(dump, error)) Log::Error("UI dump not written: " + error);
 }
 
 void DesktopBackend::DumpUi() const {
@@ -236,6 +250,8 @@ int DesktopBackend::UiDrawCalls() const { return uiRenderer ? uiRenderer->drawCa
 
 void DesktopBackend::Close() {
     if (Engine::Instance().render) Engine::Instance().render = nullptr;
+    PointerScript::requestShot = nullptr;
+    PointerScript::requestQuit = nullptr;
     renderer.reset();
     uiRenderer.reset();
     if (context) SDL_GL_DeleteContext(context);

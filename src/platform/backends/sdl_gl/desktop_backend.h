@@ -30,7 +30,7 @@ public:
 
     // Reads the shared flags: --screenshot FILE.png [--screenshot-frame N] (default: the last frame,
     // or frame 60), --script FILE (pointer events, taps by name, keys), --frames N, --size WxH,
-    // --fixed-step SECONDS, --dump-ui FILE.
+    // --fixed-step SECONDS, --dump-ui FILE. A script may also take screenshots and end the run.
     // Unknown arguments are left for the caller in `rest`. False (with the reason) on a bad value.
     static bool ParseArguments(int argc, char** argv, Options& options, std::vector<std::string>& rest,
                                std::string& error);
@@ -59,4 +59,8 @@ private:
     std::unique_ptr<GlRenderer> renderer;
     std::unique_ptr<GlUiRenderer> uiRenderer;
     long long activeFinger = -1;
+    // Asked for by the script: written after the frame that asked is drawn.
+    std::string pendingShot;
+    bool quitAsked = false;
+    void WriteShot(const std::string& png, const std::string& dump) const;
 };
