@@ -1,5 +1,5 @@
-// shardlume: the game in a window. A first plain launch plays the tutorial, then (until the menu exists)
-// the demo pictures of assets/pictures/ follow one another; `--puzzle FILE.svg` plays one picture. `--play-record
+// shardlume: the game in a window. A first plain launch plays the tutorial, then the main menu opens on the
+// catalogue; `--puzzle FILE.svg` plays one picture (the demo pictures of assets/pictures/ follow). `--play-record
 // FILE.json` opens the game screen on one catalogue record; its back and next lead to the demo pictures.
 #include <SDL.h>
 
@@ -30,6 +30,7 @@
 #include "puzzle/game_state.h"
 #include "puzzle/tut_controller.h"
 #include "screens/list_feed_screen.h"
+#include "screens/main_menu.h"
 #include "screens/settings_screen.h"
 #include "services/ad_manager.h"
 #include "services/app_services.h"
@@ -187,8 +188,10 @@ int main(int argc, char** argv) {
         }
     }
     const bool listFeed = !ListFeedScreen::feed.empty();
-    if (PuzzleScreen::pictures.empty() && !gallery && !listFeed) PuzzleScreen::pictures = DemoPictures();
-    if (PuzzleScreen::pictures.empty() && !gallery && !listFeed && record.empty())
+    // Only a plain launch is a phone's first start: the other modes open what they were asked for.
+    const bool plain = !gallery && !sampleVideo && !onePicture && !listFeed && record.empty();
+    if (PuzzleScreen::pictures.empty() && !gallery && !listFeed && !plain) PuzzleScreen::pictures = DemoPictures();
+    if (PuzzleScreen::pictures.empty() && !gallery && !listFeed && record.empty() && !plain)
         return Usage("no picture: give --puzzle FILE.svg or run from the repository");
 
     DesktopBackend backend;
@@ -201,7 +204,7 @@ int main(int argc, char** argv) {
     Canvas::tablet = Util::IsTablet();
     // The puzzle screen has no UI yet: there a missing sprite manifest is only worth a line.
     if (!SvgSprites::Install(error)) {
-        if (gallery || listFeed) {
+        if (gallery || listFeed || plain) {
             std::fprintf(stderr, "shardlume: %s\n", error.c_str());
             return 1;
         }
@@ -221,7 +224,12 @@ int main(int argc, char** argv) {
             if (!SettingsScreen::Build(layoutError)) Log::Error(layoutError);
         });
     } else {
-        Engine::Instance().RegisterScreen(0, PuzzleScreen::Build);
+        if (plain)
+            Engine::Instance().RegisterScreen(MainMenuScreen::INDEX, [&layoutError] {
+                if (!MainMenuScreen::Build(layoutError)) Log::Error(layoutError);
+            });
+        else
+            Engine::Instance().RegisterScreen(0, PuzzleScreen::Build);
         Engine::Instance().RegisterScreen(GameScreen::INDEX, [&layoutError] {
             if (!GameScreen::Build(layoutError)) Log::Error(layoutError);
         });
@@ -232,8 +240,6 @@ int main(int argc, char** argv) {
     // Every launch schedules the daily reminder and reports the activation; the ad service starts.
     if (std::string servicesError; !AppServices::Start(servicesError)) Log::Warning(servicesError);
     if (sampleVideo) Scene::Current().CreateObject("SampleVideoRequest")->AddComponent<SampleVideoRequest>();
-    // Only a plain launch is a phone's first start: the other modes open what they were asked for.
-    const bool plain = !gallery && !sampleVideo && !onePicture && !listFeed && record.empty();
     if (!record.empty()) firstScreen = GameScreen::INDEX;
     if (plain && SettingsStore::GetInt(GlobalConstant::TUT_COMPLETED_KEY, 0) == 0) {
         GlobalGameState::gameMode = GlobalGameState::GameMode::Tutorial;

@@ -136,26 +136,16 @@ bool ListFeedScreen::Build(std::string& error) {
     SceneObject* root = UiLayout::Instantiate("list_feed_screen.json", nullptr, error);
     if (!root) return false;
     root->AddComponent<CanvasScaleController>();
-    SceneObject* content = UiLayout::Find(root, "List/Content");
-    SceneObject* pagerObject = UiLayout::Find(root, "TopPanel/Pager");
-    if (!content || !pagerObject) {
-        error = UiLayout::PathOf("list_feed_screen.json") + ": no element \"List/Content\" or \"TopPanel/Pager\"";
-        return false;
-    }
+    ScreenKit::CatalogueViews views;
+    if (!ScreenKit::AttachCatalogueViews(root, "list_feed_screen.json", views, error)) return false;
     auto* controller = root->AddComponent<ListFeedController>();
     if (const auto* v = root->GetComponent<EditorValues>())
         controller->topPanelHeight = v->values.value("topPanelHeight", controller->topPanelHeight);
     controller->topPanel = UiLayout::Find(root, "TopPanel");
-    controller->list = content->AddComponent<VerticalListViewController>();
+    controller->list = views.list;
     controller->list->verticalListViewDelegate = controller;
-    controller->pager = pagerObject->AddComponent<SnapPagerController>();
-    SceneObject* packObject = UiLayout::Find(root, "PackScreen");
-    if (!packObject) {
-        error = UiLayout::PathOf("list_feed_screen.json") + ": no element \"PackScreen\"";
-        return false;
-    }
-    controller->pack = PackController::Attach(packObject);
-    controller->pack->snapPagerController = controller->pager;
+    controller->pager = views.pager;
+    controller->pack = views.pack;
     // Until the menu plays pictures, starting one names it.
     SnapPagerController::playGame = [] {
         if (GlobalGameState::pickedItem) ListFeedController::Say(Describe(*GlobalGameState::pickedItem));

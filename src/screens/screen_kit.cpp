@@ -4,7 +4,10 @@
 #include "platform/ui/layout_file.h"
 #include "platform/ui/ui_group.h"
 #include "screens/dialogs.h"
+#include "screens/pack_controller.h"
+#include "screens/picture_list.h"
 #include "screens/sound_manager.h"
+#include "screens/top_page_pager.h"
 #include "screens/transitions.h"
 
 namespace {
@@ -48,4 +51,26 @@ bool ScreenKit::Install(SceneObject* canvas, std::string& error) {
 void ScreenKit::LoadScreenBehindCover(int index) {
     SceneObject* o = Scene::Current().CreateObject("CoveredLoad");
     o->AddComponent<CoveredLoad>()->index = index;
+}
+
+void ScreenKit::LoadScreenNow(int index) {
+    leftBehindCover = true;
+    Engine::Instance().LoadScreen(index);
+}
+
+bool ScreenKit::AttachCatalogueViews(SceneObject* root, const std::string& file, CatalogueViews& views,
+                                     std::string& error) {
+    SceneObject* content = UiLayout::Find(root, "List/Content");
+    SceneObject* pager = UiLayout::Find(root, "TopPanel/Pager");
+    SceneObject* pack = UiLayout::Find(root, "PackScreen");
+    if (!content || !pager || !pack) {
+        error = UiLayout::PathOf(file) + ": no element \"" +
+                (!content ? "List/Content" : !pager ? "TopPanel/Pager" : "PackScreen") + "\"";
+        return false;
+    }
+    views.list = content->AddComponent<VerticalListViewController>();
+    views.pager = pager->AddComponent<SnapPagerController>();
+    views.pack = PackController::Attach(pack);
+    views.pack->snapPagerController = views.pager;
+    return true;
 }
