@@ -26,7 +26,7 @@ extern char** environ;
 namespace {
 
 // The element whose readiness the menu's start waits for.
-constexpr const char* READY = "MainMenu/Bottom/Tabs/Library";
+constexpr const char* READY = "MainMenu/PnlBottom/BottomMenu/Library";
 // The demo catalogue's own day, so that its daily pictures and cards are all in.
 constexpr const char* TODAY = "20261223";
 

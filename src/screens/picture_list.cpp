@@ -54,6 +54,11 @@ bool SetImage(Image* image, const std::vector<uint8_t>& bytes) {
     return image && Show(image, Util::CreateSprite(bytes));
 }
 
+// A thumbnail that arrives while its cell waits for a reveal stays hidden until the reveal shows it.
+void KeepHeld(ItemDataSource& cell, bool loaded) {
+    if (loaded && cell.thumbHeld && cell.imgThumb) cell.imgThumb->gameObject->activeSelf = false;
+}
+
 void ConfineAddresses(std::vector<GameData>& records, const std::string& listAddress) {
     if (listAddress.rfind("file://", 0) == 0) return;
     auto confine = [](std::string& url) {
@@ -105,9 +110,11 @@ void ItemDataSource::Roll() {
     if (auto* animator = gameObject->GetComponent<Animator>()) animator->Play("Roll");
 }
 void ItemDataSource::Hide() {
+    thumbHeld = true;
     if (imgThumb) imgThumb->gameObject->activeSelf = false;
 }
 void ItemDataSource::Appear() {
+    thumbHeld = false;
     if (imgThumb) imgThumb->gameObject->activeSelf = true;
 }
 void ItemDataSource::PrePlayAnimation() {
@@ -504,7 +511,7 @@ Task VerticalListViewController::AsyncLoadTexture(std::shared_ptr<LoadImageTask>
         const std::string file = data.GetThumbUrl();
         if (FileSystem::Exists(FileSystem::DataPath(file))) {
             if (ItemDataSource* cell = cellOf()) {
-                if (show) PictureCells::SetImage(cell->imgThumb, file);
+                if (show) PictureCells::KeepHeld(*cell, PictureCells::SetImage(cell->imgThumb, file));
                 if (ItemPosition* slot = slotOf()) slot->already = true;
             }
         } else if (!data.thumbUrl.empty()) {
@@ -512,7 +519,8 @@ Task VerticalListViewController::AsyncLoadTexture(std::shared_ptr<LoadImageTask>
             co_await *request;
             if (!request->isNetworkError && !request->isHttpError) {
                 if (liveInWindow()) {
-                    if (show) PictureCells::SetImage(cellOf()->imgThumb, request->body);
+                    if (show)
+                        PictureCells::KeepHeld(*cellOf(), PictureCells::SetImage(cellOf()->imgThumb, request->body));
                     slotOf()->already = true;
                 }
                 FileSystem::WriteAllBytes(FileSystem::DataPath(file), request->body);

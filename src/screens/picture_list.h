@@ -61,8 +61,11 @@ public:
     // Finds the parts by their names in the cell templates.
     void Awake() override;
     void Roll();
+    // Hide() holds the thumbnail back for a reveal: a thumbnail that finishes loading meanwhile
+    // stays hidden until Appear().
     void Hide();
     void Appear();
+    bool thumbHeld = false;
     void PrePlayAnimation();
     void RollEnded() {}
 

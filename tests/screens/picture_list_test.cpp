@@ -212,6 +212,28 @@ TEST_F(PictureListTest, UnsolvedPicturesKeepThePlaceholderUnlessAlwaysShown) {
     EXPECT_TRUE(Shows(Cell(0)));
 }
 
+// The menu hides a cell's thumbnail for its reveal as soon as the list is back; a thumbnail that
+// finishes loading after that, from the cache file or the network, stays hidden until the reveal.
+TEST_F(PictureListTest, AThumbnailHeldForARevealStaysHiddenUntilItAppears) {
+    auto data = Pictures(2, "/thumb/");
+    const std::vector<uint8_t> png(
+        FileSystem::ReadAllBytes(std::string(SHARDLUME_ASSETS) + "/catalogue/thumbs/sea/bay-1.png"));
+    FileSystem::WriteAllBytes(FileSystem::DataPath(data[0].GetThumbUrl()), png);
+    list->PrepareListGameData(data, 50);
+    for (int i : {0, 1}) {
+        ASSERT_TRUE(Cell(i));
+        Cell(i)->Hide();
+    }
+    Settle();
+    for (int i : {0, 1}) {
+        SCOPED_TRACE(i == 0 ? "from the cache file" : "downloaded");
+        EXPECT_TRUE(Shows(Cell(i))) << "loaded";
+        EXPECT_FALSE(Cell(i)->imgThumb->gameObject->activeSelf) << "but held back";
+        Cell(i)->Appear();
+        EXPECT_TRUE(Cell(i)->imgThumb->gameObject->activeSelf);
+    }
+}
+
 TEST_F(PictureListTest, FailedBrokenAndSlowThumbnailsLeaveThePlaceholder) {
     std::vector<GameData> data = {Picture(0, M, server.Url("/fail/0")), Picture(1, M, server.Url("/broken/1")),
                                   Picture(2, M, server.Url("/slow/2")), Picture(3, M, "http://127.0.0.1:1/refused")};
