@@ -206,7 +206,11 @@ int DesktopBackend::Run() {
             pendingShot.clear();
         }
         SDL_GL_SwapWindow(window);
-        if (quitAsked) break;
+        if (quitAsked) {
+            Log::Info("script: quit at frame " + std::to_string(frame) + ", " +
+                      std::to_string(Engine::Instance().time()) + " s of game time");
+            break;
+        }
     }
     // A run cut short while its script still waited says what it waited for.
     if (const std::string waiting = Engine::Instance().Script().Waiting(); !waiting.empty())
