@@ -1,6 +1,7 @@
 // The category bar of the main menu: a row of buttons over the picture list, scrolled sideways so
 // that the chosen one stands in the middle.
 #include <algorithm>
+#include <string>
 
 #include "catalogue/global_data.h"
 #include "platform/anim/animator.h"
@@ -40,6 +41,8 @@ void MainMenuController::LoadCategoryUI() {
             Log::Error(error);
             return;
         }
+        // Named by place, as the list's cells and the pager's cards are.
+        o->name = "Category" + std::to_string(first + i);
         auto* item = o->AddComponent<UICategoryItem>();
         item->category = GlobalData::ListCategory[i];
         item->itemIndex = static_cast<int32_t>(first + i);
