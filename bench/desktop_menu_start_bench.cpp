@@ -123,7 +123,7 @@ void BM_ColdStartToInteractiveMenu_LoopbackHttp(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_ColdStartToInteractiveMenu_DemoCatalogue)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_ColdStartToInteractiveMenu_LoopbackHttp)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ColdStartToInteractiveMenu_DemoCatalogue)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ColdStartToInteractiveMenu_LoopbackHttp)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 BENCHMARK_MAIN();

@@ -100,7 +100,7 @@ void CheckFirstPicturePlayed(const std::filesystem::path& shots, const std::file
         SCOPED_TRACE("menu");
         const nlohmann::json menu = ReadDump(shots / "menu.png");
         ASSERT_TRUE(menu.is_object()) << "no menu shot";
-        const auto* first = Element(menu, std::string(CATEGORY_BAR) + "Category/Label");
+        const auto* first = Element(menu, std::string(CATEGORY_BAR) + "Category0/Label");
         ASSERT_TRUE(first);
         EXPECT_EQ(first->value("text", ""), "Landscapes");
         EXPECT_TRUE(Element(menu, std::string(LIST) + "Cell0/Question")) << "unsolved: the placeholder";
