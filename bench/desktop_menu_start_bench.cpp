@@ -14,12 +14,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "catalogue_server.h"
+#include "temp_folder.h"
 
 extern char** environ;
 
@@ -30,18 +30,6 @@ constexpr const char* READY = "MainMenu/PnlBottom/BottomMenu/Library";
 // The demo catalogue's own day, so that its daily pictures and cards are all in.
 constexpr const char* TODAY = "20261223";
 
-struct Folder {
-    std::filesystem::path path;
-    Folder() {
-        path = std::filesystem::temp_directory_path() / ("shardlume-bench-" + std::to_string(std::random_device()()));
-        std::filesystem::create_directories(path);
-    }
-    ~Folder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-};
-
 struct Run {
     int status = -1;
     double seconds = 0;
@@ -49,7 +37,7 @@ struct Run {
 };
 
 // The game with `arguments`, its data under `home`; stdout and stderr into a file read back after.
-Run Launch(const Folder& folder, const std::string& home, std::vector<std::string> arguments) {
+Run Launch(const TempFolder& folder, const std::string& home, std::vector<std::string> arguments) {
     const std::string log = (folder.path / "run.log").string();
     std::vector<std::string> environment = {"SHARDLUME_HOME=" + home, "SHARDLUME_ASSETS=" SHARDLUME_ASSETS,
                                             "SDL_AUDIODRIVER=dummy"};
@@ -86,7 +74,7 @@ Run Launch(const Folder& folder, const std::string& home, std::vector<std::strin
 
 // The catalogue base: the demo folder (empty) or a loopback server's address.
 void ColdStart(benchmark::State& state, const std::string& catalogue) {
-    Folder folder;
+    TempFolder folder;
     const std::string home = (folder.path / "home").string();
     const std::string ready = (folder.path / "ready.txt").string();
     const std::string warm = (folder.path / "warm.txt").string();

@@ -56,8 +56,8 @@ std::string Drag(int frame, int x, int y, int dx, int dy, int n) {
            std::to_string(y + dy * n) + "\n";
 }
 
-// The real game under Xvfb: its data under `home`, the catalogue at `catalogue` (empty: the demo
-// one), a fixed step and seed, today the demo catalogue's day; the run is bounded by `frames`.
+// The real game under Xvfb: its data under `home`, a fixed step and seed, today the demo catalogue's
+// day, `more` flags (the catalogue, settings); the run is bounded by `frames`.
 RunResult Game(const std::filesystem::path& home, const std::string& script, const std::filesystem::path& folder,
                const std::string& more, int frames = 5000) {
     const std::filesystem::path scriptPath = folder / ("script-" + std::to_string(std::hash<std::string>()(script)));
@@ -179,10 +179,12 @@ TEST(WholeGameE2e, KeysGivenAtLaunchAndKeysWrittenDuringTheRunAreBothSaved) {
 
 // A first launch from a fresh home, as `./x play` makes it: the tutorial, the menu, a picture picked
 // and solved, its finished panel, next, and back at the menu with the cell revealed; then a restart
-// that goes straight to the menu with that picture shown finished. Screenshots stay in whole_game_shots/.
+// that goes straight to the menu with that picture shown finished. Screenshots stay in whole_game_shots/local/.
 TEST(WholeGameE2e, TutorialMenuPictureAndBackThenARestartStraightToTheMenu) {
     TempFolder folder;
-    const std::filesystem::path shots = std::filesystem::absolute("whole_game_shots");
+    // Fresh for every run: a shot left by an earlier one must not stand in for a missing one.
+    const std::filesystem::path shots = std::filesystem::absolute("whole_game_shots/local");
+    std::filesystem::remove_all(shots);
     std::filesystem::create_directories(shots);
     const std::filesystem::path home = folder.path / "home";
     // The tutorial's three pictures, each solved by the swipe its hand shows (tutorial_test's timings).
@@ -201,9 +203,12 @@ TEST(WholeGameE2e, TutorialMenuPictureAndBackThenARestartStraightToTheMenu) {
     // Again from the same home: the menu at once, the picture finished.
     const std::string again =
         "1 wait " + std::string(LIBRARY_TAB) + "\n20 shot " + (shots / "restart.png").string() + "\n21 quit\n";
-    const RunResult second = Game(home, again, folder.path, "");
+    const std::filesystem::path atExit = folder.path / "exit.json";
+    const RunResult second = Game(home, again, folder.path, "--dump-ui " + Quote(atExit.string()));
     ASSERT_EQ(second.status, 0) << second.output;
     EXPECT_EQ(second.output.find("script: the run ended"), std::string::npos) << second.output;
+    EXPECT_TRUE(Element(nlohmann::json::parse(FileSystem::ReadAllText(atExit.string())), LIBRARY_TAB))
+        << "the run ended on the menu";
     const nlohmann::json restart = ReadDump(shots / "restart.png");
     EXPECT_FALSE(Element(restart, "TutorialScreen"));
     EXPECT_TRUE(Element(restart, std::string(LIST) + "Cell0/Thumb")) << "finished: its thumbnail";
@@ -215,6 +220,7 @@ TEST(WholeGameE2e, TutorialMenuPictureAndBackThenARestartStraightToTheMenu) {
 TEST(WholeGameE2e, AServerDownAtTheStartShowsRetryAndTheGamePlaysOnceItIsBack) {
     TempFolder folder;
     const std::filesystem::path shots = std::filesystem::absolute("whole_game_shots/server");
+    std::filesystem::remove_all(shots);
     std::filesystem::create_directories(shots);
     std::filesystem::copy(std::filesystem::path(SHARDLUME_ASSETS) / "catalogue", folder.path / "catalogue",
                           std::filesystem::copy_options::recursive);
@@ -222,7 +228,6 @@ TEST(WholeGameE2e, AServerDownAtTheStartShowsRetryAndTheGamePlaysOnceItIsBack) {
     server.Stop();
     const std::filesystem::path home = folder.path / "home";
     const std::filesystem::path errorShot = shots / "error.png", back = folder.path / "server-is-back";
-    std::filesystem::remove(std::filesystem::path(errorShot).replace_extension(".json"));
     std::string script;
     script += "1 wait ErrorDialog/Action\n";
     script += "30 shot " + errorShot.string() + "\n";
