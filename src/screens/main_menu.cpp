@@ -181,7 +181,8 @@ void MainMenuController::OnDailyMenuClicked(Button* button) {
     ++listGeneration;
     if (verticalListView) verticalListView->enableHideColored = false;
     if (GlobalData::dailyDataList && !GlobalData::dailyDataList->dataList.empty()) {
-        if (verticalListView) verticalListView->PrepareListGameData(GlobalData::dailyDataList->dataList, DEFAULT_PADDING_TOP);
+        if (verticalListView)
+            verticalListView->PrepareListGameData(GlobalData::dailyDataList->dataList, DEFAULT_PADDING_TOP);
     } else {
         StartCoroutine(AsyncLoadDailyItem());
     }

@@ -78,7 +78,8 @@ void MainMenuController::RemoveCategoryUI() {
 
 // The chosen button takes no tap (a second tap on it does nothing, not even the click).
 void MainMenuController::MarkCategory(int32_t index, bool selected) {
-    if (!topCategoryListContent || index < 0 || index >= static_cast<int32_t>(topCategoryListContent->children().size()))
+    if (!topCategoryListContent || index < 0 ||
+        index >= static_cast<int32_t>(topCategoryListContent->children().size()))
         return;
     SceneObject* o = topCategoryListContent->children()[index];
     if (auto* a = o->GetComponent<Animator>()) a->SetBool("IsSelected", selected);

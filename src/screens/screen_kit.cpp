@@ -65,7 +65,10 @@ bool ScreenKit::AttachCatalogueViews(SceneObject* root, const std::string& file,
     SceneObject* pack = UiLayout::Find(root, "PackScreen");
     if (!content || !pager || !pack) {
         error = UiLayout::PathOf(file) + ": no element \"" +
-                (!content ? "List/Content" : !pager ? "TopPanel/Pager" : "PackScreen") + "\"";
+                (!content ? "List/Content"
+                 : !pager ? "TopPanel/Pager"
+                          : "PackScreen") +
+                "\"";
         return false;
     }
     views.list = content->AddComponent<VerticalListViewController>();

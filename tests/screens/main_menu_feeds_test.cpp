@@ -158,7 +158,8 @@ TEST_F(MenuFeedsTest, AddressesAreReadAgainstTheirFeed) {
         std::vector<GameData> records(1);
         records[0].thumbUrl = records[0].mapUrl = records[0].imageUrl = records[0].childUrl = c.value;
         MenuFeeds::ResolveAddresses(records, c.feed);
-        for (const std::string* a : {&records[0].thumbUrl, &records[0].mapUrl, &records[0].imageUrl, &records[0].childUrl})
+        for (const std::string* a :
+             {&records[0].thumbUrl, &records[0].mapUrl, &records[0].imageUrl, &records[0].childUrl})
             EXPECT_EQ(*a, c.expected) << c.caption;
         std::vector<PageItem> pages(1);
         pages[0].ThumbUrl = pages[0].MapUrl = pages[0].ImageUrl = pages[0].RequestUrl = c.value;

@@ -19,6 +19,7 @@
 #include "platform/ui/scroll_view.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_group.h"
+#include "puzzle/game_controller.h"
 #include "puzzle/game_state.h"
 #include "screens/dialogs.h"
 #include "screens/pack_controller.h"
@@ -119,12 +120,14 @@ public:
             {"title":"Sky","categoryID":12,"requestUrl":"lists/sky.json"},
             {"title":"Bonus","categoryID":13,"requestUrl":"","bonus":true}]})");
         std::vector<std::string> sea;
-        for (int i = 0; i < 30; ++i) sea.push_back(Picture(100 + i, GameData::ITEM_KIND_FREE_MEDIUM, "sea-" + std::to_string(i)));
+        for (int i = 0; i < 30; ++i)
+            sea.push_back(Picture(100 + i, GameData::ITEM_KIND_FREE_MEDIUM, "sea-" + std::to_string(i)));
         sea[1] = Picture(101, GameData::ITEM_KIND_VIDEO_REWARD_MEDIUM, "sea-1", "Café au lait");
         seaFeed = List(sea);
         Put("lists/sea.json", seaFeed);
         std::vector<std::string> sky;
-        for (int i = 0; i < 40; ++i) sky.push_back(Picture(200 + i, GameData::ITEM_KIND_FREE_MEDIUM, "sky-" + std::to_string(i)));
+        for (int i = 0; i < 40; ++i)
+            sky.push_back(Picture(200 + i, GameData::ITEM_KIND_FREE_MEDIUM, "sky-" + std::to_string(i)));
         Put("lists/sky.json", List(sky));
         Put("daily.json", List({Picture(300, GameData::ITEM_KIND_MONTH, "", "March 2026", 2026, 3, -1, ""),
                                 Picture(307, GameData::ITEM_KIND_FREE_MEDIUM, "d7", "", 2026, 3, 7, ""),
@@ -165,7 +168,9 @@ public:
         ASSERT_TRUE(RunUntil([this] { return Loaded(); })) << "the menu did not load";
         Run(0.5);
     }
-    static SceneObject* ErrorDialog() { return DialogManager::instance ? DialogManager::instance->errorDialog : nullptr; }
+    static SceneObject* ErrorDialog() {
+        return DialogManager::instance ? DialogManager::instance->errorDialog : nullptr;
+    }
     static bool ErrorShown() {
         SceneObject* d = ErrorDialog();
         auto* a = d ? d->GetComponent<Animator>() : nullptr;
@@ -222,9 +227,9 @@ public:
 
 TEST_F(MainMenuTest, StartUpChainLoadsEveryFeedInOrderThenTheFirstCategory) {
     OpenLoaded();
-    EXPECT_EQ(Feeds(), (std::vector<std::string>{Path("ad_config.json"), Path("ad_display.json"),
-                                                 Path("categories.json"), Path("daily.json"), Path("top_pages.json"),
-                                                 Path("lists/sea.json")}));
+    EXPECT_EQ(Feeds(),
+              (std::vector<std::string>{Path("ad_config.json"), Path("ad_display.json"), Path("categories.json"),
+                                        Path("daily.json"), Path("top_pages.json"), Path("lists/sea.json")}));
     ASSERT_EQ(ads->listAdConfig.size(), 1u);
     EXPECT_EQ(ads->listAdConfig[0].adProvider, "admob");
     ASSERT_TRUE(GlobalData::adDisplayConfig);
@@ -281,8 +286,8 @@ TEST_P(MainMenuFeedFaultTest, EachFaultGivesItsDialogAndRetryRecovers) {
         const char* caption;
         How how;
     };
-    const Case cases[] = {{"refused", How::Refused},       {"status 500", How::Status500}, {"stalled", How::Stall},
-                          {"not JSON", How::NotJson},      {"truncated", How::Truncated},  {"empty", How::Empty}};
+    const Case cases[] = {{"refused", How::Refused},  {"status 500", How::Status500}, {"stalled", How::Stall},
+                          {"not JSON", How::NotJson}, {"truncated", How::Truncated},  {"empty", How::Empty}};
     // A port nobody listens on.
     int closedPort = 0;
     {
@@ -430,15 +435,16 @@ TEST_F(MainMenuTest, ALoadThatEndsAfterThePlayerMovedOnLeavesTheListAlone) {
         std::vector<int> (*shown)(MainMenuTest&);
     };
     const Case cases[] = {
-        {"another category",
-         [](MainMenuTest& t) { t.Tap(t.CategoryButton(1)); },
+        {"another category", [](MainMenuTest& t) { t.Tap(t.CategoryButton(1)); },
          [](MainMenuTest&) {
              std::vector<int> ids;
              for (int i = 0; i < 40; ++i) ids.push_back(200 + i);
              return ids;
          }},
         {"the daily tab", [](MainMenuTest& t) { t.Tap(t.Tab(MainMenuController::TAB_DAILY)); },
-         [](MainMenuTest&) { return std::vector<int>{300, 306, 305}; }},
+         [](MainMenuTest&) {
+             return std::vector<int>{300, 306, 305};
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.caption);
@@ -612,6 +618,61 @@ TEST_F(MainMenuTest, APickedPackOpensItsScreenAndNoGame) {
     Run(1);
     EXPECT_EQ(gameLoads, 0);
     EXPECT_TRUE(menu->packController->pickedPack);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MainMenuTest, TheDailyTabLoadsItsListWhenItHasNone) {
+    struct Case {
+        const char* caption;
+        CatalogueServer::Fault fault;
+        std::vector<int> shown;
+    };
+    const Case cases[] = {{"the feed has come since", CatalogueServer::Fault::None, {300, 306, 305}},
+                          {"the feed fails", CatalogueServer::Fault::Status500, {}},
+                          {"the feed is cut short", CatalogueServer::Fault::Truncated, {}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption);
+        Restart();
+        Put("daily.json", R"({"dataList":[]})");
+        OpenLoaded();
+        EXPECT_TRUE(GlobalData::dailyDataList && GlobalData::dailyDataList->dataList.empty());
+        WriteCatalogue();
+        server->SetFault(Path("daily.json"), c.fault);
+        const int before = server->Requests(Path("daily.json"));
+        Tap(Tab(MainMenuController::TAB_DAILY));
+        ASSERT_TRUE(RunUntil([&] { return server->Requests(Path("daily.json")) > before && Http::Pending() == 0; }));
+        Run(0.2);
+        EXPECT_EQ(ListIds(), c.shown);
+        ASSERT_TRUE(GlobalData::dailyDataList);
+        EXPECT_EQ(Ids(GlobalData::dailyDataList->dataList), c.shown);
+        EXPECT_FALSE(ErrorShown()) << "the tab shows an empty list, no dialog";
+        EXPECT_EQ(menu->topPanel->opacity, 0.0f);
+    }
+}
+
+TEST_F(MainMenuTest, PicturesOfALocalCatalogueMayBeLocalFiles) {
+    struct Case {
+        const char* caption;
+        bool local;
+    };
+    for (const Case& c : {Case{"served over HTTP", false}, Case{"a folder on this device", true}}) {
+        SCOPED_TRACE(c.caption);
+        Restart();
+        std::string error;
+        ASSERT_TRUE(CatalogueBase::Set(c.local ? (site.path / FOLDER).string() : server->Base() + FOLDER + "/", error));
+        GameController::allowFileUrls = !c.local;
+        OpenLoaded();
+        EXPECT_EQ(GlobalData::ListGameData.size(), 30u);
+        EXPECT_EQ(GlobalData::ListGameData[0].mapUrl.rfind(c.local ? "file://" : "http://", 0), 0u);
+        GlobalGameState::pickedItem = GlobalData::ListGameData[0];
+        menu->StartCoroutine(menu->AsyncPlayGame(0));
+        ASSERT_TRUE(RunUntil([this] { return gameLoads == 1; }));
+        EXPECT_EQ(GameController::allowFileUrls, c.local);
+    }
+    GameController::allowFileUrls = false;
 }
 
 }  // namespace
