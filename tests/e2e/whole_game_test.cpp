@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -21,8 +22,10 @@ using namespace std::chrono_literals;
 constexpr const char* LIBRARY_TAB = "MainMenu/PnlBottom/BottomMenu/Library";
 constexpr const char* LIST = "MainMenu/List/Content/";
 constexpr const char* CATEGORY_BAR = "MainMenu/TopPanel/CategoryBar/Content/";
-// The demo catalogue's day: its daily pictures and cards are all in.
-constexpr const char* TODAY = "20261223";
+// A day inside the demo catalogue's span (a year each side of its build day), and not the machine's:
+// the daily card in front of the carousel is that day's.
+constexpr const char* TODAY = "20270105";
+constexpr const char* TODAY_CARD = "05\nJanuary";
 // The first picture of the first category (landscapes/hills-1, 300 triangles) and its id.
 constexpr const char* FIRST_ID = "966605670";
 
@@ -104,6 +107,9 @@ void CheckFirstPicturePlayed(const std::filesystem::path& shots, const std::file
         ASSERT_TRUE(first);
         EXPECT_EQ(first->value("text", ""), "Landscapes");
         EXPECT_TRUE(Element(menu, std::string(LIST) + "Cell0/Question")) << "unsolved: the placeholder";
+        const auto* daily = Element(menu, "Pager/Content/Page0/Title");
+        ASSERT_TRUE(daily);
+        EXPECT_EQ(daily->value("text", ""), TODAY_CARD) << "the day given with --today";
         EXPECT_FALSE(Element(menu, "TutorialScreen"));
     }
     {
@@ -236,12 +242,14 @@ TEST(WholeGameE2e, AServerDownAtTheStartShowsRetryAndTheGamePlaysOnceItIsBack) {
     script += PlayFirstPicture(33, shots);
 
     RunResult run;
+    std::atomic<bool> ended{false};
     std::thread game([&] {
         run = Game(home, script, folder.path, "--set TUT_COMPLETED_KEY=1 --catalogue " + Quote(server.Base()));
+        ended = true;
     });
     // The dialog's shot says the game has seen the server down; then it comes back.
     const std::filesystem::path errorDump = std::filesystem::path(errorShot).replace_extension(".json");
-    for (int waited = 0; waited < 60000 && !std::filesystem::exists(errorDump); waited += 20)
+    for (int waited = 0; waited < 60000 && !ended && !std::filesystem::exists(errorDump); waited += 20)
         std::this_thread::sleep_for(20ms);
     server.Start();
     std::ofstream(back) << "";
