@@ -4,7 +4,8 @@
 // ends the run on the first frame where a tap on the library tab would reach it (the progress dialog
 // closed, the cover faded out). The time is from the spawn to the exit, so it holds the process's
 // start and end on top of the start-up chain: an upper bound of exec-to-interactive. Two catalogues:
-// the built-in demo one (file://, as `./x play`) and the same over HTTP on 127.0.0.1.
+// the built-in demo one (file://, as `./x play`) and the same over HTTP on 127.0.0.1; and a run that
+// ends on its first frame, which shows what the process, the window and the menu's build cost alone.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -72,13 +73,18 @@ Run Launch(const TempFolder& folder, const std::string& home, std::vector<std::s
     return run;
 }
 
-// The catalogue base: the demo folder (empty) or a loopback server's address.
-void ColdStart(benchmark::State& state, const std::string& catalogue) {
+// The catalogue base: the demo folder (empty) or a loopback server's address. `firstFrame`: the run
+// ends on its first frame instead, the floor that the process, its window and the menu's build set.
+void ColdStart(benchmark::State& state, const std::string& catalogue, bool firstFrame = false) {
     TempFolder folder;
     const std::string home = (folder.path / "home").string();
     const std::string ready = (folder.path / "ready.txt").string();
     const std::string warm = (folder.path / "warm.txt").string();
-    std::ofstream(ready) << "1 wait " << READY << "\n1 quit\n";
+    if (firstFrame) {
+        std::ofstream(ready) << "1 quit\n";
+    } else {
+        std::ofstream(ready) << "1 wait " << READY << "\n1 quit\n";
+    }
     // The warm-up lets the first category's list and its visible thumbnails reach the cache.
     std::ofstream(warm) << "1 wait " << READY << "\n120 quit\n";
     std::vector<std::string> common = {"--today", TODAY, "--frames", "3000"};
@@ -103,6 +109,7 @@ void ColdStart(benchmark::State& state, const std::string& catalogue) {
 }
 
 void BM_ColdStartToInteractiveMenu_DemoCatalogue(benchmark::State& state) { ColdStart(state, ""); }
+void BM_ColdStartToFirstFrame_DemoCatalogue(benchmark::State& state) { ColdStart(state, "", true); }
 
 void BM_ColdStartToInteractiveMenu_LoopbackHttp(benchmark::State& state) {
     CatalogueServer server(std::filesystem::path(SHARDLUME_ASSETS) / "catalogue");
@@ -112,6 +119,7 @@ void BM_ColdStartToInteractiveMenu_LoopbackHttp(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_ColdStartToInteractiveMenu_DemoCatalogue)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ColdStartToFirstFrame_DemoCatalogue)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ColdStartToInteractiveMenu_LoopbackHttp)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 BENCHMARK_MAIN();
