@@ -1,5 +1,6 @@
 // What the import leaves out of a picture without failing: things a drawing program or a minifier
 // writes that the game reads differently than a browser would. Only `check` looks for them.
+#include <exception>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,7 +50,7 @@ bool IsPresentationAttribute(std::string_view name, std::string_view value) {
     try {
         Meshform::GraphicalAttributes probe;
         return probe.AddAttribute(name, value);
-    } catch (const Meshform::ImportException&) {
+    } catch (const std::exception&) {
         return true;
     }
 }
@@ -70,7 +71,7 @@ bool IsUnreadableColour(std::string_view value) {
     QuietProbe quiet;
     try {
         Meshform::ImportUtilities::HexToColor(value);
-    } catch (const Meshform::ImportException&) {
+    } catch (const std::exception&) {
         return false;  // not hex digits: the import refuses the picture and says so itself
     }
     return quiet.logged;
