@@ -51,8 +51,8 @@ TEST(CorpusReportTest, RefusalsAreCountedByReason) {
     };
     for (const std::string& mode : {std::string(), "--digest " + Quote((folder.path / "digests.txt").string())}) {
         SCOPED_TRACE(mode.empty() ? "inspect" : "digest");
-        const RunResult run = RunTool("bash", Quote(script) + " " + Quote(SHARDLUME_SVG_PATH) + " " + mode + " " +
-                                                  pictureFolder);
+        const RunResult run =
+            RunTool("bash", Quote(script) + " " + Quote(SHARDLUME_SVG_PATH) + " " + mode + " " + pictureFolder);
         EXPECT_EQ(run.status, 0) << run.output;
         size_t at = 0;
         for (const std::string& line : expected) {

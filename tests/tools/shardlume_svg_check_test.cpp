@@ -116,8 +116,9 @@ TEST(ShardlumeSvgCheckTest, AnswersForEachKindOfDocument) {
         {"failure-with-report.svg",
          "<svg><foo/><rect id=''/></svg>",
          1,
-         {"foo element at lines: 1", "import failed: Failed to parse Core attribute id with value : the rect at line 1 "
-                                     "has an empty id"}},
+         {"foo element at lines: 1",
+          "import failed: Failed to parse Core attribute id with value : the rect at line 1 "
+          "has an empty id"}},
         // Documents that read but that the game cannot build.
         {"nothing-to-fill.svg", "<svg><polygon points='0,0 1,0'/></svg>", 1, {"build failed: Less than 3 vertices"}},
         {"use-of-itself.svg",
@@ -163,8 +164,8 @@ TEST(ShardlumeSvgCheckTest, AnswersForEachKindOfDocument) {
         {"long-colour.svg",
          "<svg><rect width='1' height='1' fill='" + longColour + "'/></svg>",
          0,
-         {"warning: the fill colour \"#aaaaaaaa", "... (400001 characters)\" cannot be read",
-          "Input was: \"aaaaaaaa", "... (400000 characters)\"", ": imported"}},
+         {"warning: the fill colour \"#aaaaaaaa", "... (400001 characters)\" cannot be read", "Input was: \"aaaaaaaa",
+          "... (400000 characters)\"", ": imported"}},
         {"glued-arc-flags.svg",
          "<svg>\n<path d='M0 0h10v10a5 5 0 0110 0z'/>\n<path d='M0 0a5 5 0 0 1 10 0 5 5 0 1 0 0 10z'/></svg>",
          1,
@@ -182,9 +183,8 @@ TEST(ShardlumeSvgCheckTest, AnswersForEachKindOfDocument) {
         const RunResult run = Svg("check " + Quote(folder.Write(c.file, c.svg).string()));
         EXPECT_EQ(run.status, c.status) << run.output.substr(0, 2000);
         for (const std::string& text : c.expected) {
-            EXPECT_NE(run.output.find(text), std::string::npos)
-                << "missing \"" << text << "\" in:\n"
-                << run.output.substr(0, 2000);
+            EXPECT_NE(run.output.find(text), std::string::npos) << "missing \"" << text << "\" in:\n"
+                                                                << run.output.substr(0, 2000);
         }
         for (const std::string& text : c.absent) {
             EXPECT_EQ(run.output.find(text), std::string::npos) << "unexpected \"" << text << "\" in:\n"

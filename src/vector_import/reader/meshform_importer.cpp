@@ -59,9 +59,8 @@ namespace {
 [[noreturn]] void RefuseId(const DocumentParser& parser, std::string_view tag, std::string_view value,
                            const XmlReader& reader) {
     std::string why;
-    const SVGElement* holder = value.empty() || !parser.currentDocument
-                                   ? nullptr
-                                   : parser.currentDocument->GetElementById(std::string(value));
+    const SVGElement* holder =
+        value.empty() || !parser.currentDocument ? nullptr : parser.currentDocument->GetElementById(std::string(value));
     if (value.empty()) {
         why = "the " + std::string(tag) + " at line " + std::to_string(reader.LineNumber()) + " has an empty id";
     } else {

@@ -9,8 +9,8 @@
 #include "vector_import/reader/global_settings.h"
 #include "vector_import/reader/import_error.h"
 #include "vector_import/reader/svg_document.h"
-#include "vector_import/shapes/number_tokens.h"
 #include "vector_import/shapes/graphical_element.h"
+#include "vector_import/shapes/number_tokens.h"
 #include "vector_import/triangulation/cascade_context.h"
 #include "vector_import/triangulation/triangulation_utility.h"
 
@@ -23,7 +23,8 @@ class ActiveScope {
 public:
     ActiveScope(SVGElement& element, const char* what) : element(element) {
         if (element.walkActive) {
-            throw ImportException(std::string(what) + (element.id ? " '" + Abbreviate(*element.id) + "'" : std::string()) +
+            throw ImportException(std::string(what) +
+                                  (element.id ? " '" + Abbreviate(*element.id) + "'" : std::string()) +
                                   " refers to itself. Document may be malformed.");
         }
         element.walkActive = true;

@@ -149,7 +149,8 @@ TEST_F(ReaderTest, FailureMessages) {
     const Case cases[] = {
         {"<svg><rect id='a'/>\n<circle id='a'/></svg>",
          "Failed to parse Core attribute id with value a: the circle at line 2 has the same id as an earlier rect"},
-        {"<svg><rect id=''/></svg>", "Failed to parse Core attribute id with value : the rect at line 1 has an empty id"},
+        {"<svg><rect id=''/></svg>",
+         "Failed to parse Core attribute id with value : the rect at line 1 has an empty id"},
         {"<html><svg/></html>", "The root element is <html>, not <svg> (line 1): this is not an SVG picture."},
         {"<?xml version='1.0'?>\n<svg:svg xmlns:svg='http://www.w3.org/2000/svg'/>",
          "The root element is <svg:svg>, not <svg> (line 2): this is not an SVG picture."},
@@ -215,11 +216,10 @@ TEST_F(ReaderTest, MessagesQuoteOnlyTheStartOfALongValue) {
          "Failed to process Use attribute xlink:href with value #" + std::string(79, '7') + "... (100001 characters)"},
         {"<svg><rect width='" + value + "x'/></svg>",
          "Failed to parse Rect attribute width with value " + quoted.substr(0, 80) + "... (100001 characters)"},
-        {"<svg><g opacity='" + value + "%'/></svg>",
-         "Failed to parse Presentation Attribute opacity with value " + quoted.substr(0, 80) + "... (100001 characters)"},
-        {"<svg><g style='" + value + "'/></svg>",
-         "Failed to parse Presentation Attribute style with value " + quoted + " (the declaration \"" + quoted +
-             "\" has no ':')"},
+        {"<svg><g opacity='" + value + "%'/></svg>", "Failed to parse Presentation Attribute opacity with value " +
+                                                         quoted.substr(0, 80) + "... (100001 characters)"},
+        {"<svg><g style='" + value + "'/></svg>", "Failed to parse Presentation Attribute style with value " + quoted +
+                                                      " (the declaration \"" + quoted + "\" has no ':')"},
         {"<svg><g transform='foo(" + value + ")'/></svg>",
          "Failed to parse Transformation Attribute transform with value foo(" + std::string(76, '7') +
              "... (100005 characters)"},
