@@ -58,14 +58,13 @@ namespace {
 // An id the index refuses: say which element holds it, where, and what it clashes with.
 [[noreturn]] void RefuseId(const DocumentParser& parser, std::string_view tag, std::string_view value,
                            const XmlReader& reader) {
-    std::string why;
-    const SVGElement* holder =
-        value.empty() || !parser.currentDocument ? nullptr : parser.currentDocument->GetElementById(std::string(value));
+    std::string why = "the " + std::string(tag) + " at line " + std::to_string(reader.LineNumber());
     if (value.empty()) {
-        why = "the " + std::string(tag) + " at line " + std::to_string(reader.LineNumber()) + " has an empty id";
+        why += " has an empty id";
     } else {
-        why = "the " + std::string(tag) + " at line " + std::to_string(reader.LineNumber()) +
-              " has the same id as an earlier " + (holder ? std::string(holder->TagName()) : std::string("element"));
+        const SVGElement* holder =
+            parser.currentDocument ? parser.currentDocument->GetElementById(std::string(value)) : nullptr;
+        why += " has the same id as an earlier " + (holder ? std::string(holder->TagName()) : std::string("element"));
     }
     throw ImportException("Failed to parse Core attribute id with value " + Abbreviate(value) + ": " + why);
 }
