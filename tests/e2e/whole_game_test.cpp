@@ -183,6 +183,19 @@ TEST(WholeGameE2e, KeysGivenAtLaunchAndKeysWrittenDuringTheRunAreBothSaved) {
     EXPECT_FALSE(saved["strings"].value("notification_id", "").empty()) << saved.dump();
 }
 
+// A screenshot the script asks for and cannot write fails the run, as --screenshot's does.
+TEST(WholeGameE2e, AScriptShotThatCannotBeWrittenFailsTheRun) {
+    TempFolder folder;
+    const std::string script = "2 shot " + (folder.path / "no-such-folder/shot.png").string() + "\n3 quit\n";
+    const RunResult run = Game(folder.path / "home", script, folder.path, "--set TUT_COMPLETED_KEY=1", 50);
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find("Screenshot not written"), std::string::npos) << run.output;
+    const RunResult fine =
+        Game(folder.path / "home", "2 shot " + (folder.path / "shot.png").string() + "\n3 quit\n", folder.path, "", 50);
+    EXPECT_EQ(fine.status, 0) << fine.output;
+    EXPECT_TRUE(std::filesystem::exists(folder.path / "shot.json")) << "the UI dump beside it";
+}
+
 // A first launch from a fresh home, as `./x play` makes it: the tutorial, the menu, a picture picked
 // and solved, its finished panel, next, and back at the menu with the cell revealed; then a restart
 // that goes straight to the menu with that picture shown finished. Screenshots stay in whole_game_shots/local/.
