@@ -1,5 +1,6 @@
 #include "vector_import/triangulation/triangulation_utility.h"
 
+#include <algorithm>
 #include <string>
 
 #include "platform/core/log.h"
@@ -110,17 +111,20 @@ bool TriangulationUtility::TriangulatePolyTree(const PolyTree& polyTree, const C
         WarnAt(LogLevel::ERRORS_AND_WARNINGS, "Polytree is empty. Cannot triangulate.");
         return false;
     }
+    // Fails only when no polygon of the tree could be built: a sliver among real pieces is dropped alone.
+    bool built = false;
     for (const PolyNode* child : polyTree.Childs) {
-        if (!RecurseAndTriangulatePolyTree(*child, color, mesh)) return false;
+        if (mesh.Full()) break;
+        if (RecurseAndTriangulatePolyTree(*child, color, mesh)) built = true;
     }
-    return true;
+    return built || mesh.Full();
 }
 
 // Depth first, with an explicit stack: islands nested in holes nested in islands can go deep.
 bool TriangulationUtility::RecurseAndTriangulatePolyTree(const PolyNode& top, const Color& color, MeshBuffers& mesh) {
     std::vector<const PolyNode*> stack{&top};
-    bool first = true;
-    while (!stack.empty()) {
+    bool built = false;
+    while (!stack.empty() && !mesh.Full()) {
         const PolyNode* node = stack.back();
         stack.pop_back();
         std::vector<const PolyNode*> queued;
@@ -131,8 +135,13 @@ bool TriangulationUtility::RecurseAndTriangulatePolyTree(const PolyNode& top, co
             CleanPolygon(node->Contour, cleaned, CLEAN_DISTANCE);
             std::optional<TriangulationPolygon> polygon = ConvertIntPointsToPolygon(cleaned);
             if (!polygon) {
+                // A sliver that cleaning leaves nothing of: the rest of the shape still counts (icon
+                // outlines often start with one), and so do islands inside its holes.
                 WarnAt(LogLevel::ERRORS_AND_WARNINGS, "Building subject polygon failed. Skipping.");
-                if (first) return false;
+                for (const PolyNode* child : node->Childs) {
+                    if (!child->Childs.empty()) queued.push_back(child);
+                }
+                for (auto it = queued.rbegin(); it != queued.rend(); ++it) stack.push_back(*it);
                 continue;
             }
             for (const PolyNode* child : node->Childs) {
@@ -146,8 +155,11 @@ bool TriangulationUtility::RecurseAndTriangulatePolyTree(const PolyNode& top, co
                 polygon->AddHole(hole->Outer());
                 if (!child->Childs.empty()) queued.push_back(child);
             }
+            built = true;
             try {
-                polygon->Triangulate();
+                // Only as many triangles as take the document past its vertex limit: it fails then.
+                const size_t room = (MAX_MESH_VERTICES - std::min(MAX_MESH_VERTICES, mesh.meshVertices.size())) / 3;
+                polygon->Triangulate(room + 1);
             } catch (const TriangulationException& e) {
                 if (LogLevelAtLeast(LogLevel::ERRORS)) {
                     Log::Error(std::string("Polygon triangulation failed with an exception: ") + e.what());
@@ -159,10 +171,9 @@ bool TriangulationUtility::RecurseAndTriangulatePolyTree(const PolyNode& top, co
                 WarnAt(LogLevel::ERRORS_AND_WARNINGS, "Skipped appending polygon to mesh");
             }
         }
-        first = false;
         for (auto it = queued.rbegin(); it != queued.rend(); ++it) stack.push_back(*it);
     }
-    return true;
+    return built;
 }
 
 std::optional<TriangulationPolygon> TriangulationUtility::ConvertIntPointsToPolygon(const Path& path) {
