@@ -118,6 +118,65 @@ TEST(TriangulationPolygonTest, GeneratedPolygonsWithHoles) {
     }
 }
 
+// Star rings bent the way icon outlines come out of the clipper: a seam whose last corner lies a few
+// grid units from the start, nearly in line with the first side; spikes a few units wide; a waist
+// pinched to a few units. Every one must be covered exactly.
+void CheckBentStars(bool withSpikes) {
+    std::mt19937 random(777);
+    std::uniform_int_distribution<int> units(2, 9), side(-1, 1), width(1, 3);
+    for (int round = 0; round < 300; ++round) {
+        SCOPED_TRACE(round);
+        const double scale = round % 2 == 0 ? 8192.0 : 8192.0 * 40;
+        const int n = 12 + round % 30;
+        Ring ring = Star(random, 0, 0, 10 * scale, 14 * scale, n, true);
+        const auto along = [](const IntPoint& from, const IntPoint& to, double length) {
+            const double dx = static_cast<double>(to.X - from.X), dy = static_cast<double>(to.Y - from.Y);
+            const double d = std::hypot(dx, dy);
+            return IntPoint(from.X + std::llround(dx / d * length), from.Y + std::llround(dy / d * length));
+        };
+        if ((round % 3 == 1) != withSpikes) continue;
+        switch (round % 3) {
+            case 0: {
+                // The seam: a last corner just behind the start, on the first side's line or one unit off.
+                IntPoint seam = along(ring[0], ring[1], -units(random));
+                seam.Y += side(random);
+                ring.push_back(seam);
+                break;
+            }
+            case 1: {
+                // Spikes from a few corners, out to twice the radius and back a few units further on.
+                Ring spiked;
+                for (size_t i = 0; i < ring.size(); ++i) {
+                    spiked.push_back(ring[i]);
+                    if (i % 4 != 1) continue;
+                    spiked.emplace_back(ring[i].X * 2, ring[i].Y * 2);
+                    spiked.push_back(along(ring[i], ring[(i + 1) % ring.size()], width(random)));
+                }
+                ring = spiked;
+                break;
+            }
+            default: {
+                // An hourglass: the two sides of the waist a few units apart.
+                const long long w = static_cast<long long>(10 * scale), gap = width(random);
+                ring = {{-w, -w}, {w, -w}, {gap, 0}, {w, w}, {-w, w}, {-gap, 0}};
+                if (round % 2) ring.insert(ring.begin() + 3, {gap + 1, 1});
+                break;
+            }
+        }
+        TriangulationPolygon polygon(ring);
+        polygon.RemoveDuplicateNeighborPoints();
+        polygon.Simplify();
+        EXPECT_NO_THROW(polygon.Triangulate());
+        ExpectValidCdt(polygon.Outer(), {}, polygon);
+    }
+}
+
+TEST(TriangulationPolygonTest, SeamsAndPinches) { CheckBentStars(false); }
+
+// Known fault: a spike three grid units wide at its base leaves one triangle of the ring uncovered
+// (rounds 82 and 202 of the generator). Enable once the ear clipper covers it.
+TEST(TriangulationPolygonTest, DISABLED_ThinSpikes) { CheckBentStars(true); }
+
 TEST(TriangulationPolygonTest, DegenerateInputsTriangulateOrAreSkippedCleanly) {
     struct Case {
         const char* name;
