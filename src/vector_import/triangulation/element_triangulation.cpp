@@ -124,8 +124,8 @@ std::shared_ptr<ClipperLib::PolyTree> ClipPathElement::GetStencil(const CascadeC
         ownerDocument && ownerDocument->importSettings ? *ownerDocument->importSettings : defaults;
 
     ClipperLib::Clipper engine;
-    engine.StrictlySimple(true);
     ClipperLib::Paths scratch;
+    size_t points = 0;
     // The visit recurses along the clip path's own subtree (bounded by the walk's depth limit).
     const auto visit = [&](auto& self, SVGElement& node, const CascadeContext& parent) -> void {
         const CascadeContext context = parent.GatherElement(node);
@@ -136,6 +136,7 @@ std::shared_ptr<ClipperLib::PolyTree> ClipPathElement::GetStencil(const CascadeC
                 ClipperLib::PolyTreeToPaths(*tree, scratch);
                 try {
                     engine.AddPaths(scratch, ClipperLib::ptSubject, true);
+                    for (const ClipperLib::Path& path : scratch) points += path.size();
                 } catch (const ClipperLib::clipperException&) {
                     throw ImportException("Building shape stencil failed");
                 }
@@ -153,6 +154,7 @@ std::shared_ptr<ClipperLib::PolyTree> ClipPathElement::GetStencil(const CascadeC
     visit(visit, *this, userCascadeContext);
 
     stencil = std::make_shared<ClipperLib::PolyTree>();
+    TriangulationUtility::MakeSimple(engine, points);
     if (!engine.Execute(ClipperLib::ctUnion, *stencil, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd)) {
         stencil.reset();
     }

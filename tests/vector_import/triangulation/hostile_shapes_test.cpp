@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <string>
 
 #include "import_fixtures.h"
@@ -175,6 +176,108 @@ TEST_F(HostileShapesTest, VertexLimitStopsTheTriangulation) {
     const Outcome outcome = Triangulate("<polygon points='" + points + "'/><rect width='5' height='5'/>");
     EXPECT_TRUE(outcome.mesh.Full());
     EXPECT_LE(outcome.mesh.meshVertices.size(), MAX_MESH_VERTICES + 6);
+}
+
+// Puts the fast union (no strictly simple pass) in force from `points` on, for one scope.
+class ScopedFastSimpleFrom {
+public:
+    explicit ScopedFastSimpleFrom(size_t points) : saved(TriangulationUtility::fastSimpleFrom) {
+        TriangulationUtility::fastSimpleFrom = points;
+    }
+    ~ScopedFastSimpleFrom() { TriangulationUtility::fastSimpleFrom = saved; }
+
+private:
+    size_t saved;
+};
+
+MeshBuffers TriangulateWith(size_t fastFrom, const std::string& body) {
+    ScopedFastSimpleFrom fast(fastFrom);
+    Outcome outcome = Triangulate(body);
+    EXPECT_EQ(outcome.failure, "");
+    return outcome.mesh;
+}
+
+std::string StarPoints(std::mt19937& random, double cx, double cy, double r, int n, double inner = 0.85) {
+    std::uniform_real_distribution<double> radius(inner * r, r), jitter(0.0, 0.8);
+    std::string points;
+    for (int i = 0; i < n; ++i) {
+        const double a = (i + jitter(random)) * 2 * M_PI / n, d = radius(random);
+        points += std::to_string(cx + d * std::cos(a)) + "," + std::to_string(cy + d * std::sin(a)) + " ";
+    }
+    return points;
+}
+
+// The strictly simple pass also gives a corner a grid unit away from another side a point on that
+// side, which can move the corner by a few grid units: the same triangles are promised only where
+// no corner comes that close to a side it does not end.
+TEST_F(HostileShapesTest, FastUnionGivesTheSameTrianglesWhereNothingComesClose) {
+    std::mt19937 random(2024);
+    for (int round = 0; round < 60; ++round) {
+        SCOPED_TRACE(round);
+        std::string body;
+        switch (round % 4) {
+            case 0:  // one star
+                body = "<polygon points='" + StarPoints(random, 50, 50, 40, 5 + round * 7) + "'/>";
+                break;
+            case 1:  // a star with a star-shaped hole
+                body = "<path fill-rule='evenodd' d='M" + StarPoints(random, 50, 50, 45, 40 + round) + "Z M" +
+                       StarPoints(random, 50, 50, 15, 9 + round % 13) + "Z'/>";
+                break;
+            case 2:  // disjoint stars, stroked too
+                body = "<polygon stroke='#f00' stroke-width='0.5' points='" + StarPoints(random, 20, 20, 15, 30) +
+                       "'/><polygon points='" + StarPoints(random, 70, 70, 20, 60 + round) + "'/>";
+                break;
+            default:  // curves: circles and a donut, under a transform
+                body = "<g transform='rotate(" + std::to_string(round) +
+                       ")'><circle cx='10' cy='10' r='8'/><path fill-rule='evenodd' d='M0 50a30 30 0 1 0 60 0a30 30 "
+                       "0 1 0-60 0zM20 50a10 10 0 1 0 20 0a10 10 0 1 0-20 0z'/></g>";
+                break;
+        }
+        const MeshBuffers strict = TriangulateWith(SIZE_MAX, body);
+        const MeshBuffers fast = TriangulateWith(0, body);
+        ASSERT_GT(strict.meshVertices.size(), 0u);
+        EXPECT_EQ(fast.meshVertices, strict.meshVertices);
+        EXPECT_EQ(fast.meshVertexColors, strict.meshVertexColors);
+    }
+}
+
+TEST_F(HostileShapesTest, FastUnionCoversTheSameAreaOnSpikyStars) {
+    std::mt19937 random(99);
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        const std::string body = "<polygon points='" + StarPoints(random, 50, 50, 40, 300 + 40 * round, 0.3) + "'/>";
+        const MeshBuffers strict = TriangulateWith(SIZE_MAX, body);
+        const MeshBuffers fast = TriangulateWith(0, body);
+        EXPECT_EQ(fast.meshVertices.size(), strict.meshVertices.size());
+        EXPECT_NEAR(TriangleArea(fast), TriangleArea(strict), 1e-6 * TriangleArea(strict));
+    }
+}
+
+TEST_F(HostileShapesTest, FastUnionCutsRingsWhereTheyTouch) {
+    struct Case {
+        const char* name;
+        std::string body;
+    };
+    std::string stairs = "<path d='M0 0";
+    for (int i = 0; i < 40; ++i) stairs += "h1v1";
+    stairs += "'/>";
+    const Case cases[] = {
+        {"staircase closed along its diagonal", stairs},
+        {"two squares touching at a corner", "<path d='M0 0h10v10H0zM10 10h10v10H10z'/>"},
+        {"a figure of eight", "<polygon points='0,0 10,10 20,0 20,20 10,10 0,20'/>"},
+        {"holes touching the ring and each other",
+         "<path fill-rule='evenodd' d='M0 0H100V100H0Z M100 50L50 30L50 70Z M50 30L20 20L20 40Z M0 0L10 20L20 10Z'/>"},
+        {"an island touching its hole",
+         "<path fill-rule='evenodd' d='M0 0H100V100H0Z M20 20H80V80H20Z M20 20L50 40L40 50Z'/>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const MeshBuffers strict = TriangulateWith(SIZE_MAX, c.body);
+        const MeshBuffers fast = TriangulateWith(0, c.body);
+        ASSERT_GT(strict.meshVertices.size(), 0u);
+        EXPECT_EQ(fast.meshVertices.size(), strict.meshVertices.size());
+        EXPECT_NEAR(TriangleArea(fast), TriangleArea(strict), 1e-6 * TriangleArea(strict));
+    }
 }
 
 }  // namespace
