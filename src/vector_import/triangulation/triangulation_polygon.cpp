@@ -106,6 +106,14 @@ public:
     HoleJoiner(const Ring& outer, std::vector<Ring> holes) : ring(outer), pending(std::move(holes)) {
         std::sort(pending.begin(), pending.end(),
                   [](const Ring& a, const Ring& b) { return RightmostX(a) > RightmostX(b); });
+        // Within 2^30 of the origin a squared distance fits in 63 bits: no 128-bit products needed.
+        constexpr long long SMALL = 1LL << 30;
+        const auto small = [&](const Ring& r) {
+            return std::all_of(r.begin(), r.end(), [&](const Point& p) {
+                return p.X > -SMALL && p.X < SMALL && p.Y > -SMALL && p.Y < SMALL;
+            });
+        };
+        smallCoordinates = small(ring) && std::all_of(pending.begin(), pending.end(), small);
         pendingBoxes.reserve(pending.size());
         for (const Ring& hole : pending) {
             Box box{hole[0].X, hole[0].Y, hole[0].X, hole[0].Y};
@@ -200,19 +208,18 @@ private:
         const Point& mNext = hole[(mi + 1) % n];
         const size_t count = ring.size();
 
-        // Nearest vertex first. The bridge is the first that passes in that order; a heap finds the
-        // few nearest without sorting the whole ring for every hole.
-        std::vector<std::pair<int128, size_t>> byDistance(count);
-        for (size_t i = 0; i < count; ++i) {
+        // Nearest vertex first. The bridge is the first that passes in that order; vertices at one
+        // distance are checked together, and when several of them pass, the choice among them is the
+        // one the full sort by distance makes. The nearest few are found by plain scans (most holes
+        // see one of them), the rest through a heap.
+        const auto distanceTo = [&](size_t i) -> int128 {
+            if (smallCoordinates) {
+                const long long dx = ring[i].X - m.X, dy = ring[i].Y - m.Y;
+                return dx * dx + dy * dy;
+            }
             const int128 dx = static_cast<int128>(ring[i].X) - m.X, dy = static_cast<int128>(ring[i].Y) - m.Y;
-            byDistance[i] = {dx * dx + dy * dy, i};
-        }
-        const auto farther = [](const std::pair<int128, size_t>& a, const std::pair<int128, size_t>& b) {
-            return a.first > b.first;
+            return dx * dx + dy * dy;
         };
-        std::make_heap(byDistance.begin(), byDistance.end(), farther);
-        size_t heapEnd = count;
-
         const auto passes = [&](size_t j) {
             const Point& v = ring[j];
             if (v == m) return true;
@@ -220,20 +227,55 @@ private:
             const Point& vNext = ring[(j + 1) % count];
             return InCone(vPrev, v, vNext, m) && InCone(mPrev, m, mNext, v) && !Blocked(m, v, h);
         };
-
-        std::optional<size_t> chosen;
-        while (heapEnd > 0 && !chosen) {
-            // Vertices at one distance are checked together: when several of them pass, the choice
-            // among them is the one the full sort by distance makes.
-            const int128 distance = byDistance.front().first;
+        const auto choose = [&](const std::vector<size_t>& group) -> std::optional<size_t> {
             std::vector<size_t> passing;
-            while (heapEnd > 0 && byDistance.front().first == distance) {
-                std::pop_heap(byDistance.begin(), byDistance.begin() + static_cast<long>(heapEnd), farther);
-                --heapEnd;
-                if (passes(byDistance[heapEnd].second)) passing.push_back(byDistance[heapEnd].second);
+            for (size_t j : group) {
+                if (passes(j)) passing.push_back(j);
             }
-            if (passing.size() == 1) chosen = passing[0];
-            if (passing.size() > 1) chosen = FirstInSortedOrder(m, passing);
+            if (passing.empty()) return std::nullopt;
+            return passing.size() == 1 ? passing[0] : FirstInSortedOrder(m, passing);
+        };
+
+        constexpr int SCANS = 8;
+        std::optional<size_t> chosen;
+        std::optional<int128> checkedUpTo;
+        for (int scan = 0; scan < SCANS && !chosen; ++scan) {
+            std::optional<int128> nearest;
+            std::vector<size_t> group;
+            for (size_t i = 0; i < count; ++i) {
+                const int128 d = distanceTo(i);
+                if (checkedUpTo && d <= *checkedUpTo) continue;
+                if (!nearest || d < *nearest) {
+                    nearest = d;
+                    group.clear();
+                }
+                if (d == *nearest) group.push_back(i);
+            }
+            if (!nearest) break;
+            chosen = choose(group);
+            checkedUpTo = nearest;
+        }
+        if (!chosen && checkedUpTo) {
+            std::vector<std::pair<int128, size_t>> byDistance;
+            for (size_t i = 0; i < count; ++i) {
+                const int128 d = distanceTo(i);
+                if (d > *checkedUpTo) byDistance.emplace_back(d, i);
+            }
+            const auto farther = [](const std::pair<int128, size_t>& a, const std::pair<int128, size_t>& b) {
+                return a.first > b.first;
+            };
+            std::make_heap(byDistance.begin(), byDistance.end(), farther);
+            size_t heapEnd = byDistance.size();
+            while (heapEnd > 0 && !chosen) {
+                const int128 distance = byDistance.front().first;
+                std::vector<size_t> group;
+                while (heapEnd > 0 && byDistance.front().first == distance) {
+                    std::pop_heap(byDistance.begin(), byDistance.begin() + static_cast<long>(heapEnd), farther);
+                    --heapEnd;
+                    group.push_back(byDistance[heapEnd].second);
+                }
+                chosen = choose(group);
+            }
         }
         if (!chosen) {
             const size_t before = ring.size();
@@ -285,6 +327,7 @@ private:
     Ring ring;
     std::vector<Ring> pending;
     std::vector<Box> pendingBoxes;
+    bool smallCoordinates = false;
 };
 
 // Ear clipping of one ring (bridged holes included) into triangles of point indices.

@@ -149,8 +149,10 @@ TEST_F(HostileShapesTest, CoordinatesBeyondTheGridAreRefused) {
         {"<clipPath id='c'><rect width='1e13' height='1e13'/></clipPath><rect width='5' height='5' "
          "clip-path='url(#c)'/>",
          true},
-        // Large but held: the hole stays.
+        // Large but held: the hole stays. Near the edge of the range the triangulator's products come
+        // within a few bits of 128 (under the sanitizers this checks that none overflows).
         {"<path transform='scale(1e8)' " + square + "/>", false},
+        {"<path transform='scale(3e9)' " + square + "/>", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.body);
@@ -160,7 +162,8 @@ TEST_F(HostileShapesTest, CoordinatesBeyondTheGridAreRefused) {
         } else {
             EXPECT_EQ(outcome.failure, "");
             EXPECT_EQ(outcome.mesh.meshVertices.size(), 3u * 8);
-            EXPECT_NEAR(TriangleArea(outcome.mesh), 84e16, 84e16 * 1e-6);
+            const double scale = c.body.find("3e9") != std::string::npos ? 3e9 : 1e8;
+            EXPECT_NEAR(TriangleArea(outcome.mesh), 84 * scale * scale, 84 * scale * scale * 1e-6);
         }
     }
 }
