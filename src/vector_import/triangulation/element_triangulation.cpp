@@ -85,7 +85,8 @@ void CheckGridRange(const ClipperLib::Path& path) {
 
 void CheckGridRange(const PolyTreePtr& tree) {
     if (!tree) return;
-    for (const ClipperLib::PolyNode* node = tree->GetFirst(); node; node = node->GetNext()) CheckGridRange(node->Contour);
+    for (const ClipperLib::PolyNode* node = tree->GetFirst(); node; node = node->GetNext())
+        CheckGridRange(node->Contour);
 }
 
 bool IsIdentity(const Matrix& m) {

@@ -271,7 +271,8 @@ bool TriangulationUtility::RecurseAndTriangulatePolyTree(const PolyNode& top, co
             if (polygonBuilt) built = true;
             // Islands inside a hole that failed to build go with it; those of a sliver's holes stay.
             for (size_t i = 0; i < node->Childs.size(); ++i) {
-                if (!node->Childs[i]->Childs.empty() && (holeBuilt[i] || !polygonBuilt)) queued.push_back(node->Childs[i]);
+                if (!node->Childs[i]->Childs.empty() && (holeBuilt[i] || !polygonBuilt))
+                    queued.push_back(node->Childs[i]);
             }
         }
         for (auto it = queued.rbegin(); it != queued.rend(); ++it) stack.push_back(*it);

@@ -81,12 +81,13 @@ TEST_F(HostileShapesTest, FilledIconShapesKeepEveryPiece) {
         // A rune cut out of a rounded badge whose outline closes 0.001 short of its start.
         {"rune in a badge",
          "<path fill-rule='evenodd' d='M8 16c3.5 0 6-1.6 6-8 0-6.3-2.5-8-6-8S2 1.7 2 8c0 6.3 2.5 8 6.001 8ZM7.2 "
-         "1.5v5L5 4.3l-.8.8L7 8l-2.8 2.9.8.8 2.2-2.2v5l4-4L8.4 8l2.8-2.5zm1.2 2.5 1.3 1.3-1.3 1.3zm0 8 1.3-1.3-1.3-1.3z'/>",
+         "1.5v5L5 4.3l-.8.8L7 8l-2.8 2.9.8.8 2.2-2.2v5l4-4L8.4 8l2.8-2.5zm1.2 2.5 1.3 1.3-1.3 1.3zm0 8 "
+         "1.3-1.3-1.3-1.3z'/>",
          30},
         // Spikes three to eight grid units wide, just over the cleaning distance.
         {"logo with thin spikes",
-         "<path d='M10 2l.0004 6 .0004-6 1 6 5-4-4 5 6 .0006-6 .0006 4 5-5-4-1 6-.0008-6-1 6-5 4 4-5-6-.0006 6-.0006-4-5 "
-         "5 4z'/>",
+         "<path d='M10 2l.0004 6 .0004-6 1 6 5-4-4 5 6 .0006-6 .0006 4 5-5-4-1 6-.0008-6-1 6-5 4 4-5-6-.0006 "
+         "6-.0006-4-5 5 4z'/>",
          17},
     };
     for (const Case& c : cases) {
@@ -121,7 +122,7 @@ TEST_F(HostileShapesTest, HoleTouchingAnySideOfTheOuterRing) {
         double area;
     };
     const Case cases[] = {
-        {"M100 50L50 30L50 70Z", 6, 9000}, {"M0 50L50 30L50 70Z", 6, 9000},   {"M50 0L30 50L70 50Z", 6, 9000},
+        {"M100 50L50 30L50 70Z", 6, 9000}, {"M0 50L50 30L50 70Z", 6, 9000},  {"M50 0L30 50L70 50Z", 6, 9000},
         {"M50 100L30 50L70 50Z", 6, 9000}, {"M100 0L60 40L60 20Z", 5, 9600},
     };
     for (const Case& c : cases) {
