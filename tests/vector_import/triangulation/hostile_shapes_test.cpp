@@ -284,4 +284,48 @@ TEST_F(HostileShapesTest, FastUnionCutsRingsWhereTheyTouch) {
     }
 }
 
+// Icon-like outlines drawn at random: curved stars closing a hair past their start, spikes, and a
+// hole, under both fill rules. Whatever the clipper hands over must come out as triangles: the area
+// is the clipper's, less only what cleaning shaves off.
+TEST_F(HostileShapesTest, GeneratedOutlinesLoseNoArea) {
+    std::mt19937 random(4242);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const auto number = [](double v) { return std::to_string(v); };
+    for (int round = 0; round < 200; ++round) {
+        SCOPED_TRACE(round);
+        const int corners = 5 + round % 9;
+        const double cx = 8, cy = 8;
+        std::string d;
+        double startX = 0, startY = 0;
+        for (int i = 0; i < corners; ++i) {
+            const double a = 2 * M_PI * (i + 0.3 * unit(random)) / corners;
+            const double r = i % 2 ? 3 + 2 * unit(random) : 7 + unit(random);
+            const double x = cx + r * std::cos(a), y = cy + r * std::sin(a);
+            if (i == 0) {
+                d = "M" + number(x) + " " + number(y);
+                startX = x;
+                startY = y;
+                continue;
+            }
+            if (round % 3 == 0 && i % 3 == 1) {
+                // A spike a thousandth wide.
+                d += "L" + number(cx + 1.6 * r * std::cos(a)) + " " + number(cy + 1.6 * r * std::sin(a)) + "L" +
+                     number(x + 0.001) + " " + number(y);
+            }
+            const double bend = 0.5 + unit(random);
+            d += "Q" + number(cx + bend * r * std::cos(a - 0.2)) + " " + number(cy + bend * r * std::sin(a - 0.2)) +
+                 " " + number(x) + " " + number(y);
+        }
+        // Close a thousandth past the start, or on it.
+        d += "L" + number(startX - (round % 2 ? 0.001 : 0)) + " " + number(startY) + "Z";
+        if (round % 4 == 1) d += "M7 7h2v2h-2z";
+        const std::string body =
+            std::string("<path fill-rule='") + (round % 2 ? "evenodd" : "nonzero") + "' d='" + d + "'/>";
+        const Outcome outcome = Triangulate(body);
+        EXPECT_EQ(outcome.failure, "");
+        const double expected = ClippedFillArea(body);
+        EXPECT_NEAR(TriangleArea(outcome.mesh), expected, 1e-4 * expected) << body;
+    }
+}
+
 }  // namespace
