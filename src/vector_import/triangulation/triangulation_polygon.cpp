@@ -127,10 +127,16 @@ public:
         }
     }
 
+    // A hole no corner of which sees the ring (one handed to the wrong outer ring, say) is left out
+    // alone: the outer ring and its other holes still count.
     Ring Join() {
-        for (size_t h = 0; h < pending.size(); ++h) JoinHole(h);
+        for (size_t h = 0; h < pending.size(); ++h) {
+            if (!JoinHole(h)) ++unjoined;
+        }
         return ring;
     }
+
+    size_t unjoined = 0;
 
 private:
     static long long RightmostX(const Ring& r) {
@@ -163,14 +169,14 @@ private:
         return false;
     }
 
-    void JoinHole(size_t h) {
+    bool JoinHole(size_t h) {
         const Ring& hole = pending[h];
         const size_t n = hole.size();
         size_t mi = 0;
         for (size_t i = 1; i < n; ++i) {
             if (hole[i].X > hole[mi].X || (hole[i].X == hole[mi].X && hole[i].Y < hole[mi].Y)) mi = i;
         }
-        if (JoinAt(h, mi)) return;
+        if (JoinAt(h, mi)) return true;
         // The rightmost corner sees nothing (it lies on the ring's side, say): any other corner will do.
         std::vector<size_t> others;
         for (size_t i = 0; i < n; ++i) {
@@ -180,9 +186,9 @@ private:
             return hole[a].X > hole[b].X || (hole[a].X == hole[b].X && hole[a].Y < hole[b].Y);
         });
         for (size_t i : others) {
-            if (JoinAt(h, i)) return;
+            if (JoinAt(h, i)) return true;
         }
-        throw TriangulationException("a hole could not be joined to its outer ring");
+        return false;
     }
 
     // A corner of the hole lying inside a side of the ring becomes a corner of the ring too, so that
@@ -684,13 +690,21 @@ void TriangulationPolygon::Triangulate(size_t maxTriangles) {
         cleanHoles.push_back(std::move(hole));
     }
 
-    const Ring merged = cleanHoles.empty() ? ring : HoleJoiner(ring, std::move(cleanHoles)).Join();
-    std::vector<std::array<int, 3>> clipped;
     std::string fault;
+    Ring merged = ring;
+    if (!cleanHoles.empty()) {
+        HoleJoiner joiner(ring, std::move(cleanHoles));
+        merged = joiner.Join();
+        if (joiner.unjoined > 0) {
+            fault =
+                std::to_string(joiner.unjoined) + " hole(s) could not be joined to their outer ring and were left out";
+        }
+    }
+    std::vector<std::array<int, 3>> clipped;
     try {
         EarClipper(merged).Clip(clipped, maxTriangles);
     } catch (const TriangulationException& e) {
-        fault = e.what();
+        fault = fault.empty() ? e.what() : fault + "; " + e.what();
     }
 
     std::vector<std::array<int, 3>> byId;
