@@ -65,7 +65,9 @@ void ExpectValidCdt(const Ring& outer, const std::vector<Ring>& holes, const Tri
         }
     }
     EXPECT_TRUE(covered == expected) << "covered area differs from the shoelace area";
-    if (checkCount) EXPECT_EQ(polygon.triangles.size(), vertices + 2 * holes.size() - 2);
+    if (checkCount) {
+        EXPECT_EQ(polygon.triangles.size(), vertices + 2 * holes.size() - 2);
+    }
 
     for (const auto& [edge, count] : directed) {
         EXPECT_EQ(count, 1) << "overlapping triangles";
@@ -248,6 +250,22 @@ TEST(TriangulationPolygonTest, DegenerateInputsTriangulateOrAreSkippedCleanly) {
             EXPECT_TRUE(polygon.triangles.empty());
         }
     }
+}
+
+TEST(TriangulationPolygonTest, AHoleThatCannotBeJoinedIsLeftOutAlone) {
+    // A hole handed to the wrong outer ring lies outside it: the ring and its real hole still count.
+    const Ring outer{{0, 0}, {100, 0}, {100, 100}, {0, 100}};
+    const Ring inside{{40, 40}, {40, 60}, {60, 60}, {60, 40}};
+    TriangulationPolygon polygon(outer);
+    polygon.AddHole(inside);
+    polygon.AddHole({{200, 40}, {200, 60}, {220, 60}, {220, 40}});
+    try {
+        polygon.Triangulate();
+        ADD_FAILURE() << "the left-out hole is not reported";
+    } catch (const TriangulationException& e) {
+        EXPECT_NE(std::string(e.what()).find("1 hole(s) could not be joined"), std::string::npos) << e.what();
+    }
+    ExpectValidCdt(outer, {inside}, polygon);
 }
 
 TEST(TriangulationPolygonTest, CleaningRules) {
