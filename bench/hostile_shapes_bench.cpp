@@ -51,6 +51,13 @@ std::string StrokedZigZag() {
     return Svg("<polyline fill='none' stroke='#000' stroke-width='10' points='" + points + "'/>");
 }
 
+// A filled and stroked zig-zag of 1,400 corners whose closing side crosses every tooth.
+std::string ClosedStrokedZigZag() {
+    std::string points;
+    for (int i = 0; i < 1400; ++i) points += std::to_string(i * 10) + (i % 2 ? ",100 " : ",0 ");
+    return Svg("<polygon stroke='#000' stroke-width='4' points='" + points + "'/>");
+}
+
 // `steps` stairs, closed along their diagonal, which touches every step's corner.
 std::string Staircase(int steps) {
     std::string d = "M0 0";
@@ -76,6 +83,7 @@ BENCHMARK_CAPTURE(BM_HostileShape, star_12000, Star())->Unit(benchmark::kMillise
 BENCHMARK_CAPTURE(BM_HostileShape, square_with_3000_holes, Holes())->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_HostileShape, crossing_zigzag_1400, ZigZag())->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_HostileShape, stroked_zigzag_1400, StrokedZigZag())->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_HostileShape, closed_stroked_zigzag_1400, ClosedStrokedZigZag())->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_HostileShape, staircase_10000, Staircase(10000))->Unit(benchmark::kMillisecond);
 // Fails with the vertex limit's message (0 pieces).
 BENCHMARK_CAPTURE(BM_HostileShape, over_vertex_limit_50000, Staircase(50000))->Unit(benchmark::kMillisecond);
