@@ -223,7 +223,11 @@ bool TriangulateOne(const Path& outer, const std::vector<const Path*>& holes, co
 // and so are the loops of its holes the other way round.
 bool TriangulateTouching(const PolyNode& node, const std::vector<Path>& loops, const Color& color, MeshBuffers& mesh) {
     std::vector<Path> outers, holes, islands;
-    for (const Path& loop : loops) (Area(loop) > 0 ? outers : holes).push_back(loop);
+    if (loops.size() == 1) {
+        outers = loops;  // only its holes touch themselves
+    } else {
+        for (const Path& loop : loops) (Area(loop) > 0 ? outers : holes).push_back(loop);
+    }
     for (const PolyNode* child : node.Childs) {
         std::vector<Path> childLoops = SplitWhereItTouches(child->Contour);
         if (childLoops.size() <= 1) {
@@ -258,7 +262,10 @@ bool TriangulationUtility::RecurseAndTriangulatePolyTree(const PolyNode& top, co
         std::vector<const PolyNode*> queued;
         if (node->IsHole()) {
             queued.assign(node->Childs.begin(), node->Childs.end());
-        } else if (std::vector<Path> loops = SplitWhereItTouches(node->Contour); loops.size() > 1) {
+        } else if (std::vector<Path> loops = SplitWhereItTouches(node->Contour);
+                   loops.size() > 1 || std::any_of(node->Childs.begin(), node->Childs.end(), [](const PolyNode* child) {
+                       return SplitWhereItTouches(child->Contour).size() > 1;
+                   })) {
             if (TriangulateTouching(*node, loops, color, mesh)) built = true;
             for (const PolyNode* child : node->Childs) {
                 if (!child->Childs.empty()) queued.push_back(child);

@@ -271,6 +271,8 @@ TEST_F(HostileShapesTest, FastUnionCutsRingsWhereTheyTouch) {
         {"a figure of eight", "<polygon points='0,0 10,10 20,0 20,20 10,10 0,20'/>"},
         {"holes touching the ring and each other",
          "<path fill-rule='evenodd' d='M0 0H100V100H0Z M100 50L50 30L50 70Z M50 30L20 20L20 40Z M0 0L10 20L20 10Z'/>"},
+        {"two holes touching at a corner",
+         "<path fill-rule='evenodd' d='M0 0H100V100H0Z M20 20H50V50H20Z M50 50H80V80H50Z'/>"},
         {"an island touching its hole",
          "<path fill-rule='evenodd' d='M0 0H100V100H0Z M20 20H80V80H20Z M20 20L50 40L40 50Z'/>"},
     };
