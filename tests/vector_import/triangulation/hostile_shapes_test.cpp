@@ -249,7 +249,15 @@ TEST_F(HostileShapesTest, FastUnionCoversTheSameAreaOnSpikyStars) {
     std::mt19937 random(99);
     for (int round = 0; round < 20; ++round) {
         SCOPED_TRACE(round);
-        const std::string body = "<polygon points='" + StarPoints(random, 50, 50, 40, 300 + 40 * round, 0.3) + "'/>";
+        std::string body = "<polygon points='" + StarPoints(random, 50, 50, 40, 300 + 40 * round, 0.3) + "'/>";
+        // Clipped and stroked too: the stencil's intersection and the stroke's ring take the fast union.
+        if (round % 2) {
+            body =
+                "<clipPath id='c'><circle cx='50' cy='50' r='30'/><rect x='60' y='0' width='40' "
+                "height='40'/></clipPath>"
+                "<g clip-path='url(#c)' stroke='#00f' stroke-width='0.3'>" +
+                body + "</g>";
+        }
         const MeshBuffers strict = TriangulateWith(SIZE_MAX, body);
         const MeshBuffers fast = TriangulateWith(0, body);
         EXPECT_EQ(fast.meshVertices.size(), strict.meshVertices.size());
