@@ -1,10 +1,13 @@
 // How the elements of the tree turn into triangles: groups and use walk, shapes fill and stroke,
 // clip paths make stencils.
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "platform/core/log.h"
+#include "vector_import/matrix/fixed_point.h"
 #include "vector_import/matrix/matrix_utils.h"
 #include "vector_import/reader/global_settings.h"
 #include "vector_import/reader/import_error.h"
@@ -57,6 +60,37 @@ bool ClearOfCleaning(const ClipperLib::IntPoint& p, const ClipperLib::IntPoint& 
     return side > SAFE_SQUARED && cross * cross > SAFE_SQUARED * side;
 }
 
+// The triangulator sums products of coordinates in 128 bits: 2^48 grid units (2^35 user units) leave
+// room for rings of millions of points, and no real picture comes near it.
+constexpr long long MAX_GRID_COORDINATE = 1LL << 48;
+
+bool InGridRange(const ClipperLib::IntPoint& p) {
+    return p.X >= -MAX_GRID_COORDINATE && p.X <= MAX_GRID_COORDINATE && p.Y >= -MAX_GRID_COORDINATE &&
+           p.Y <= MAX_GRID_COORDINATE;
+}
+
+[[noreturn]] void RefuseCoordinates() {
+    char text[160];
+    std::snprintf(text, sizeof text,
+                  "Coordinates too large: a shape reaches beyond %.3g user units, more than the import can hold",
+                  static_cast<double>(MAX_GRID_COORDINATE) / FIXED_POINT_SCALE);
+    throw ImportException(text);
+}
+
+// Refuses the drawing when a shape leaves the range the grid holds: a saturated or overflowing
+// coordinate would silently lose holes or pieces.
+void CheckGridRange(const ClipperLib::Path& path) {
+    for (const ClipperLib::IntPoint& p : path) {
+        if (!InGridRange(p)) RefuseCoordinates();
+    }
+}
+
+void CheckGridRange(const PolyTreePtr& tree) {
+    if (!tree) return;
+    for (const ClipperLib::PolyNode* node = tree->GetFirst(); node; node = node->GetNext())
+        CheckGridRange(node->Contour);
+}
+
 bool IsIdentity(const Matrix& m) {
     for (int i = 0; i < 3; ++i) {
         for (int j = 0; j < 3; ++j) {
@@ -93,8 +127,8 @@ std::shared_ptr<ClipperLib::PolyTree> ClipPathElement::GetStencil(const CascadeC
         ownerDocument && ownerDocument->importSettings ? *ownerDocument->importSettings : defaults;
 
     ClipperLib::Clipper engine;
-    engine.StrictlySimple(true);
     ClipperLib::Paths scratch;
+    size_t points = 0;
     // The visit recurses along the clip path's own subtree (bounded by the walk's depth limit).
     const auto visit = [&](auto& self, SVGElement& node, const CascadeContext& parent) -> void {
         const CascadeContext context = parent.GatherElement(node);
@@ -105,6 +139,7 @@ std::shared_ptr<ClipperLib::PolyTree> ClipPathElement::GetStencil(const CascadeC
                 ClipperLib::PolyTreeToPaths(*tree, scratch);
                 try {
                     engine.AddPaths(scratch, ClipperLib::ptSubject, true);
+                    for (const ClipperLib::Path& path : scratch) points += path.size();
                 } catch (const ClipperLib::clipperException&) {
                     throw ImportException("Building shape stencil failed");
                 }
@@ -122,6 +157,7 @@ std::shared_ptr<ClipperLib::PolyTree> ClipPathElement::GetStencil(const CascadeC
     visit(visit, *this, userCascadeContext);
 
     stencil = std::make_shared<ClipperLib::PolyTree>();
+    TriangulationUtility::MakeSimple(engine, points);
     if (!engine.Execute(ClipperLib::ctUnion, *stencil, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd)) {
         stencil.reset();
     }
@@ -138,7 +174,10 @@ bool GraphicalElement::BuildCountour(const ImportSettings& options) {
     std::vector<ContourPath>& contourPaths = Work().contourPaths;
     contourPaths = BuildShape(options);
     if (contourPaths.empty()) return false;
-    for (ContourPath& contour : contourPaths) contour.PopulateScaledPath();
+    for (ContourPath& contour : contourPaths) {
+        contour.PopulateScaledPath();
+        CheckGridRange(contour.scaledPath);
+    }
     return true;
 }
 
@@ -170,6 +209,7 @@ bool GraphicalElement::ClipShape(const CascadeContext& context, const ImportSett
     ApplyTransformation(w.fillTree, transform);
     ApplyTransformation(w.closedStrokeTree, transform);
     ApplyTransformation(w.openStrokeTree, transform);
+    for (const PolyTreePtr* tree : {&w.fillTree, &w.closedStrokeTree, &w.openStrokeTree}) CheckGridRange(*tree);
     return true;
 }
 
@@ -180,6 +220,7 @@ bool GraphicalElement::BuildStencil(const CascadeContext& context, const ImportS
         return false;
     }
     ApplyTransformation(w.stencilTree, context.transformAttributes.combinedTransform());
+    CheckGridRange(w.stencilTree);
     return true;
 }
 
@@ -205,6 +246,7 @@ bool GraphicalElement::TryTriangleFill(const CascadeContext& context, const Impo
     if (!transforms.transforms.empty() && !IsIdentity(transforms.combinedTransform())) {
         for (ClipperLib::IntPoint& p : ring) p = MatrixUtils::MultiplyScaledPoint(transforms.combinedTransform(), p);
     }
+    if (!InGridRange(ring[0]) || !InGridRange(ring[1]) || !InGridRange(ring[2])) return false;
     if (!ClearOfCleaning(ring[0], ring[1], ring[2]) || !ClearOfCleaning(ring[1], ring[2], ring[0]) ||
         !ClearOfCleaning(ring[2], ring[0], ring[1])) {
         return false;
@@ -248,6 +290,7 @@ bool GraphicalElement::Triangulate(const CascadeContext& parentCascadeContext, c
                  {w.closedStrokeTree, stroke, ") closed stroke failed"},
                  {w.openStrokeTree, stroke, ") open stroke failed"}};
     for (const auto& part : parts) {
+        if (mesh.Full()) break;
         if (!part.tree || part.tree->Total() == 0) continue;
         if (!TriangulationUtility::TriangulatePolyTree(*part.tree, part.color, mesh)) {
             ErrorAtWarningLevel("Triangulating shape (" + Label(*this) + part.what);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -105,12 +106,37 @@ public:
     HoleJoiner(const Ring& outer, std::vector<Ring> holes) : ring(outer), pending(std::move(holes)) {
         std::sort(pending.begin(), pending.end(),
                   [](const Ring& a, const Ring& b) { return RightmostX(a) > RightmostX(b); });
+        // Within 2^30 of the origin a squared distance fits in 63 bits: no 128-bit products needed.
+        constexpr long long SMALL = 1LL << 30;
+        const auto small = [&](const Ring& r) {
+            return std::all_of(r.begin(), r.end(), [&](const Point& p) {
+                return p.X > -SMALL && p.X < SMALL && p.Y > -SMALL && p.Y < SMALL;
+            });
+        };
+        smallCoordinates = small(ring) && std::all_of(pending.begin(), pending.end(), small);
+        pendingBoxes.reserve(pending.size());
+        for (const Ring& hole : pending) {
+            Box box{hole[0].X, hole[0].Y, hole[0].X, hole[0].Y};
+            for (const Point& p : hole) {
+                box.minX = std::min(box.minX, p.X);
+                box.minY = std::min(box.minY, p.Y);
+                box.maxX = std::max(box.maxX, p.X);
+                box.maxY = std::max(box.maxY, p.Y);
+            }
+            pendingBoxes.push_back(box);
+        }
     }
 
+    // A hole no corner of which sees the ring (one handed to the wrong outer ring, say) is left out
+    // alone: the outer ring and its other holes still count.
     Ring Join() {
-        for (size_t h = 0; h < pending.size(); ++h) JoinHole(h);
+        for (size_t h = 0; h < pending.size(); ++h) {
+            if (!JoinHole(h)) ++unjoined;
+        }
         return ring;
     }
+
+    size_t unjoined = 0;
 
 private:
     static long long RightmostX(const Ring& r) {
@@ -120,65 +146,194 @@ private:
     }
 
     bool Blocked(const Point& m, const Point& v, size_t fromHole) const {
+        // Most edges are nowhere near the bridge: a box test spares them the exact predicates.
+        const long long minX = std::min(m.X, v.X), maxX = std::max(m.X, v.X);
+        const long long minY = std::min(m.Y, v.Y), maxY = std::max(m.Y, v.Y);
         const auto crosses = [&](const Ring& r) {
             for (size_t i = 0, j = r.size() - 1; i < r.size(); j = i++) {
-                if (SegmentsConflict(m, v, r[j], r[i])) return true;
+                const Point &a = r[j], &b = r[i];
+                if (std::max(a.X, b.X) < minX || std::min(a.X, b.X) > maxX || std::max(a.Y, b.Y) < minY ||
+                    std::min(a.Y, b.Y) > maxY) {
+                    continue;
+                }
+                if (SegmentsConflict(m, v, a, b)) return true;
             }
             return false;
         };
         if (crosses(ring)) return true;
         for (size_t h = fromHole; h < pending.size(); ++h) {
+            const Box& box = pendingBoxes[h];
+            if (box.maxX < minX || box.minX > maxX || box.maxY < minY || box.minY > maxY) continue;
             if (crosses(pending[h])) return true;
         }
         return false;
     }
 
-    void JoinHole(size_t h) {
+    bool JoinHole(size_t h) {
         const Ring& hole = pending[h];
         const size_t n = hole.size();
         size_t mi = 0;
         for (size_t i = 1; i < n; ++i) {
             if (hole[i].X > hole[mi].X || (hole[i].X == hole[mi].X && hole[i].Y < hole[mi].Y)) mi = i;
         }
+        if (JoinAt(h, mi)) return true;
+        // The rightmost corner sees nothing (it lies on the ring's side, say): any other corner will do.
+        std::vector<size_t> others;
+        for (size_t i = 0; i < n; ++i) {
+            if (i != mi) others.push_back(i);
+        }
+        std::sort(others.begin(), others.end(), [&](size_t a, size_t b) {
+            return hole[a].X > hole[b].X || (hole[a].X == hole[b].X && hole[a].Y < hole[b].Y);
+        });
+        for (size_t i : others) {
+            if (JoinAt(h, i)) return true;
+        }
+        return false;
+    }
+
+    // A corner of the hole lying inside a side of the ring becomes a corner of the ring too, so that
+    // the hole can touch the ring there.
+    void SplitSideAt(const Point& m) {
+        for (const Point& p : ring) {
+            if (p == m) return;
+        }
+        for (size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++) {
+            if (OrientSign(ring[j], ring[i], m) == 0 && StrictlyBetween(ring[j], ring[i], m)) {
+                ring.insert(ring.begin() + static_cast<long>(i), m);
+                return;
+            }
+        }
+    }
+
+    // Splices hole h in at its corner mi; false when that corner can reach no vertex of the ring.
+    bool JoinAt(size_t h, size_t mi) {
+        const Ring& hole = pending[h];
+        const size_t n = hole.size();
         const Point m = hole[mi];
         const Point& mPrev = hole[(mi + n - 1) % n];
         const Point& mNext = hole[(mi + 1) % n];
+        const size_t count = ring.size();
 
-        std::vector<size_t> order(ring.size());
-        std::iota(order.begin(), order.end(), 0);
-        const auto distance = [&](size_t i) {
+        // Nearest vertex first. The bridge is the first that passes in that order; vertices at one
+        // distance are checked together, and when several of them pass, the choice among them is the
+        // one the full sort by distance makes. The nearest few are found by plain scans (most holes
+        // see one of them), the rest through a heap.
+        const auto distanceTo = [&](size_t i) -> int128 {
+            if (smallCoordinates) {
+                const long long dx = ring[i].X - m.X, dy = ring[i].Y - m.Y;
+                return dx * dx + dy * dy;
+            }
             const int128 dx = static_cast<int128>(ring[i].X) - m.X, dy = static_cast<int128>(ring[i].Y) - m.Y;
             return dx * dx + dy * dy;
         };
-        std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return distance(a) < distance(b); });
-
-        const size_t count = ring.size();
-        for (size_t j : order) {
+        const auto passes = [&](size_t j) {
             const Point& v = ring[j];
+            if (v == m) return true;
             const Point& vPrev = ring[(j + count - 1) % count];
             const Point& vNext = ring[(j + 1) % count];
-            if (v == m) {
-                // The hole touches the ring here: enter it without a bridge.
-                Ring merged(ring.begin(), ring.begin() + static_cast<long>(j) + 1);
-                for (size_t k = 1; k < n; ++k) merged.push_back(hole[(mi + k) % n]);
-                merged.push_back(v);
-                merged.insert(merged.end(), ring.begin() + static_cast<long>(j) + 1, ring.end());
-                ring = std::move(merged);
-                return;
+            return InCone(vPrev, v, vNext, m) && InCone(mPrev, m, mNext, v) && !Blocked(m, v, h);
+        };
+        const auto choose = [&](const std::vector<size_t>& group) -> std::optional<size_t> {
+            std::vector<size_t> passing;
+            for (size_t j : group) {
+                if (passes(j)) passing.push_back(j);
             }
-            if (!InCone(vPrev, v, vNext, m) || !InCone(mPrev, m, mNext, v) || Blocked(m, v, h)) continue;
-            Ring merged(ring.begin(), ring.begin() + static_cast<long>(j) + 1);
-            for (size_t k = 0; k <= n; ++k) merged.push_back(hole[(mi + k) % n]);
-            merged.push_back(v);
-            merged.insert(merged.end(), ring.begin() + static_cast<long>(j) + 1, ring.end());
-            ring = std::move(merged);
-            return;
+            if (passing.empty()) return std::nullopt;
+            return passing.size() == 1 ? passing[0] : FirstInSortedOrder(m, passing);
+        };
+
+        constexpr int SCANS = 8;
+        std::optional<size_t> chosen;
+        std::optional<int128> checkedUpTo;
+        for (int scan = 0; scan < SCANS && !chosen; ++scan) {
+            std::optional<int128> nearest;
+            std::vector<size_t> group;
+            for (size_t i = 0; i < count; ++i) {
+                const int128 d = distanceTo(i);
+                if (checkedUpTo && d <= *checkedUpTo) continue;
+                if (!nearest || d < *nearest) {
+                    nearest = d;
+                    group.clear();
+                }
+                if (d == *nearest) group.push_back(i);
+            }
+            if (!nearest) break;
+            chosen = choose(group);
+            checkedUpTo = nearest;
         }
-        throw TriangulationException("a hole could not be joined to its outer ring");
+        if (!chosen && checkedUpTo) {
+            std::vector<std::pair<int128, size_t>> byDistance;
+            for (size_t i = 0; i < count; ++i) {
+                const int128 d = distanceTo(i);
+                if (d > *checkedUpTo) byDistance.emplace_back(d, i);
+            }
+            const auto farther = [](const std::pair<int128, size_t>& a, const std::pair<int128, size_t>& b) {
+                return a.first > b.first;
+            };
+            std::make_heap(byDistance.begin(), byDistance.end(), farther);
+            size_t heapEnd = byDistance.size();
+            while (heapEnd > 0 && !chosen) {
+                const int128 distance = byDistance.front().first;
+                std::vector<size_t> group;
+                while (heapEnd > 0 && byDistance.front().first == distance) {
+                    std::pop_heap(byDistance.begin(), byDistance.begin() + static_cast<long>(heapEnd), farther);
+                    --heapEnd;
+                    group.push_back(byDistance[heapEnd].second);
+                }
+                chosen = choose(group);
+            }
+        }
+        if (!chosen) {
+            const size_t before = ring.size();
+            SplitSideAt(m);
+            if (ring.size() == before) return false;
+            return JoinAt(h, mi);
+        }
+        Splice(h, mi, *chosen);
+        return true;
     }
+
+    // The first of `passing` in the order a sort of the ring's vertex indices by distance from m
+    // gives, ties included.
+    size_t FirstInSortedOrder(const Point& m, const std::vector<size_t>& passing) const {
+        std::vector<int128> distances(ring.size());
+        for (size_t i = 0; i < ring.size(); ++i) {
+            const int128 dx = static_cast<int128>(ring[i].X) - m.X, dy = static_cast<int128>(ring[i].Y) - m.Y;
+            distances[i] = dx * dx + dy * dy;
+        }
+        std::vector<size_t> order(ring.size());
+        std::iota(order.begin(), order.end(), 0);
+        std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return distances[a] < distances[b]; });
+        for (size_t j : order) {
+            if (std::find(passing.begin(), passing.end(), j) != passing.end()) return j;
+        }
+        return passing[0];
+    }
+
+    void Splice(size_t h, size_t mi, size_t j) {
+        const Ring& hole = pending[h];
+        const size_t n = hole.size();
+        const Point& v = ring[j];
+        Ring merged(ring.begin(), ring.begin() + static_cast<long>(j) + 1);
+        if (v == hole[mi]) {
+            // The hole touches the ring here: enter it without a bridge.
+            for (size_t k = 1; k < n; ++k) merged.push_back(hole[(mi + k) % n]);
+        } else {
+            for (size_t k = 0; k <= n; ++k) merged.push_back(hole[(mi + k) % n]);
+        }
+        merged.push_back(v);
+        merged.insert(merged.end(), ring.begin() + static_cast<long>(j) + 1, ring.end());
+        ring = std::move(merged);
+    }
+
+    struct Box {
+        long long minX, minY, maxX, maxY;
+    };
 
     Ring ring;
     std::vector<Ring> pending;
+    std::vector<Box> pendingBoxes;
+    bool smallCoordinates = false;
 };
 
 // Ear clipping of one ring (bridged holes included) into triangles of point indices.
@@ -206,11 +361,11 @@ public:
 
     // Stops early once what is left has no area: the rest of the ring then only doubles back on
     // itself (a hole touching the ring at a point leaves such a slit).
-    void Clip(std::vector<std::array<int, 3>>& out) {
+    void Clip(std::vector<std::array<int, 3>>& out, size_t maxTriangles) {
         int remaining = static_cast<int>(points.size());
         int node = 0;
         int stall = 0;
-        while (remaining > 3 && remainingArea > 0) {
+        while (remaining > 3 && remainingArea > 0 && out.size() <= maxTriangles) {
             if (IsEar(node)) {
                 Emit(node, out);
                 node = Remove(node);
@@ -496,7 +651,7 @@ std::string TriangulationPolygon::ValidityProblem() const {
     return "";
 }
 
-void TriangulationPolygon::Triangulate() {
+void TriangulationPolygon::Triangulate(size_t maxTriangles) {
     triangles.clear();
     Ring ring = outer;
     RemoveDuplicates(ring);
@@ -535,19 +690,27 @@ void TriangulationPolygon::Triangulate() {
         cleanHoles.push_back(std::move(hole));
     }
 
-    const Ring merged = cleanHoles.empty() ? ring : HoleJoiner(ring, std::move(cleanHoles)).Join();
-    std::vector<std::array<int, 3>> clipped;
     std::string fault;
+    Ring merged = ring;
+    if (!cleanHoles.empty()) {
+        HoleJoiner joiner(ring, std::move(cleanHoles));
+        merged = joiner.Join();
+        if (joiner.unjoined > 0) {
+            fault =
+                std::to_string(joiner.unjoined) + " hole(s) could not be joined to their outer ring and were left out";
+        }
+    }
+    std::vector<std::array<int, 3>> clipped;
     try {
-        EarClipper(merged).Clip(clipped);
+        EarClipper(merged).Clip(clipped, maxTriangles);
     } catch (const TriangulationException& e) {
-        fault = e.what();
+        fault = fault.empty() ? e.what() : fault + "; " + e.what();
     }
 
     std::vector<std::array<int, 3>> byId;
     byId.reserve(clipped.size());
     for (const auto& tri : clipped) byId.push_back({idOf(merged[tri[0]]), idOf(merged[tri[1]]), idOf(merged[tri[2]])});
-    byId = DelaunayFlipper(vertices, std::move(byId), constraints).Flip();
+    if (byId.size() <= maxTriangles) byId = DelaunayFlipper(vertices, std::move(byId), constraints).Flip();
 
     triangles.reserve(byId.size());
     for (const auto& tri : byId)

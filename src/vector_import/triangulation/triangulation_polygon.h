@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -36,8 +37,9 @@ public:
     std::string ValidityProblem() const;
 
     // Fills `triangles`. Rings with fewer than three points (or no area) give nothing; a fault
-    // throws TriangulationException, keeping the triangles made before it.
-    void Triangulate();
+    // throws TriangulationException, keeping the triangles made before it. Once more than
+    // `maxTriangles` are made it stops there, unflipped: the caller has no room for them anyway.
+    void Triangulate(size_t maxTriangles = SIZE_MAX);
 
     // The triangulation of a lone triangle: counter-clockwise (x right, y up) and starting at its
     // lowest point, exactly as Triangulate() gives it.

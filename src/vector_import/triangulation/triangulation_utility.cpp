@@ -1,6 +1,8 @@
 #include "vector_import/triangulation/triangulation_utility.h"
 
+#include <algorithm>
 #include <string>
+#include <unordered_map>
 
 #include "platform/core/log.h"
 #include "vector_import/matrix/fixed_point.h"
@@ -19,7 +21,59 @@ void WarnAt(LogLevel level, const std::string& message) {
     if (LogLevelAtLeast(level)) Log::Warning(message);
 }
 
+size_t PointCount(const Paths& paths) {
+    size_t count = 0;
+    for (const Path& path : paths) count += path.size();
+    return count;
+}
+
+struct PointHash {
+    size_t operator()(const IntPoint& p) const {
+        return std::hash<long long>()(p.X) ^ (std::hash<long long>()(p.Y) * 0x9E3779B97F4A7C15ULL);
+    }
+};
+
+// Cuts a ring where it passes a point again into loops that do not, in the order they close. A ring
+// that passes no point twice comes back whole.
+std::vector<Path> SplitWhereItTouches(const Path& ring) {
+    std::unordered_map<IntPoint, size_t, PointHash> at;
+    at.reserve(ring.size());
+    Path open;
+    std::vector<Path> loops;
+    for (const IntPoint& p : ring) {
+        const auto [it, added] = at.try_emplace(p, open.size());
+        if (added) {
+            open.push_back(p);
+            continue;
+        }
+        const size_t from = it->second;
+        if (open.size() - from >= 3) loops.emplace_back(open.begin() + static_cast<long>(from), open.end());
+        for (size_t i = from + 1; i < open.size(); ++i) at.erase(open[i]);
+        open.resize(from + 1);
+    }
+    if (open.size() >= 3) loops.push_back(std::move(open));
+    return loops;
+}
+
+// Does hole lie inside outer? Judged by a corner of the hole that is not on outer's boundary.
+bool HoleInside(const Path& hole, const Path& outer) {
+    for (const IntPoint& p : hole) {
+        const int where = PointInPolygon(p, outer);
+        if (where != -1) return where == 1;
+    }
+    return false;
+}
+
 }  // namespace
+
+size_t TriangulationUtility::fastSimpleFrom = 2000;
+
+void TriangulationUtility::MakeSimple(Clipper& clipper, size_t points) {
+    const bool fast = points >= fastSimpleFrom;
+    clipper.StrictlySimple(!fast);
+    // The strict pass keeps points between collinear neighbours; so must the fast one.
+    clipper.PreserveCollinear(fast);
+}
 
 PolyFillType ToClipperFill(FillRule rule) { return rule == FillRule::EvenOdd ? pftEvenOdd : pftNonZero; }
 
@@ -29,15 +83,15 @@ bool TriangulationUtility::ClipFill(const std::vector<GraphicalElement::ContourP
     fillTree = std::make_shared<PolyTree>();
     try {
         Clipper clipper;
-        clipper.StrictlySimple(true);
-        bool added = false;
+        size_t points = 0;
         for (const auto& contour : contourPaths) {
             if (contour.scaledPath.size() > 2) {
                 clipper.AddPath(contour.scaledPath, ptSubject, true);
-                added = true;
+                points += contour.scaledPath.size();
             }
         }
-        if (!added) return true;
+        if (points == 0) return true;
+        MakeSimple(clipper, points);
         const PolyFillType rule = ToClipperFill(fillRule);
         return clipper.Execute(ctUnion, *fillTree, rule, rule);
     } catch (const clipperException&) {
@@ -54,12 +108,13 @@ bool TriangulationUtility::ClipStroke(const std::vector<GraphicalElement::Contou
     try {
         ClipperOffset openOffset(miterLimit, ARC_TOLERANCE);
         Clipper closedUnion;
-        closedUnion.StrictlySimple(true);
         bool anyOpen = false, anyClosed = false;
+        size_t closedPoints = 0;
         for (const auto& contour : contourPaths) {
             const size_t n = contour.scaledPath.size();
             if (contour.closed && n > 2) {
                 closedUnion.AddPath(contour.scaledPath, ptSubject, true);
+                closedPoints += n;
                 anyClosed = true;
             } else if (n >= 2) {
                 openOffset.AddPath(contour.scaledPath, jtMiter, etOpenButt);
@@ -71,6 +126,7 @@ bool TriangulationUtility::ClipStroke(const std::vector<GraphicalElement::Contou
         if (!anyClosed) return true;
 
         Paths outlines;
+        MakeSimple(closedUnion, closedPoints);
         if (!closedUnion.Execute(ctUnion, outlines, pftEvenOdd, pftEvenOdd)) return false;
         ClipperOffset ringOffset(miterLimit, ARC_TOLERANCE);
         ringOffset.AddPaths(outlines, jtMiter, etClosedPolygon);
@@ -79,9 +135,9 @@ bool TriangulationUtility::ClipStroke(const std::vector<GraphicalElement::Contou
         ringOffset.Execute(outer, static_cast<double>(strokeWidth) * FIXED_POINT_SCALE * 0.5);
 
         Clipper ring;
-        ring.StrictlySimple(true);
         ring.AddPaths(outer, ptSubject, true);
         ring.AddPaths(inner, ptClip, true);
+        MakeSimple(ring, PointCount(outer) + PointCount(inner));
         const PolyFillType rule = ToClipperFill(fillRule);
         return ring.Execute(ctDifference, *closedStrokeTree, rule, rule);
     } catch (const clipperException&) {
@@ -96,9 +152,9 @@ bool TriangulationUtility::ClipStencil(const PolyTree& subject, const PolyTree& 
         PolyTreeToPaths(subject, subjectPaths);
         PolyTreeToPaths(stencil, stencilPaths);
         Clipper clipper;
-        clipper.StrictlySimple(true);
         clipper.AddPaths(subjectPaths, ptSubject, true);
         clipper.AddPaths(stencilPaths, ptClip, true);
+        MakeSimple(clipper, PointCount(subjectPaths) + PointCount(stencilPaths));
         return clipper.Execute(ctIntersection, *result, pftNonZero, pftNonZero);
     } catch (const clipperException&) {
         return false;
@@ -110,59 +166,125 @@ bool TriangulationUtility::TriangulatePolyTree(const PolyTree& polyTree, const C
         WarnAt(LogLevel::ERRORS_AND_WARNINGS, "Polytree is empty. Cannot triangulate.");
         return false;
     }
+    // Fails only when no polygon of the tree could be built: a sliver among real pieces is dropped alone.
+    bool built = false;
     for (const PolyNode* child : polyTree.Childs) {
-        if (!RecurseAndTriangulatePolyTree(*child, color, mesh)) return false;
+        if (mesh.Full()) break;
+        if (RecurseAndTriangulatePolyTree(*child, color, mesh)) built = true;
+    }
+    return built || mesh.Full();
+}
+
+namespace {
+
+// One polygon with its holes, cleaned, triangulated and appended; false when the outer ring cleans
+// away to nothing.
+bool TriangulateOne(const Path& outer, const std::vector<const Path*>& holes, const Color& color, MeshBuffers& mesh,
+                    std::vector<bool>* holeBuilt = nullptr) {
+    Path cleaned;
+    CleanPolygon(outer, cleaned, CLEAN_DISTANCE);
+    std::optional<TriangulationPolygon> polygon = TriangulationUtility::ConvertIntPointsToPolygon(cleaned);
+    if (!polygon) {
+        // A sliver that cleaning leaves nothing of: the rest of the shape still counts (icon outlines
+        // often start with one).
+        WarnAt(LogLevel::ERRORS_AND_WARNINGS, "Building subject polygon failed. Skipping.");
+        return false;
+    }
+    for (size_t i = 0; i < holes.size(); ++i) {
+        Path cleanedHole;
+        CleanPolygon(*holes[i], cleanedHole, CLEAN_DISTANCE);
+        std::optional<TriangulationPolygon> hole = TriangulationUtility::ConvertIntPointsToPolygon(cleanedHole);
+        if (holeBuilt) (*holeBuilt)[i] = hole.has_value();
+        if (!hole) {
+            WarnAt(LogLevel::ERRORS_AND_WARNINGS, "Building hole polygon failed. Skipping.");
+            continue;
+        }
+        polygon->AddHole(hole->Outer());
+    }
+    try {
+        // Only as many triangles as take the document past its vertex limit: it fails then.
+        const size_t room = (MAX_MESH_VERTICES - std::min(MAX_MESH_VERTICES, mesh.meshVertices.size())) / 3;
+        polygon->Triangulate(room + 1);
+    } catch (const TriangulationException& e) {
+        if (LogLevelAtLeast(LogLevel::ERRORS)) {
+            Log::Error(std::string("Polygon triangulation failed with an exception: ") + e.what());
+        }
+    }
+    if (!polygon->triangles.empty()) {
+        TriangulationUtility::AppendToMeshData(polygon->triangles, color, mesh);
+    } else {
+        WarnAt(LogLevel::ERRORS_AND_WARNINGS, "Skipped appending polygon to mesh");
     }
     return true;
 }
 
+// An outer ring of the fast union may pass a point twice: where it touches itself, or where a hole
+// touches it from inside. Its loops are outer rings (the ring's own turn) and holes (the other turn),
+// and so are the loops of its holes the other way round.
+bool TriangulateTouching(const PolyNode& node, const std::vector<Path>& loops, const Color& color, MeshBuffers& mesh) {
+    std::vector<Path> outers, holes, islands;
+    if (loops.size() == 1) {
+        outers = loops;  // only its holes touch themselves
+    } else {
+        for (const Path& loop : loops) (Area(loop) > 0 ? outers : holes).push_back(loop);
+    }
+    for (const PolyNode* child : node.Childs) {
+        std::vector<Path> childLoops = SplitWhereItTouches(child->Contour);
+        if (childLoops.size() <= 1) {
+            holes.push_back(child->Contour);
+            continue;
+        }
+        for (Path& loop : childLoops) (Area(loop) < 0 ? holes : islands).push_back(std::move(loop));
+    }
+    bool built = false;
+    for (const Path& outer : outers) {
+        std::vector<const Path*> inside;
+        for (const Path& hole : holes) {
+            if (outers.size() == 1 || HoleInside(hole, outer)) inside.push_back(&hole);
+        }
+        if (TriangulateOne(outer, inside, color, mesh)) built = true;
+    }
+    for (const Path& island : islands) {
+        if (TriangulateOne(island, {}, color, mesh)) built = true;
+    }
+    return built;
+}
+
+}  // namespace
+
 // Depth first, with an explicit stack: islands nested in holes nested in islands can go deep.
 bool TriangulationUtility::RecurseAndTriangulatePolyTree(const PolyNode& top, const Color& color, MeshBuffers& mesh) {
     std::vector<const PolyNode*> stack{&top};
-    bool first = true;
-    while (!stack.empty()) {
+    bool built = false;
+    while (!stack.empty() && !mesh.Full()) {
         const PolyNode* node = stack.back();
         stack.pop_back();
         std::vector<const PolyNode*> queued;
         if (node->IsHole()) {
             queued.assign(node->Childs.begin(), node->Childs.end());
-        } else {
-            Path cleaned;
-            CleanPolygon(node->Contour, cleaned, CLEAN_DISTANCE);
-            std::optional<TriangulationPolygon> polygon = ConvertIntPointsToPolygon(cleaned);
-            if (!polygon) {
-                WarnAt(LogLevel::ERRORS_AND_WARNINGS, "Building subject polygon failed. Skipping.");
-                if (first) return false;
-                continue;
-            }
+        } else if (std::vector<Path> loops = SplitWhereItTouches(node->Contour);
+                   loops.size() > 1 || std::any_of(node->Childs.begin(), node->Childs.end(), [](const PolyNode* child) {
+                       return SplitWhereItTouches(child->Contour).size() > 1;
+                   })) {
+            if (TriangulateTouching(*node, loops, color, mesh)) built = true;
             for (const PolyNode* child : node->Childs) {
-                Path cleanedHole;
-                CleanPolygon(child->Contour, cleanedHole, CLEAN_DISTANCE);
-                std::optional<TriangulationPolygon> hole = ConvertIntPointsToPolygon(cleanedHole);
-                if (!hole) {
-                    WarnAt(LogLevel::ERRORS_AND_WARNINGS, "Building hole polygon failed. Skipping.");
-                    continue;
-                }
-                polygon->AddHole(hole->Outer());
                 if (!child->Childs.empty()) queued.push_back(child);
             }
-            try {
-                polygon->Triangulate();
-            } catch (const TriangulationException& e) {
-                if (LogLevelAtLeast(LogLevel::ERRORS)) {
-                    Log::Error(std::string("Polygon triangulation failed with an exception: ") + e.what());
-                }
-            }
-            if (!polygon->triangles.empty()) {
-                AppendToMeshData(polygon->triangles, color, mesh);
-            } else {
-                WarnAt(LogLevel::ERRORS_AND_WARNINGS, "Skipped appending polygon to mesh");
+        } else {
+            std::vector<const Path*> holes;
+            for (const PolyNode* child : node->Childs) holes.push_back(&child->Contour);
+            std::vector<bool> holeBuilt(holes.size(), true);
+            const bool polygonBuilt = TriangulateOne(node->Contour, holes, color, mesh, &holeBuilt);
+            if (polygonBuilt) built = true;
+            // Islands inside a hole that failed to build go with it; those of a sliver's holes stay.
+            for (size_t i = 0; i < node->Childs.size(); ++i) {
+                if (!node->Childs[i]->Childs.empty() && (holeBuilt[i] || !polygonBuilt))
+                    queued.push_back(node->Childs[i]);
             }
         }
-        first = false;
         for (auto it = queued.rbegin(); it != queued.rend(); ++it) stack.push_back(*it);
     }
-    return true;
+    return built;
 }
 
 std::optional<TriangulationPolygon> TriangulationUtility::ConvertIntPointsToPolygon(const Path& path) {

@@ -29,6 +29,12 @@ public:
     static bool ClipStencil(const ClipperLib::PolyTree& subject, const ClipperLib::PolyTree& stencil,
                             PolyTreePtr& result);
 
+    // Clipper's strictly simple pass is quadratic (and worse) in a shape's points. From this many
+    // points on, a union runs without it and the triangulation cuts rings where they pass a point
+    // twice; where nothing touches, the output is the same.
+    static size_t fastSimpleFrom;
+    static void MakeSimple(ClipperLib::Clipper& clipper, size_t points);
+
     static bool TriangulatePolyTree(const ClipperLib::PolyTree& polyTree, const Color& color, MeshBuffers& mesh);
     static bool RecurseAndTriangulatePolyTree(const ClipperLib::PolyNode& node, const Color& color, MeshBuffers& mesh);
     // Null for fewer than three points; otherwise a polygon cleaned of duplicate and collinear points.

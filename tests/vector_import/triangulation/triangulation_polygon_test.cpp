@@ -65,7 +65,9 @@ void ExpectValidCdt(const Ring& outer, const std::vector<Ring>& holes, const Tri
         }
     }
     EXPECT_TRUE(covered == expected) << "covered area differs from the shoelace area";
-    if (checkCount) EXPECT_EQ(polygon.triangles.size(), vertices + 2 * holes.size() - 2);
+    if (checkCount) {
+        EXPECT_EQ(polygon.triangles.size(), vertices + 2 * holes.size() - 2);
+    }
 
     for (const auto& [edge, count] : directed) {
         EXPECT_EQ(count, 1) << "overlapping triangles";
@@ -117,6 +119,83 @@ TEST(TriangulationPolygonTest, GeneratedPolygonsWithHoles) {
         ExpectValidCdt(polygon.Outer(), polygon.Holes(), polygon, polygon.Outer().size() == outer.size());
     }
 }
+
+// Star rings bent the way icon outlines come out of the clipper: a seam whose last corner lies a few
+// grid units from the start, nearly in line with the first side; spikes a few units wide; a waist
+// pinched to a few units. Every one must be covered exactly.
+// No two sides cross or touch except neighbours at their shared corner (brute force: test rings are small).
+bool IsSimple(const Ring& r) {
+    const size_t n = r.size();
+    for (size_t i = 0; i < n; ++i) {
+        for (size_t j = i + 1; j < n; ++j) {
+            const IntPoint &p = r[i], &q = r[(i + 1) % n], &a = r[j], &b = r[(j + 1) % n];
+            const bool neighbours = j == i + 1 || (i == 0 && j == n - 1);
+            const int o1 = OrientSign(p, q, a), o2 = OrientSign(p, q, b), o3 = OrientSign(a, b, p),
+                      o4 = OrientSign(a, b, q);
+            if (!neighbours && o1 * o2 <= 0 && o3 * o4 <= 0) return false;
+        }
+    }
+    return true;
+}
+
+void CheckBentStars(bool withSpikes) {
+    std::mt19937 random(777);
+    std::uniform_int_distribution<int> units(2, 9), side(-1, 1), width(1, 3);
+    int checked = 0;
+    for (int round = 0; round < 300; ++round) {
+        SCOPED_TRACE(round);
+        const double scale = round % 2 == 0 ? 8192.0 : 8192.0 * 40;
+        const int n = 12 + round % 30;
+        Ring ring = Star(random, 0, 0, 10 * scale, 14 * scale, n, true);
+        const auto along = [](const IntPoint& from, const IntPoint& to, double length) {
+            const double dx = static_cast<double>(to.X - from.X), dy = static_cast<double>(to.Y - from.Y);
+            const double d = std::hypot(dx, dy);
+            return IntPoint(from.X + std::llround(dx / d * length), from.Y + std::llround(dy / d * length));
+        };
+        if ((round % 3 == 1) != withSpikes) continue;
+        switch (round % 3) {
+            case 0: {
+                // The seam: a last corner just behind the start, on the first side's line or one unit off.
+                IntPoint seam = along(ring[0], ring[1], -units(random));
+                seam.Y += side(random);
+                ring.push_back(seam);
+                break;
+            }
+            case 1: {
+                // Spikes from a few corners, out to twice the radius and back a few units further on.
+                Ring spiked;
+                for (size_t i = 0; i < ring.size(); ++i) {
+                    spiked.push_back(ring[i]);
+                    if (i % 4 != 1) continue;
+                    spiked.emplace_back(ring[i].X * 2, ring[i].Y * 2);
+                    spiked.push_back(along(ring[i], ring[(i + 1) % ring.size()], width(random)));
+                }
+                ring = spiked;
+                break;
+            }
+            default: {
+                // An hourglass: the two sides of the waist a few units apart.
+                const long long w = static_cast<long long>(10 * scale), gap = width(random);
+                ring = {{-w, -w}, {w, -w}, {gap, 0}, {w, w}, {-w, w}, {-gap, 0}};
+                if (round % 2) ring.insert(ring.begin() + 3, {gap + 1, 1});
+                break;
+            }
+        }
+        // A spike beside a side that runs out along it can cross that side: such rings are not drawn.
+        if (!IsSimple(ring)) continue;
+        ++checked;
+        TriangulationPolygon polygon(ring);
+        polygon.RemoveDuplicateNeighborPoints();
+        polygon.Simplify();
+        EXPECT_NO_THROW(polygon.Triangulate());
+        ExpectValidCdt(polygon.Outer(), {}, polygon);
+    }
+    EXPECT_GT(checked, 90);
+}
+
+TEST(TriangulationPolygonTest, SeamsAndPinches) { CheckBentStars(false); }
+
+TEST(TriangulationPolygonTest, ThinSpikes) { CheckBentStars(true); }
 
 TEST(TriangulationPolygonTest, DegenerateInputsTriangulateOrAreSkippedCleanly) {
     struct Case {
@@ -171,6 +250,22 @@ TEST(TriangulationPolygonTest, DegenerateInputsTriangulateOrAreSkippedCleanly) {
             EXPECT_TRUE(polygon.triangles.empty());
         }
     }
+}
+
+TEST(TriangulationPolygonTest, AHoleThatCannotBeJoinedIsLeftOutAlone) {
+    // A hole handed to the wrong outer ring lies outside it: the ring and its real hole still count.
+    const Ring outer{{0, 0}, {100, 0}, {100, 100}, {0, 100}};
+    const Ring inside{{40, 40}, {40, 60}, {60, 60}, {60, 40}};
+    TriangulationPolygon polygon(outer);
+    polygon.AddHole(inside);
+    polygon.AddHole({{200, 40}, {200, 60}, {220, 60}, {220, 40}});
+    try {
+        polygon.Triangulate();
+        ADD_FAILURE() << "the left-out hole is not reported";
+    } catch (const TriangulationException& e) {
+        EXPECT_NE(std::string(e.what()).find("1 hole(s) could not be joined"), std::string::npos) << e.what();
+    }
+    ExpectValidCdt(outer, {inside}, polygon);
 }
 
 TEST(TriangulationPolygonTest, CleaningRules) {

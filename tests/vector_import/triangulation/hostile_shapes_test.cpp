@@ -1,0 +1,341 @@
+// Shapes that real icon sets and hostile pictures throw at the triangulation: every piece Clipper
+// hands over must come out, and what cannot be held must be refused with a reason.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+
+#include "import_fixtures.h"
+#include "vector_import/reader/import_error.h"
+#include "vector_import/shapes/graphical_element.h"
+#include "vector_import/triangulation/cascade_context.h"
+#include "vector_import/triangulation/triangulation_utility.h"
+
+using namespace Meshform;
+
+namespace {
+
+struct Outcome {
+    MeshBuffers mesh;
+    std::string failure;  // the import's message, empty when the walk finished
+};
+
+Outcome Triangulate(const std::string& body) {
+    auto importer = ImportSvg("<svg>" + body + "</svg>");
+    Outcome outcome;
+    try {
+        importer->document->Triangulate(std::make_shared<ImportSettings>(), outcome.mesh);
+    } catch (const ImportException& e) {
+        outcome.failure = e.what();
+    }
+    return outcome;
+}
+
+double TriangleArea(const MeshBuffers& mesh) {
+    double area = 0;
+    for (size_t t = 0; t + 2 < mesh.meshVertices.size(); t += 3) {
+        const glm::vec3 &a = mesh.meshVertices[t], &b = mesh.meshVertices[t + 1], &c = mesh.meshVertices[t + 2];
+        const double cross = (double(b.x) - a.x) * (double(c.y) - a.y) - (double(b.y) - a.y) * (double(c.x) - a.x);
+        EXPECT_LT(cross, 0) << "triangle " << t / 3 << " is flat or turned over";
+        area += -cross / 2;
+    }
+    return area;
+}
+
+// The area the clipper gives the first shape's fill (outer rings minus holes), in user units.
+double ClippedFillArea(const std::string& body) {
+    auto importer = ImportSvg("<svg>" + body + "</svg>");
+    GraphicalElement* shape = importer->document->rootElement->children.at(0)->AsShape();
+    const ImportSettings options;
+    EXPECT_TRUE(shape->BuildCountour(options));
+    const bool evenOdd = body.find("evenodd") != std::string::npos;
+    PolyTreePtr tree;
+    EXPECT_TRUE(TriangulationUtility::ClipFill(shape->Work().contourPaths,
+                                               evenOdd ? FillRule::EvenOdd : FillRule::NonZero, tree));
+    double area = 0;
+    for (const ClipperLib::PolyNode* node = tree->GetFirst(); node; node = node->GetNext()) {
+        area += ClipperLib::Area(node->Contour);
+    }
+    return std::fabs(area) / (8192.0 * 8192.0);
+}
+
+class HostileShapesTest : public ::testing::Test {
+protected:
+    ScopedImportLogLevel quiet{LogLevel::CRITICALS};
+};
+
+TEST_F(HostileShapesTest, FilledIconShapesKeepEveryPiece) {
+    struct Case {
+        const char* name;
+        const char* body;
+        size_t pieces;
+    };
+    const Case cases[] = {
+        // The last side ends 0.001 left of the start, across the first curve's start: the clipper
+        // hands over a sliver first, then the star.
+        {"curved star with a seam",
+         "<path d='M4 15.2c-.4.2-.8-.15-.75-.6l.8-4.7L.2 6.8c-.3-.3-.15-.9.3-.95l4.9-.7L7.5.8c.2-.4.75-.4.95 0l2.2 "
+         "4.3 4.9.7c.45.06.6.64.3.95l-3.5 3.35.8 4.7c.08.45-.36.8-.75.6L8 13.2 3.999 15.2z'/>",
+         18},
+        // A rune cut out of a rounded badge whose outline closes 0.001 short of its start.
+        {"rune in a badge",
+         "<path fill-rule='evenodd' d='M8 16c3.5 0 6-1.6 6-8 0-6.3-2.5-8-6-8S2 1.7 2 8c0 6.3 2.5 8 6.001 8ZM7.2 "
+         "1.5v5L5 4.3l-.8.8L7 8l-2.8 2.9.8.8 2.2-2.2v5l4-4L8.4 8l2.8-2.5zm1.2 2.5 1.3 1.3-1.3 1.3zm0 8 "
+         "1.3-1.3-1.3-1.3z'/>",
+         30},
+        // Spikes three to eight grid units wide, just over the cleaning distance.
+        {"logo with thin spikes",
+         "<path d='M10 2l.0004 6 .0004-6 1 6 5-4-4 5 6 .0006-6 .0006 4 5-5-4-1 6-.0008-6-1 6-5 4 4-5-6-.0006 "
+         "6-.0006-4-5 5 4z'/>",
+         17},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome outcome = Triangulate(c.body);
+        EXPECT_EQ(outcome.failure, "");
+        EXPECT_EQ(outcome.mesh.meshVertices.size(), 3 * c.pieces);
+        // Cleaning moves nothing by more than 1.415 grid units: the area stays the clipper's.
+        const double expected = ClippedFillArea(c.body);
+        EXPECT_NEAR(TriangleArea(outcome.mesh), expected, expected * 1e-4);
+    }
+}
+
+TEST_F(HostileShapesTest, SliverFirstDoesNotDropTheRest) {
+    // A lone sliver still fails its fill (and says so); next to a real piece it is dropped alone.
+    ScopedImportLogLevel warnings(LogLevel::ERRORS_AND_WARNINGS);
+    LogCapture log;
+    const Outcome outcome =
+        Triangulate("<path id='s' d='M0 0h.00015L0 .00015zM10 10h10v10z' stroke='#000' stroke-width='1'/>");
+    EXPECT_TRUE(log.Contains(Log::Severity::Warning, "Building subject polygon failed. Skipping."));
+    EXPECT_FALSE(log.Contains(Log::Severity::Error, "fill failed"));
+    // The fill's triangle and then the stroke, which a failed fill would have skipped.
+    EXPECT_GT(outcome.mesh.meshVertices.size(), 3u);
+    EXPECT_EQ(outcome.mesh.meshVertices[0], glm::vec3(10, -10, 0));
+}
+
+TEST_F(HostileShapesTest, HoleTouchingAnySideOfTheOuterRing) {
+    // A 100 x 100 square less a triangle whose tip touches one side (or a corner).
+    struct Case {
+        const char* hole;
+        size_t pieces;
+        double area;
+    };
+    const Case cases[] = {
+        {"M100 50L50 30L50 70Z", 6, 9000}, {"M0 50L50 30L50 70Z", 6, 9000},  {"M50 0L30 50L70 50Z", 6, 9000},
+        {"M50 100L30 50L70 50Z", 6, 9000}, {"M100 0L60 40L60 20Z", 5, 9600},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.hole);
+        const Outcome outcome =
+            Triangulate(std::string("<path fill-rule='evenodd' d='M0 0H100V100H0Z ") + c.hole + "'/>");
+        EXPECT_EQ(outcome.failure, "");
+        EXPECT_EQ(outcome.mesh.meshVertices.size(), 3 * c.pieces);
+        EXPECT_NEAR(TriangleArea(outcome.mesh), c.area, 1e-6);
+    }
+}
+
+TEST_F(HostileShapesTest, CoordinatesBeyondTheGridAreRefused) {
+    const std::string square = "fill-rule='evenodd' d='M0 0H10V10H0Z M3 3V7H7V3Z'";
+    struct Case {
+        std::string body;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"<path transform='scale(1e14)' " + square + "/>", true},
+        {"<path transform='scale(1e15)' " + square + "/>", true},
+        {"<g transform='translate(1e12 0)'><path " + square + "/></g>", true},
+        {"<rect width='1e12' height='1'/>", true},
+        {"<polygon transform='scale(1e11)' points='0,0 1,0 0,1'/>", true},
+        {"<clipPath id='c'><rect width='1e13' height='1e13'/></clipPath><rect width='5' height='5' "
+         "clip-path='url(#c)'/>",
+         true},
+        // Large but held: the hole stays. Near the edge of the range the triangulator's products come
+        // within a few bits of 128 (under the sanitizers this checks that none overflows).
+        {"<path transform='scale(1e8)' " + square + "/>", false},
+        {"<path transform='scale(3e9)' " + square + "/>", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        const Outcome outcome = Triangulate(c.body);
+        if (c.refused) {
+            EXPECT_EQ(outcome.failure.rfind("Coordinates too large", 0), 0u) << outcome.failure;
+        } else {
+            EXPECT_EQ(outcome.failure, "");
+            EXPECT_EQ(outcome.mesh.meshVertices.size(), 3u * 8);
+            const double scale = c.body.find("3e9") != std::string::npos ? 3e9 : 1e8;
+            EXPECT_NEAR(TriangleArea(outcome.mesh), 84 * scale * scale, 84 * scale * scale * 1e-6);
+        }
+    }
+}
+
+TEST_F(HostileShapesTest, VertexLimitStopsTheTriangulation) {
+    // A ring of 30,000 corners (wide enough that cleaning keeps them) would make 29,998 triangles;
+    // the walk stops just past the limit.
+    std::string points;
+    for (int i = 0; i < 30000; ++i) {
+        const double a = i * 2 * M_PI / 30000;
+        points += std::to_string(1e5 * std::cos(a)) + "," + std::to_string(1e5 * std::sin(a)) + " ";
+    }
+    const Outcome outcome = Triangulate("<polygon points='" + points + "'/><rect width='5' height='5'/>");
+    EXPECT_TRUE(outcome.mesh.Full());
+    EXPECT_LE(outcome.mesh.meshVertices.size(), MAX_MESH_VERTICES + 6);
+}
+
+// Puts the fast union (no strictly simple pass) in force from `points` on, for one scope.
+class ScopedFastSimpleFrom {
+public:
+    explicit ScopedFastSimpleFrom(size_t points) : saved(TriangulationUtility::fastSimpleFrom) {
+        TriangulationUtility::fastSimpleFrom = points;
+    }
+    ~ScopedFastSimpleFrom() { TriangulationUtility::fastSimpleFrom = saved; }
+
+private:
+    size_t saved;
+};
+
+MeshBuffers TriangulateWith(size_t fastFrom, const std::string& body) {
+    ScopedFastSimpleFrom fast(fastFrom);
+    Outcome outcome = Triangulate(body);
+    EXPECT_EQ(outcome.failure, "");
+    return outcome.mesh;
+}
+
+std::string StarPoints(std::mt19937& random, double cx, double cy, double r, int n, double inner = 0.85) {
+    std::uniform_real_distribution<double> radius(inner * r, r), jitter(0.0, 0.8);
+    std::string points;
+    for (int i = 0; i < n; ++i) {
+        const double a = (i + jitter(random)) * 2 * M_PI / n, d = radius(random);
+        points += std::to_string(cx + d * std::cos(a)) + "," + std::to_string(cy + d * std::sin(a)) + " ";
+    }
+    return points;
+}
+
+// The strictly simple pass also gives a corner a grid unit away from another side a point on that
+// side, which can move the corner by a few grid units: the same triangles are promised only where
+// no corner comes that close to a side it does not end.
+TEST_F(HostileShapesTest, FastUnionGivesTheSameTrianglesWhereNothingComesClose) {
+    std::mt19937 random(2024);
+    for (int round = 0; round < 60; ++round) {
+        SCOPED_TRACE(round);
+        std::string body;
+        switch (round % 4) {
+            case 0:  // one star
+                body = "<polygon points='" + StarPoints(random, 50, 50, 40, 5 + round * 7) + "'/>";
+                break;
+            case 1:  // a star with a star-shaped hole
+                body = "<path fill-rule='evenodd' d='M" + StarPoints(random, 50, 50, 45, 40 + round) + "Z M" +
+                       StarPoints(random, 50, 50, 15, 9 + round % 13) + "Z'/>";
+                break;
+            case 2:  // disjoint stars, stroked too
+                body = "<polygon stroke='#f00' stroke-width='0.5' points='" + StarPoints(random, 20, 20, 15, 30) +
+                       "'/><polygon points='" + StarPoints(random, 70, 70, 20, 60 + round) + "'/>";
+                break;
+            default:  // curves: circles and a donut, under a transform
+                body = "<g transform='rotate(" + std::to_string(round) +
+                       ")'><circle cx='10' cy='10' r='8'/><path fill-rule='evenodd' d='M0 50a30 30 0 1 0 60 0a30 30 "
+                       "0 1 0-60 0zM20 50a10 10 0 1 0 20 0a10 10 0 1 0-20 0z'/></g>";
+                break;
+        }
+        const MeshBuffers strict = TriangulateWith(SIZE_MAX, body);
+        const MeshBuffers fast = TriangulateWith(0, body);
+        ASSERT_GT(strict.meshVertices.size(), 0u);
+        EXPECT_EQ(fast.meshVertices, strict.meshVertices);
+        EXPECT_EQ(fast.meshVertexColors, strict.meshVertexColors);
+    }
+}
+
+TEST_F(HostileShapesTest, FastUnionCoversTheSameAreaOnSpikyStars) {
+    std::mt19937 random(99);
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(round);
+        std::string body = "<polygon points='" + StarPoints(random, 50, 50, 40, 300 + 40 * round, 0.3) + "'/>";
+        // Clipped and stroked too: the stencil's intersection and the stroke's ring take the fast union.
+        if (round % 2) {
+            body =
+                "<clipPath id='c'><circle cx='50' cy='50' r='30'/><rect x='60' y='0' width='40' "
+                "height='40'/></clipPath>"
+                "<g clip-path='url(#c)' stroke='#00f' stroke-width='0.3'>" +
+                body + "</g>";
+        }
+        const MeshBuffers strict = TriangulateWith(SIZE_MAX, body);
+        const MeshBuffers fast = TriangulateWith(0, body);
+        EXPECT_EQ(fast.meshVertices.size(), strict.meshVertices.size());
+        EXPECT_NEAR(TriangleArea(fast), TriangleArea(strict), 1e-6 * TriangleArea(strict));
+    }
+}
+
+TEST_F(HostileShapesTest, FastUnionCutsRingsWhereTheyTouch) {
+    struct Case {
+        const char* name;
+        std::string body;
+    };
+    std::string stairs = "<path d='M0 0";
+    for (int i = 0; i < 40; ++i) stairs += "h1v1";
+    stairs += "'/>";
+    const Case cases[] = {
+        {"staircase closed along its diagonal", stairs},
+        {"two squares touching at a corner", "<path d='M0 0h10v10H0zM10 10h10v10H10z'/>"},
+        {"a figure of eight", "<polygon points='0,0 10,10 20,0 20,20 10,10 0,20'/>"},
+        {"holes touching the ring and each other",
+         "<path fill-rule='evenodd' d='M0 0H100V100H0Z M100 50L50 30L50 70Z M50 30L20 20L20 40Z M0 0L10 20L20 10Z'/>"},
+        {"two holes touching at a corner",
+         "<path fill-rule='evenodd' d='M0 0H100V100H0Z M20 20H50V50H20Z M50 50H80V80H50Z'/>"},
+        {"an island touching its hole",
+         "<path fill-rule='evenodd' d='M0 0H100V100H0Z M20 20H80V80H20Z M20 20L50 40L40 50Z'/>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const MeshBuffers strict = TriangulateWith(SIZE_MAX, c.body);
+        const MeshBuffers fast = TriangulateWith(0, c.body);
+        ASSERT_GT(strict.meshVertices.size(), 0u);
+        EXPECT_EQ(fast.meshVertices.size(), strict.meshVertices.size());
+        EXPECT_NEAR(TriangleArea(fast), TriangleArea(strict), 1e-6 * TriangleArea(strict));
+    }
+}
+
+// Icon-like outlines drawn at random: curved stars closing a hair past their start, spikes, and a
+// hole, under both fill rules. Whatever the clipper hands over must come out as triangles: the area
+// is the clipper's, less only what cleaning shaves off.
+TEST_F(HostileShapesTest, GeneratedOutlinesLoseNoArea) {
+    std::mt19937 random(4242);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const auto number = [](double v) { return std::to_string(v); };
+    for (int round = 0; round < 200; ++round) {
+        SCOPED_TRACE(round);
+        const int corners = 5 + round % 9;
+        const double cx = 8, cy = 8;
+        std::string d;
+        double startX = 0, startY = 0;
+        for (int i = 0; i < corners; ++i) {
+            const double a = 2 * M_PI * (i + 0.3 * unit(random)) / corners;
+            const double r = i % 2 ? 3 + 2 * unit(random) : 7 + unit(random);
+            const double x = cx + r * std::cos(a), y = cy + r * std::sin(a);
+            if (i == 0) {
+                d = "M" + number(x) + " " + number(y);
+                startX = x;
+                startY = y;
+                continue;
+            }
+            if (round % 3 == 0 && i % 3 == 1) {
+                // A spike a thousandth wide.
+                d += "L" + number(cx + 1.6 * r * std::cos(a)) + " " + number(cy + 1.6 * r * std::sin(a)) + "L" +
+                     number(x + 0.001) + " " + number(y);
+            }
+            const double bend = 0.5 + unit(random);
+            d += "Q" + number(cx + bend * r * std::cos(a - 0.2)) + " " + number(cy + bend * r * std::sin(a - 0.2)) +
+                 " " + number(x) + " " + number(y);
+        }
+        // Close a thousandth past the start, or on it.
+        d += "L" + number(startX - (round % 2 ? 0.001 : 0)) + " " + number(startY) + "Z";
+        if (round % 4 == 1) d += "M7 7h2v2h-2z";
+        const std::string body =
+            std::string("<path fill-rule='") + (round % 2 ? "evenodd" : "nonzero") + "' d='" + d + "'/>";
+        const Outcome outcome = Triangulate(body);
+        EXPECT_EQ(outcome.failure, "");
+        const double expected = ClippedFillArea(body);
+        EXPECT_NEAR(TriangleArea(outcome.mesh), expected, 1e-4 * expected) << body;
+    }
+}
+
+}  // namespace
