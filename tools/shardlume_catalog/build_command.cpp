@@ -2,7 +2,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -10,6 +9,7 @@
 
 #include "catalogue/records.h"
 #include "commands.h"
+#include "platform/core/file_system.h"
 #include "platform/core/log.h"
 #include "platform/image/png_encoder.h"
 #include "vector_import/mesh/flat_renderer.h"
@@ -34,9 +34,11 @@ public:
 };
 
 std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw BuildError(path.string() + ": cannot be read");
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    try {
+        return FileSystem::ReadAllText(path.string());
+    } catch (const FileError& e) {
+        throw BuildError(path.string() + ": cannot be read (" + e.what() + ")");
+    }
 }
 
 void WriteFile(const fs::path& path, const std::string& text) {
@@ -452,7 +454,7 @@ private:
         Import(ReadFile(picture.source), picture.source, mesh, pieces);
         const Meshform::RgbaImage wide = Meshform::RenderPiecesFlat(pieces, mesh->bounds, BANNER_WIDTH);
         Meshform::RgbaImage banner;
-        banner.width = BANNER_WIDTH;
+        banner.width = wide.width;  // narrower only for a picture too tall to draw this wide
         banner.height = std::min(BANNER_HEIGHT, wide.height);
         const int top = (wide.height - banner.height) / 2;
         banner.pixels.assign(wide.pixels.begin() + static_cast<size_t>(top) * wide.width * 4,
