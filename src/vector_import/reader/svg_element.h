@@ -72,6 +72,8 @@ class SVGStylable {
 public:
     virtual ~SVGStylable() = default;
     virtual GraphicalAttributes& GetLocalAttributes() = 0;
+    // The same record for reading only: no record is made for an element that has none.
+    virtual const GraphicalAttributes& ReadLocalAttributes() const = 0;
     virtual bool AddStyleAttribute(std::string_view attributeName, std::string_view attributeValue) = 0;
 };
 
@@ -79,22 +81,26 @@ class SVGTransformable {
 public:
     virtual ~SVGTransformable() = default;
     virtual TransformAttributes& GetLocalTransformation() = 0;
+    virtual const TransformAttributes& ReadLocalTransformation() const = 0;
     virtual bool AddTransformAttribute(std::string_view attributeName, std::string_view attributeValue) = 0;
 };
 
-// An element that owns presentation and transform attributes of its own.
+// An element that owns presentation and transform attributes of its own. Most elements of a big
+// document set none (a group, a shape with only its geometry), so the two records are made on
+// the first attribute, in the document's arena: an element without them stays a third the size.
 class StylableElement : public SVGElement, public SVGStylable, public SVGTransformable {
 public:
-    GraphicalAttributes localGraphicalAttributes;
-    TransformAttributes localTransformAttributes;
+    ~StylableElement() override;
 
-    GraphicalAttributes& GetLocalAttributes() override { return localGraphicalAttributes; }
+    GraphicalAttributes& GetLocalAttributes() override { return Local().localGraphicalAttributes; }
+    const GraphicalAttributes& ReadLocalAttributes() const override { return ReadLocal().localGraphicalAttributes; }
     bool AddStyleAttribute(std::string_view attributeName, std::string_view attributeValue) override {
-        return localGraphicalAttributes.AddAttribute(attributeName, attributeValue);
+        return Local().localGraphicalAttributes.AddAttribute(attributeName, attributeValue);
     }
-    TransformAttributes& GetLocalTransformation() override { return localTransformAttributes; }
+    TransformAttributes& GetLocalTransformation() override { return Local().localTransformAttributes; }
+    const TransformAttributes& ReadLocalTransformation() const override { return ReadLocal().localTransformAttributes; }
     bool AddTransformAttribute(std::string_view attributeName, std::string_view attributeValue) override {
-        return localTransformAttributes.AddAttribute(attributeName, attributeValue);
+        return Local().localTransformAttributes.AddAttribute(attributeName, attributeValue);
     }
 
     // core -> style -> transform
@@ -103,6 +109,17 @@ public:
 
     SVGStylable* AsStylable() override { return this; }
     SVGTransformable* AsTransformable() override { return this; }
+
+private:
+    struct LocalRecords {
+        GraphicalAttributes localGraphicalAttributes;
+        TransformAttributes localTransformAttributes;
+    };
+    LocalRecords& Local();
+    const LocalRecords& ReadLocal() const;
+
+    LocalRecords* local = nullptr;  // null until the first attribute
+    bool localOnHeap = false;       // an element outside any document has no arena
 };
 
 class GroupElement : public StylableElement {

@@ -42,11 +42,11 @@ CascadeContext CascadeContext::GatherElement(SVGElement& element) const {
     context.depth = depth + 1;
     if (stylable) {
         if (!inherit) context.graphicalAttributes.Gather(graphicalAttributes);
-        context.graphicalAttributes.Gather(stylable->GetLocalAttributes());
+        context.graphicalAttributes.Gather(stylable->ReadLocalAttributes());
     }
     if (auto* transformable = element.AsTransformable()) {
         context.transformAttributes.Gather(transformAttributes);
-        context.transformAttributes.Gather(transformable->GetLocalTransformation());
+        context.transformAttributes.Gather(transformable->ReadLocalTransformation());
     }
     GatherClipStencil(context, element);
     return context;
@@ -55,8 +55,8 @@ CascadeContext CascadeContext::GatherElement(SVGElement& element) const {
 void CascadeContext::GatherClipStencil(CascadeContext& combinedContext, SVGElement& element) const {
     combinedContext.clipStencil = clipStencil;
     auto* stylable = element.AsStylable();
-    if (!stylable || !stylable->GetLocalAttributes().clipPath || !element.ownerDocument) return;
-    SVGElement* target = element.ownerDocument->GetElementById(*stylable->GetLocalAttributes().clipPath);
+    if (!stylable || !stylable->ReadLocalAttributes().clipPath || !element.ownerDocument) return;
+    SVGElement* target = element.ownerDocument->GetElementById(*stylable->ReadLocalAttributes().clipPath);
     ClipPathElement* clip = target ? target->AsClipPath() : nullptr;
     if (!clip) return;
     std::shared_ptr<ClipperLib::PolyTree> own = clip->GetStencil(combinedContext);
