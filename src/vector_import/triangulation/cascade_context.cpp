@@ -87,7 +87,7 @@ CascadeContext CascadeContext::GatherElement(SVGElement& element) const {
     }
     if (++context.guard->visits > WalkGuard::MAX_VISITS) {
         throw ImportException("The document expands to more than " + std::to_string(WalkGuard::MAX_VISITS) +
-                              " elements through use references. Document may be malformed.");
+                              " elements (counting each element drawn again by a use). Document may be malformed.");
     }
     context.depth = depth + 1;
     if (stylable) {
