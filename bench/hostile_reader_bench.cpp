@@ -56,7 +56,8 @@ std::string Doubling(const std::string& leaf, int levels) {
     std::string svg = leaf;
     for (int i = 1; i <= levels; ++i) {
         const std::string below = "#a" + std::to_string(i - 1);
-        svg += "<g id='a" + std::to_string(i) + "'><use xlink:href='" + below + "'/><use xlink:href='" + below + "'/></g>";
+        svg +=
+            "<g id='a" + std::to_string(i) + "'><use xlink:href='" + below + "'/><use xlink:href='" + below + "'/></g>";
     }
     return svg;
 }

@@ -124,7 +124,7 @@ TEST(ShardlumeSvgFilesTest, AFolderIsAnsweredNotAborted) {
     TempFolder folder;
     const std::string dir = Quote(folder.path.string());
     for (const std::string& command : {"inspect " + dir, "check " + dir, "digest " + dir,
-                                      "render " + dir + " -o " + Quote((folder.path / "out.png").string())}) {
+                                       "render " + dir + " -o " + Quote((folder.path / "out.png").string())}) {
         SCOPED_TRACE(command);
         const RunResult run = RunTool(SHARDLUME_SVG_PATH, command);
         EXPECT_EQ(run.status, 2) << run.output;
@@ -145,8 +145,8 @@ TEST(ShardlumeSvgRenderTest, ATallPictureIsBoundedAndSaysSo) {
         SCOPED_TRACE(c.tip);
         const std::string out = (folder.path / "tall.png").string();
         const std::string svg = std::string("<svg><polygon points='0,0 1,0 ") + c.tip + "'/></svg>";
-        const RunResult run =
-            RunTool(SHARDLUME_SVG_PATH, "render " + Quote(folder.Write("tall.svg", svg).string()) + " -o " + Quote(out));
+        const RunResult run = RunTool(SHARDLUME_SVG_PATH,
+                                      "render " + Quote(folder.Write("tall.svg", svg).string()) + " -o " + Quote(out));
         ASSERT_EQ(run.status, 0) << run.output;
         EXPECT_NE(run.output.find("warning: "), std::string::npos) << run.output;
         EXPECT_NE(run.output.find("longer side is at most 8192 pixels"), std::string::npos) << run.output;

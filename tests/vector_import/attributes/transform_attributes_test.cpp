@@ -195,8 +195,8 @@ bool ParseWithPatterns(std::string_view data, std::vector<Matrix>& out) {
 }
 
 std::string RandomNumber(std::mt19937& random) {
-    static const char* const forms[] = {"1", "-2", "+3", ".5", "-.25", "10.75", "1e2", "2E-1", "-3.5e+1",
-                                        "0",  "7.", "1.5.5", "45", "0.001", "90", "-0", "1e", "1e-50"};
+    static const char* const forms[] = {"1", "-2", "+3",    ".5", "-.25",  "10.75", "1e2", "2E-1", "-3.5e+1",
+                                        "0", "7.", "1.5.5", "45", "0.001", "90",    "-0",  "1e",   "1e-50"};
     return forms[random() % std::size(forms)];
 }
 
@@ -215,8 +215,9 @@ std::string RandomList(std::mt19937& random) {
         list += random() % 10 == 0 ? " (" : "(";
         // The counts each command takes, and now and then any count.
         static const int counts[] = {6, 2, 3, 2, 1, 1};
-        const int arguments = name < 6 && random() % 8 != 0 ? counts[name] - static_cast<int>(random() % 2) * (name != 0)
-                                                            : static_cast<int>(random() % 8);
+        const int arguments = name < 6 && random() % 8 != 0
+                                  ? counts[name] - static_cast<int>(random() % 2) * (name != 0)
+                                  : static_cast<int>(random() % 8);
         for (int a = 0; a < arguments; ++a) {
             if (a > 0) list += separators[random() % std::size(separators)];
             list += RandomNumber(random);
@@ -263,16 +264,20 @@ TEST(TransformListTest, LongHostileLists) {
         {"the same number read in range", "translate(0." + ones + "-5)", true, 1},
         {"40,000 letters and a unit", std::string(40000, 'a') + "(1x", true, 0},
         {"40,000 exponent markers", "scale(1" + std::string(40000, 'e') + ")", true, 1},
-        {"10,000 open commands", [] {
+        {"10,000 open commands",
+         [] {
              std::string s;
              for (int i = 0; i < 10000; ++i) s += "scale(1 ";
              return s;
-         }(), true, 0},
-        {"10,000 commands", [] {
+         }(),
+         true, 0},
+        {"10,000 commands",
+         [] {
              std::string s;
              for (int i = 0; i < 10000; ++i) s += "translate(1) ";
              return s;
-         }(), true, 10000},
+         }(),
+         true, 10000},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.caption);

@@ -129,12 +129,13 @@ TEST(UseRevisitTest, DoublingChainsAreAnsweredWithoutRedoingTheirWork) {
 
 // Many equal copies in one clip path cancel in pairs: nine clip like one, exactly.
 TEST(UseRevisitTest, AnOddCountOfEqualCopiesClipsLikeOne) {
-    const std::string once = "<svg><defs><circle id='a0' cx='5' cy='5' r='5'/><clipPath id='c'><use "
-                             "xlink:href='#a0'/></clipPath></defs><rect width='10' height='10' "
-                             "clip-path='url(#c)'/></svg>";
+    const std::string once =
+        "<svg><defs><circle id='a0' cx='5' cy='5' r='5'/><clipPath id='c'><use "
+        "xlink:href='#a0'/></clipPath></defs><rect width='10' height='10' "
+        "clip-path='url(#c)'/></svg>";
     const std::string nine = "<svg><defs>" + Doubling("<circle id='a0' cx='5' cy='5' r='5'/>", 3) +
-                               "<clipPath id='c'><use xlink:href='#a3'/><use xlink:href='#a0'/></clipPath></defs>"
-                               "<rect width='10' height='10' clip-path='url(#c)'/></svg>";
+                             "<clipPath id='c'><use xlink:href='#a3'/><use xlink:href='#a0'/></clipPath></defs>"
+                             "<rect width='10' height='10' clip-path='url(#c)'/></svg>";
     std::shared_ptr<Mesh> onceMesh, nineMesh;
     std::optional<std::vector<MeshObject>> oncePieces, ninePieces;
     RuntimeImport::CreateMesh(once, onceMesh, oncePieces);
