@@ -159,4 +159,25 @@ TEST(UseRevisitTest, FewEqualCopiesInAClipPathKeepTheirPieces) {
     EXPECT_EQ(DigestImport(svg).Line(), "f70436dfb88f2cc0 built 4");
 }
 
+// 2 MB of empty groups: the game's import refuses it at the walk's limit, saying which; read with a
+// layer document per group it gives them all. (Its peak memory is measured in bench/.)
+TEST(UseRevisitTest, HalfAMillionEmptyGroupsGetTheirAnswer) {
+    std::string svg = "<svg>";
+    for (int i = 0; i < 500000; ++i) svg += "<g/>";
+    svg += "</svg>";
+    {
+        LogCapture log;
+        std::shared_ptr<Mesh> mesh;
+        std::optional<std::vector<MeshObject>> pieces;
+        RuntimeImport::CreateMesh(svg, mesh, pieces);
+        EXPECT_FALSE(pieces);
+        EXPECT_TRUE(log.Contains(Log::Severity::Error,
+                                 "expands to more than 250000 elements (counting each element drawn again by a use)"));
+    }
+    ScopedImportLogLevel quiet(LogLevel::CRITICALS);
+    const auto importer = ImportSvg(svg, "groups", Layers::Read);
+    EXPECT_EQ(importer->svgDocumentLayers.size(), 500000u);
+    EXPECT_EQ(importer->document->rootElement->children.size(), 500000u);
+}
+
 }  // namespace
