@@ -129,6 +129,17 @@ ClipperLib::Paths WithoutCancellingPairs(ClipperLib::Paths paths) {
     return kept;
 }
 
+// The clipper's own bound on coordinates (its "full range").
+bool InClipperRange(const ClipperLib::Paths& paths) {
+    constexpr ClipperLib::cInt LIMIT = 0x3FFFFFFFFFFFFFFFLL;
+    for (const ClipperLib::Path& path : paths) {
+        for (const ClipperLib::IntPoint& p : path) {
+            if (p.X > LIMIT || p.Y > LIMIT || p.X < -LIMIT || p.Y < -LIMIT) return false;
+        }
+    }
+    return true;
+}
+
 bool IsIdentity(const Matrix& m) {
     for (int i = 0; i < 3; ++i) {
         for (int j = 0; j < 3; ++j) {
@@ -190,6 +201,9 @@ std::shared_ptr<ClipperLib::PolyTree> ClipPathElement::GetStencil(const CascadeC
             }
             if (const PolyTreePtr& tree = w.stencilTree) {
                 ClipperLib::PolyTreeToPaths(*tree, scratch);  // which empties its list first
+                // The clipper would refuse these points when they are added; refuse them here, at
+                // the shape that brings them, as it always was.
+                if (!InClipperRange(scratch)) throw ImportException("Building shape stencil failed");
                 subjects.insert(subjects.end(), scratch.begin(), scratch.end());
             }
         }
