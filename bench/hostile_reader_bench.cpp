@@ -52,12 +52,13 @@ void BM_HostileTransformList(benchmark::State& state) {
 // 0 scale(1x10000 e), 1 translate(1x10000 -5), 2 40,000 letters, 3 10,000 open commands, 4 10,000 commands
 BENCHMARK(BM_HostileTransformList)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 
-std::string Doubling(const std::string& leaf, int levels) {
+// 2^levels visits of the leaf; `extra` goes on every second use (a transform makes each visit differ).
+std::string Doubling(const std::string& leaf, int levels, const std::string& extra = "") {
     std::string svg = leaf;
     for (int i = 1; i <= levels; ++i) {
         const std::string below = "#a" + std::to_string(i - 1);
-        svg +=
-            "<g id='a" + std::to_string(i) + "'><use xlink:href='" + below + "'/><use xlink:href='" + below + "'/></g>";
+        svg += "<g id='a" + std::to_string(i) + "'><use xlink:href='" + below + "'/><use xlink:href='" + below + "'" +
+               extra + "/></g>";
     }
     return svg;
 }
@@ -74,11 +75,17 @@ std::string DoublingPicture(int which) {
                    "<clipPath id='c'><use xlink:href='#a15'/></clipPath></defs>"
                    "<rect width='10' height='10' clip-path='url(#c)'/>" +
                    triangle + "</svg>";
-        default:  // 32,768 clipped circles drawn: past the vertex limit
+        case 3:  // the clipped circle moved a little at every level: nothing to reuse, over the clipping limit
+            return "<svg><defs><clipPath id='c'><circle cx='1000' cy='1000' r='1000'/></clipPath>" +
+                   Doubling("<circle id='a0' cx='5000' cy='5000' r='5' clip-path='url(#c)'/>", 15,
+                            " transform='translate(0.001)'") +
+                   "</defs><use xlink:href='#a15'/>" + triangle + "</svg>";
+        case 2:  // 32,768 clipped circles drawn: past the vertex limit
             return "<svg><defs><clipPath id='c'><rect width='5' height='5'/></clipPath>" +
                    Doubling("<circle id='a0' cx='5' cy='5' r='5' clip-path='url(#c)'/>", 15) +
                    "</defs><use xlink:href='#a15'/></svg>";
     }
+    return "";
 }
 
 void BM_DoublingUse(benchmark::State& state) {
@@ -95,8 +102,8 @@ void BM_DoublingUse(benchmark::State& state) {
     state.counters["pieces"] = static_cast<double>(pieces);
     state.counters["svg_bytes"] = static_cast<double>(svg.size());
 }
-// 0 clipped circle, 1 stencil of equal copies, 2 over the vertex limit
-BENCHMARK(BM_DoublingUse)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+// 0 clipped circle, 1 stencil of equal copies, 2 over the vertex limit, 3 moved copies over the clipping limit
+BENCHMARK(BM_DoublingUse)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 // 2 MB of `<g/>`, read as the game reads it (arg 0) and as the picture makers' check does, with one
 // layer document per top-level group (arg 1). The import runs in a child process, so that the

@@ -89,6 +89,8 @@ public:
 private:
     bool DrawShape(const CascadeContext& context, const ImportSettings& options, MeshBuffers& mesh);
     void RepeatOutput(MeshBuffers& mesh) const;
+    // Counts the outline's points against the walk's limit on clipping.
+    void ChargeContour(const CascadeContext& context);
     bool TryTriangleFill(const CascadeContext& context, const ImportSettings& options, MeshBuffers& mesh);
 
     std::unique_ptr<ShapeWork> work;

@@ -24,6 +24,23 @@ uint32_t Bits(float value) { return std::bit_cast<uint32_t>(value); }
 
 }  // namespace
 
+void WalkGuard::Charge(size_t points) {
+    clippedPoints += static_cast<long long>(points);
+    if (clippedPoints > MAX_CLIPPED_POINTS) {
+        throw ImportException("The document needs more than " + std::to_string(MAX_CLIPPED_POINTS) +
+                              " outline points clipped (counting each element drawn again by a use). Document may "
+                              "be malformed.");
+    }
+}
+
+size_t PointCount(const ClipperLib::PolyTree& tree) {
+    size_t points = 0;
+    for (const ClipperLib::PolyNode* node = tree.GetFirst(); node; node = node->GetNext()) {
+        points += node->Contour.size();
+    }
+    return points;
+}
+
 unsigned long long WalkGuard::NextWalk() {
     static std::atomic<unsigned long long> walks{0};
     return ++walks;
@@ -116,6 +133,7 @@ void CascadeContext::GatherClipStencil(CascadeContext& combinedContext, SVGEleme
         // by `use` computes it once.
         if (!GraphicalElement::reuseRevisits || clip->intersectedWith != clipStencil || clip->intersectionOf != own) {
             std::shared_ptr<ClipperLib::PolyTree> both;
+            if (combinedContext.guard) combinedContext.guard->Charge(PointCount(*clipStencil) + PointCount(*own));
             TriangulationUtility::ClipStencil(*clipStencil, *own, both);
             clip->intersectedWith = clipStencil;
             clip->intersectionOf = own;

@@ -45,6 +45,14 @@ struct WalkGuard {
     static constexpr int MAX_DEPTH = 1000;
     static constexpr long long MAX_VISITS = 250'000;
     long long visits = 0;
+    // Outline points handed to the clipper so far (fill, stroke, stencils and their intersections),
+    // each use counted: the visit limit alone lets a costly visit repeated under 30,000 different
+    // transforms run for seconds. A point costs about half a microsecond; the 25,781 icons of the
+    // public sets need at most 2,285.
+    static constexpr long long MAX_CLIPPED_POINTS = 1'000'000;
+    long long clippedPoints = 0;
+    // Counts `points` against the limit; fails the import past it.
+    void Charge(size_t points);
     // Tells walks apart, so that what one walk kept for its revisits is never taken for another's.
     const unsigned long long walk = NextWalk();
 
@@ -87,6 +95,9 @@ private:
 // bit for bit: in an equal state a shape gives the same triangles, so a revisit through `use` repeats
 // its last output instead of clipping and triangulating again. The stencil is held, so that its
 // address cannot be taken by another one while it is compared.
+// The number of points of a polygon tree's contours.
+size_t PointCount(const ClipperLib::PolyTree& tree);
+
 struct ShapeDrawState {
     unsigned long long walk = 0;
     const MeshBuffers* mesh = nullptr;

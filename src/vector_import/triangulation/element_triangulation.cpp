@@ -219,6 +219,11 @@ std::shared_ptr<ClipperLib::PolyTree> ClipPathElement::GetStencil(const CascadeC
     visit(visit, *this, userCascadeContext);
 
     const bool anyShape = !subjects.empty();
+    if (userCascadeContext.guard) {
+        size_t points = 0;
+        for (const ClipperLib::Path& path : subjects) points += path.size();
+        userCascadeContext.guard->Charge(points);
+    }
     const ClipperLib::Paths kept = WithoutCancellingPairs(std::move(subjects));
     ClipperLib::Clipper engine;
     engine.StrictlySimple(true);
@@ -268,6 +273,7 @@ void GraphicalElement::ApplyTransformation(const PolyTreePtr& shapes, const Matr
 bool GraphicalElement::ClipShape(const CascadeContext& context, const ImportSettings& options) {
     if (!BuildCountour(options)) return false;
     ShapeWork& w = Work();
+    ChargeContour(context);
     w.fillTree.reset();
     w.openStrokeTree.reset();
     w.closedStrokeTree.reset();
@@ -284,9 +290,17 @@ bool GraphicalElement::ClipShape(const CascadeContext& context, const ImportSett
     return true;
 }
 
+void GraphicalElement::ChargeContour(const CascadeContext& context) {
+    if (!context.guard) return;
+    size_t points = 0;
+    for (const ContourPath& contour : Work().contourPaths) points += contour.scaledPath.size();
+    context.guard->Charge(points);
+}
+
 bool GraphicalElement::BuildStencil(const CascadeContext& context, const ImportSettings& options) {
     if (!BuildCountour(options)) return false;
     ShapeWork& w = Work();
+    ChargeContour(context);
     if (!TriangulationUtility::ClipFill(w.contourPaths, *context.graphicalAttributes.clipRule, w.stencilTree)) {
         return false;
     }
@@ -377,6 +391,7 @@ bool GraphicalElement::DrawShape(const CascadeContext& context, const ImportSett
         for (PolyTreePtr* tree : {&w.fillTree, &w.closedStrokeTree, &w.openStrokeTree}) {
             if (!*tree) continue;
             PolyTreePtr clipped;
+            if (context.guard) context.guard->Charge(PointCount(**tree) + PointCount(*context.clipStencil));
             TriangulationUtility::ClipStencil(**tree, *context.clipStencil, clipped);
             *tree = clipped;
         }

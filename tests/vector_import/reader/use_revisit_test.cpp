@@ -98,6 +98,13 @@ TEST(UseRevisitTest, DoublingChainsAreAnsweredWithoutRedoingTheirWork) {
              Doubling("<circle id='a0' cx='5' cy='5' r='5' clip-path='url(#c)'/>", 15) +
              "</defs><use xlink:href='#a15'/></svg>",
          false, 0, "more than 65534 vertices"},
+        {"a clipped circle moved a little at every level: 32,768 different visits, over the clipping limit",
+         "<svg><defs><clipPath id='c'><circle cx='1000' cy='1000' r='1000'/></clipPath>" +
+             Doubling("<circle id='a0' cx='5000' cy='5000' r='5' clip-path='url(#c)'/>", 15,
+                      " transform='translate(0.001)'") +
+             "</defs><use xlink:href='#a15'/>" + triangle + "</svg>",
+         false, 0,
+         "The document needs more than 1000000 outline points clipped (counting each element drawn again by a use)"},
         {"a stencil of 32,768 equal circles: they cancel in pairs",
          "<svg><defs>" + Doubling("<circle id='a0' cx='5' cy='5' r='5'/>", 15) +
              "<clipPath id='c'><use xlink:href='#a15'/></clipPath></defs>"
