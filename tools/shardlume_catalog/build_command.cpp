@@ -41,6 +41,15 @@ std::string ReadFile(const fs::path& path) {
     }
 }
 
+// A picture far taller than wide is drawn narrower than asked; the maker should know.
+void WarnIfReduced(const fs::path& source, const Meshform::RgbaImage& image) {
+    if (!image.reduced) return;
+    std::fprintf(
+        stderr,
+        "shardlume-catalog: warning: %s is drawn at %d x %d: the flat picture's longer side is at most %d pixels\n",
+        source.string().c_str(), image.width, image.height, Meshform::MAX_FLAT_SIDE);
+}
+
 void WriteFile(const fs::path& path, const std::string& text) {
     fs::create_directories(path.parent_path());
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -290,6 +299,7 @@ private:
                 picture.pieces = pieces.size();
                 WriteFile(out_ / picture.svgPath, svg);
                 const Meshform::RgbaImage thumb = Meshform::RenderPiecesFlat(pieces, mesh->bounds, THUMB_WIDTH);
+                WarnIfReduced(file, thumb);
                 WritePng(out_ / picture.thumbPath, thumb);
                 pictures_.emplace(picture.key, std::move(picture));
             }
@@ -453,6 +463,7 @@ private:
         const Picture& picture = pictures_.at(pack.banner);
         Import(ReadFile(picture.source), picture.source, mesh, pieces);
         const Meshform::RgbaImage wide = Meshform::RenderPiecesFlat(pieces, mesh->bounds, BANNER_WIDTH);
+        WarnIfReduced(picture.source, wide);
         Meshform::RgbaImage banner;
         banner.width = wide.width;  // narrower only for a picture too tall to draw this wide
         banner.height = std::min(BANNER_HEIGHT, wide.height);
