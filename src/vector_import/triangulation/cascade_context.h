@@ -91,13 +91,13 @@ private:
     explicit CascadeContext(const GraphicalAttributes& inherited) : graphicalAttributes(inherited) {}
 };
 
+// The number of points of a polygon tree's contours.
+size_t PointCount(const ClipperLib::PolyTree& tree);
+
 // Everything a shape's triangles depend on besides the shape itself and the walk's settings, compared
 // bit for bit: in an equal state a shape gives the same triangles, so a revisit through `use` repeats
 // its last output instead of clipping and triangulating again. The stencil is held, so that its
 // address cannot be taken by another one while it is compared.
-// The number of points of a polygon tree's contours.
-size_t PointCount(const ClipperLib::PolyTree& tree);
-
 struct ShapeDrawState {
     unsigned long long walk = 0;
     const MeshBuffers* mesh = nullptr;
