@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "hostile_pictures.h"
 #include "platform/core/log.h"
 #include "vector_import/attributes/transform_attributes.h"
 #include "vector_import/mesh/runtime_import.h"
@@ -52,37 +53,26 @@ void BM_HostileTransformList(benchmark::State& state) {
 // 0 scale(1x10000 e), 1 translate(1x10000 -5), 2 40,000 letters, 3 10,000 open commands, 4 10,000 commands
 BENCHMARK(BM_HostileTransformList)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 
-// 2^levels visits of the leaf; `extra` goes on every second use (a transform makes each visit differ).
-std::string Doubling(const std::string& leaf, int levels, const std::string& extra = "") {
-    std::string svg = leaf;
-    for (int i = 1; i <= levels; ++i) {
-        const std::string below = "#a" + std::to_string(i - 1);
-        svg += "<g id='a" + std::to_string(i) + "'><use xlink:href='" + below + "'/><use xlink:href='" + below + "'" +
-               extra + "/></g>";
-    }
-    return svg;
-}
-
 std::string DoublingPicture(int which) {
     const std::string triangle = "<polygon points='0,0 1,0 0,1'/>";
     switch (which) {
         case 0:  // a clipped circle under 15 levels: 32,768 visits, clipped away, and one triangle
             return "<svg><defs><clipPath id='c'><circle cx='1000' cy='1000' r='1000'/></clipPath>" +
-                   Doubling("<circle id='a0' cx='5000' cy='5000' r='5' clip-path='url(#c)'/>", 15) +
+                   DoublingUse("<circle id='a0' cx='5000' cy='5000' r='5' clip-path='url(#c)'/>", 15) +
                    "</defs><use xlink:href='#a15'/>" + triangle + "</svg>";
         case 1:  // a stencil made of 32,768 equal circles
-            return "<svg><defs>" + Doubling("<circle id='a0' cx='5' cy='5' r='5'/>", 15) +
+            return "<svg><defs>" + DoublingUse("<circle id='a0' cx='5' cy='5' r='5'/>", 15) +
                    "<clipPath id='c'><use xlink:href='#a15'/></clipPath></defs>"
                    "<rect width='10' height='10' clip-path='url(#c)'/>" +
                    triangle + "</svg>";
         case 3:  // the clipped circle moved a little at every level: nothing to reuse, over the clipping limit
             return "<svg><defs><clipPath id='c'><circle cx='1000' cy='1000' r='1000'/></clipPath>" +
-                   Doubling("<circle id='a0' cx='5000' cy='5000' r='5' clip-path='url(#c)'/>", 15,
-                            " transform='translate(0.001)'") +
+                   DoublingUse("<circle id='a0' cx='5000' cy='5000' r='5' clip-path='url(#c)'/>", 15,
+                               " transform='translate(0.001)'") +
                    "</defs><use xlink:href='#a15'/>" + triangle + "</svg>";
         case 2:  // 32,768 clipped circles drawn: past the vertex limit
             return "<svg><defs><clipPath id='c'><rect width='5' height='5'/></clipPath>" +
-                   Doubling("<circle id='a0' cx='5' cy='5' r='5' clip-path='url(#c)'/>", 15) +
+                   DoublingUse("<circle id='a0' cx='5' cy='5' r='5' clip-path='url(#c)'/>", 15) +
                    "</defs><use xlink:href='#a15'/></svg>";
     }
     return "";

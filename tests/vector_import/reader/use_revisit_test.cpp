@@ -3,6 +3,7 @@
 #include <random>
 #include <string>
 
+#include "hostile_pictures.h"
 #include "import_fixtures.h"
 #include "vector_import/mesh/import_digest.h"
 #include "vector_import/mesh/runtime_import.h"
@@ -67,18 +68,8 @@ TEST(UseRevisitTest, RepeatedOutputEqualsRecomputedOutput) {
     EXPECT_GT(pieces, 10000u) << "the pictures should draw something";
 }
 
-// Doubling chains of `use`: 2^levels visits of one shape. Each gets its answer in well under a
-// second (measured in bench/hostile_reader_bench).
-std::string Doubling(const std::string& leaf, int levels, const std::string& extra = "") {
-    std::string svg = leaf;
-    for (int i = 1; i <= levels; ++i) {
-        const std::string below = "#a" + std::to_string(i - 1);
-        svg += "<g id='a" + std::to_string(i) + "'><use xlink:href='" + below + "'/><use xlink:href='" + below + "'" +
-               extra + "/></g>";
-    }
-    return svg;
-}
-
+// Doubling chains of `use`, 32,768 visits of one shape: each gets its answer in well under a second
+// (measured in bench/hostile_reader_bench).
 TEST(UseRevisitTest, DoublingChainsAreAnsweredWithoutRedoingTheirWork) {
     const std::string triangle = "<polygon points='0,0 1,0 0,1'/>";
     const struct {
@@ -90,29 +81,29 @@ TEST(UseRevisitTest, DoublingChainsAreAnsweredWithoutRedoingTheirWork) {
     } cases[] = {
         {"a circle clipped away, 32,768 times, and one triangle",
          "<svg><defs><clipPath id='c'><circle cx='1000' cy='1000' r='1000'/></clipPath>" +
-             Doubling("<circle id='a0' cx='5000' cy='5000' r='5' clip-path='url(#c)'/>", 15) +
+             DoublingUse("<circle id='a0' cx='5000' cy='5000' r='5' clip-path='url(#c)'/>", 15) +
              "</defs><use xlink:href='#a15'/>" + triangle + "</svg>",
          true, 1, ""},
         {"a circle clipped to a square, 32,768 times: past the vertex limit",
          "<svg><defs><clipPath id='c'><rect width='5' height='5'/></clipPath>" +
-             Doubling("<circle id='a0' cx='5' cy='5' r='5' clip-path='url(#c)'/>", 15) +
+             DoublingUse("<circle id='a0' cx='5' cy='5' r='5' clip-path='url(#c)'/>", 15) +
              "</defs><use xlink:href='#a15'/></svg>",
          false, 0, "more than 65534 vertices"},
         {"a clipped circle moved a little at every level: 32,768 different visits, over the clipping limit",
          "<svg><defs><clipPath id='c'><circle cx='1000' cy='1000' r='1000'/></clipPath>" +
-             Doubling("<circle id='a0' cx='5000' cy='5000' r='5' clip-path='url(#c)'/>", 15,
-                      " transform='translate(0.001)'") +
+             DoublingUse("<circle id='a0' cx='5000' cy='5000' r='5' clip-path='url(#c)'/>", 15,
+                         " transform='translate(0.001)'") +
              "</defs><use xlink:href='#a15'/>" + triangle + "</svg>",
          false, 0,
          "The document needs more than 1000000 outline points clipped (counting each element drawn again by a use)"},
         {"a stencil of 32,768 equal circles: they cancel in pairs",
-         "<svg><defs>" + Doubling("<circle id='a0' cx='5' cy='5' r='5'/>", 15) +
+         "<svg><defs>" + DoublingUse("<circle id='a0' cx='5' cy='5' r='5'/>", 15) +
              "<clipPath id='c'><use xlink:href='#a15'/></clipPath></defs>"
              "<rect width='10' height='10' clip-path='url(#c)'/>" +
              triangle + "</svg>",
          true, 1, ""},
         {"a stencil of 32,769 equal circles: one is left",
-         "<svg><defs>" + Doubling("<circle id='a0' cx='5' cy='5' r='5'/>", 15) +
+         "<svg><defs>" + DoublingUse("<circle id='a0' cx='5' cy='5' r='5'/>", 15) +
              "<clipPath id='c'><use xlink:href='#a15'/><use xlink:href='#a0'/></clipPath></defs>"
              "<rect width='10' height='10' clip-path='url(#c)'/></svg>",
          true, 0, ""},
@@ -140,7 +131,7 @@ TEST(UseRevisitTest, AnOddCountOfEqualCopiesClipsLikeOne) {
         "<svg><defs><circle id='a0' cx='5' cy='5' r='5'/><clipPath id='c'><use "
         "xlink:href='#a0'/></clipPath></defs><rect width='10' height='10' "
         "clip-path='url(#c)'/></svg>";
-    const std::string nine = "<svg><defs>" + Doubling("<circle id='a0' cx='5' cy='5' r='5'/>", 3) +
+    const std::string nine = "<svg><defs>" + DoublingUse("<circle id='a0' cx='5' cy='5' r='5'/>", 3) +
                              "<clipPath id='c'><use xlink:href='#a3'/><use xlink:href='#a0'/></clipPath></defs>"
                              "<rect width='10' height='10' clip-path='url(#c)'/></svg>";
     std::shared_ptr<Mesh> onceMesh, nineMesh;
