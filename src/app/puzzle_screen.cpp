@@ -65,6 +65,11 @@ void PuzzleScreen::Build() {
     SceneObject* picture = image->gameObject;
     if (pieces && bounds) {
         const Meshform::RgbaImage flat = Meshform::RenderPiecesFlat(*pieces, bounds->bounds, 512);
+        if (flat.reduced) {
+            Log::Warning(path + ": the picture is drawn at " + std::to_string(flat.width) + " x " +
+                         std::to_string(flat.height) + " pixels, its longer side cut to " +
+                         std::to_string(Meshform::MAX_FLAT_SIDE));
+        }
         auto texture = std::make_shared<Texture>();
         texture->width = flat.width;
         texture->height = flat.height;

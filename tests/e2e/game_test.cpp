@@ -145,11 +145,37 @@ TEST(GameScreenE2e, ThePuzzleFlagRefusesAFileItCannotPlay) {
         {"missing", (folder.path / "missing.svg").string()},
         {"not an SVG", folder.Write("page.svg", "<html><body>404</body></html>").string()},
         {"no triangles", folder.Write("empty.svg", "<svg xmlns='http://www.w3.org/2000/svg'/>").string()},
+        {"a folder", folder.path.string()},
     };
     for (const auto& c : cases) {
         const RunResult run = RunTool(SHARDLUME_PATH, "--puzzle " + Quote(c.path) + " --frames 1");
         EXPECT_EQ(run.status, 1) << c.caption << ": " << run.output;
         EXPECT_NE(run.output.find("shardlume: "), std::string::npos) << c.caption;
+    }
+}
+
+// A folder where the game expects a file, at each place it reads one, is an answer: the reason
+// and status 1, never an abort.
+TEST(GameScreenE2e, AFolderGivenAsAFileIsAnswered) {
+    TempFolder folder;
+    const std::string dir = folder.path.string();
+    const std::string picture = std::string(SHARDLUME_ASSETS) + "/pictures/sunset.svg";
+    const struct {
+        const char* caption;
+        std::string arguments;
+    } cases[] = {
+        {"--puzzle", "--puzzle " + Quote(dir)},
+        {"--play-record", "--play-record " + Quote(dir)},
+        {"--script", "--puzzle " + Quote(picture) + " --script " + Quote(dir)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.caption);
+        const RunResult run = RunTool("env", "SHARDLUME_ASSETS=" + Quote(SHARDLUME_ASSETS) + " SHARDLUME_HOME=" +
+                                                 Quote((folder.path / "home").string()) + " xvfb-run -a " +
+                                                 Quote(SHARDLUME_PATH) + " " + c.arguments + " --frames 1");
+        EXPECT_EQ(run.status, 1) << run.output;
+        EXPECT_NE(run.output.find("shardlume: cannot read " + dir + ": Is a directory"), std::string::npos)
+            << run.output;
     }
 }
 

@@ -285,4 +285,17 @@ TEST(CatalogBuild, BrokenSourcesStopTheBuildNamingTheFileAndKeepTheLastCatalogue
     }
 }
 
+// A picture 100,000 times taller than wide gets a thumbnail within the flat picture's bound, and
+// the build says it was drawn smaller.
+TEST(CatalogBuild, ATallPictureIsDrawnWithinTheBoundAndSaysSo) {
+    Catalogue c;
+    c.folder.Write("src/Sea/tall.svg", "<svg><polygon points='0,0 1,0 0,100000' fill='#3060c0'/></svg>");
+    const RunResult run = c.Build();
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_NE(run.output.find("warning: " + (c.src / "Sea/tall.svg").string() + " is drawn at 1 x 8192"),
+              std::string::npos)
+        << run.output;
+    ExpectThumbnail(c.out / "thumbs/sea/tall.png", 1);
+}
+
 }  // namespace

@@ -177,7 +177,8 @@ TEST(CatalogLowPoly, BadInputsGetAMessageAndNoFile) {
         {good, "--triangles 21845", 2, "not 21845"},
         {good, "--triangles 21844", 1, "too few for 21844 triangles"},
         {good, "--triangles lots", 2, "usage:"},
-        {folder.path / "missing.png", "", 2, "cannot read"},
+        {folder.path / "missing.png", "", 2, "cannot open"},
+        {folder.path, "", 2, "Is a directory"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.input.filename().string() + " " + c.flags);

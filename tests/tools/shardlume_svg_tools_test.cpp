@@ -118,6 +118,44 @@ TEST(ShardlumeSvgRenderTest, WritesTheFlatPicture) {
     EXPECT_EQ(pixel(1, 38)[3], 0);  // outside the triangle: transparent
 }
 
+// A folder given as the picture is refused by every command with a message and the usage status,
+// never an abort.
+TEST(ShardlumeSvgFilesTest, AFolderIsAnsweredNotAborted) {
+    TempFolder folder;
+    const std::string dir = Quote(folder.path.string());
+    for (const std::string& command : {"inspect " + dir, "check " + dir, "digest " + dir,
+                                       "render " + dir + " -o " + Quote((folder.path / "out.png").string())}) {
+        SCOPED_TRACE(command);
+        const RunResult run = RunTool(SHARDLUME_SVG_PATH, command);
+        EXPECT_EQ(run.status, 2) << run.output;
+        EXPECT_NE(run.output.find("cannot read " + folder.path.string() + ": Is a directory"), std::string::npos)
+            << run.output;
+    }
+}
+
+// A drawing 100,000 times taller than wide is drawn with its longer side at the bound, and the
+// tool says so; a thousand times taller, the same.
+TEST(ShardlumeSvgRenderTest, ATallPictureIsBoundedAndSaysSo) {
+    TempFolder folder;
+    const struct {
+        const char* tip;
+        int width;
+    } cases[] = {{"0,100000", 1}, {"0,1000", 8}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tip);
+        const std::string out = (folder.path / "tall.png").string();
+        const std::string svg = std::string("<svg><polygon points='0,0 1,0 ") + c.tip + "'/></svg>";
+        const RunResult run = RunTool(SHARDLUME_SVG_PATH,
+                                      "render " + Quote(folder.Write("tall.svg", svg).string()) + " -o " + Quote(out));
+        ASSERT_EQ(run.status, 0) << run.output;
+        EXPECT_NE(run.output.find("warning: "), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find("longer side is at most 8192 pixels"), std::string::npos) << run.output;
+        const DecodedPng png = DecodePng(out);
+        EXPECT_EQ(png.width, c.width);
+        EXPECT_EQ(png.height, 8192);
+    }
+}
+
 TEST(ShardlumeSvgDigestTest, OneLinePerFileAndTheWorstStatus) {
     TempFolder folder;
     const std::string good = folder.Write("good.svg", PICTURE).string();

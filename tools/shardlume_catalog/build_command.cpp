@@ -2,7 +2,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -10,6 +9,7 @@
 
 #include "catalogue/records.h"
 #include "commands.h"
+#include "platform/core/file_system.h"
 #include "platform/core/log.h"
 #include "platform/image/png_encoder.h"
 #include "vector_import/mesh/flat_renderer.h"
@@ -34,9 +34,20 @@ public:
 };
 
 std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw BuildError(path.string() + ": cannot be read");
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    try {
+        return FileSystem::ReadAllText(path.string());
+    } catch (const FileError& e) {
+        throw BuildError(path.string() + ": cannot be read (" + e.what() + ")");
+    }
+}
+
+// A picture far taller than wide is drawn narrower than asked; the maker should know.
+void WarnIfReduced(const fs::path& source, const Meshform::RgbaImage& image) {
+    if (!image.reduced) return;
+    std::fprintf(
+        stderr,
+        "shardlume-catalog: warning: %s is drawn at %d x %d: the flat picture's longer side is at most %d pixels\n",
+        source.string().c_str(), image.width, image.height, Meshform::MAX_FLAT_SIDE);
 }
 
 void WriteFile(const fs::path& path, const std::string& text) {
@@ -288,6 +299,7 @@ private:
                 picture.pieces = pieces.size();
                 WriteFile(out_ / picture.svgPath, svg);
                 const Meshform::RgbaImage thumb = Meshform::RenderPiecesFlat(pieces, mesh->bounds, THUMB_WIDTH);
+                WarnIfReduced(file, thumb);
                 WritePng(out_ / picture.thumbPath, thumb);
                 pictures_.emplace(picture.key, std::move(picture));
             }
@@ -451,8 +463,9 @@ private:
         const Picture& picture = pictures_.at(pack.banner);
         Import(ReadFile(picture.source), picture.source, mesh, pieces);
         const Meshform::RgbaImage wide = Meshform::RenderPiecesFlat(pieces, mesh->bounds, BANNER_WIDTH);
+        WarnIfReduced(picture.source, wide);
         Meshform::RgbaImage banner;
-        banner.width = BANNER_WIDTH;
+        banner.width = wide.width;  // narrower only for a picture too tall to draw this wide
         banner.height = std::min(BANNER_HEIGHT, wide.height);
         const int top = (wide.height - banner.height) / 2;
         banner.pixels.assign(wide.pixels.begin() + static_cast<size_t>(top) * wide.width * 4,

@@ -1,10 +1,10 @@
 #include <charconv>
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 
 #include "commands.h"
 #include "lowpoly.h"
+#include "platform/core/file_system.h"
 #include "platform/image/image_decoder.h"
 
 namespace {
@@ -52,12 +52,13 @@ int RunLowPoly(const std::vector<std::string>& arguments) {
         return EXIT_USAGE;
     }
 
-    std::ifstream file(input, std::ios::binary);
-    if (!file) {
-        std::fprintf(stderr, "shardlume-catalog: cannot read %s\n", input.c_str());
+    std::vector<uint8_t> bytes;
+    try {
+        bytes = FileSystem::ReadAllBytes(input);
+    } catch (const FileError& e) {
+        std::fprintf(stderr, "shardlume-catalog: %s\n", e.what());
         return EXIT_USAGE;
     }
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     int width = 0, height = 0;
     if (ImageDecoder::ReadSize(bytes, width, height) &&
         (width > ImageDecoder::MAX_DIMENSION || height > ImageDecoder::MAX_DIMENSION)) {

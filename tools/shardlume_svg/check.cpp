@@ -1,12 +1,9 @@
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <sstream>
 
 #include "commands.h"
+#include "platform/core/file_system.h"
 #include "platform/core/log.h"
 #include "vector_import/mesh/runtime_import.h"
 #include "vector_import/reader/global_settings.h"
@@ -14,23 +11,15 @@
 #include "vector_import/reader/meshform_importer.h"
 
 bool ReadWholeFile(const std::string& path, std::string& contents, std::string& reason) {
-    std::error_code error;
-    if (std::filesystem::is_directory(path, error)) {
-        reason = "is a directory";
+    try {
+        contents = FileSystem::ReadAllText(path);
+    } catch (const FileError& e) {
+        // The error names the file; the callers name it too.
+        const std::string what = e.what();
+        const size_t colon = what.rfind(": ");
+        reason = colon == std::string::npos ? what : what.substr(colon + 2);
         return false;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        reason = std::strerror(errno);
-        return false;
-    }
-    std::ostringstream buffer;
-    buffer << in.rdbuf();
-    if (in.bad()) {
-        reason = "read error";
-        return false;
-    }
-    contents = buffer.str();
     return true;
 }
 

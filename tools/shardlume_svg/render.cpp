@@ -42,6 +42,12 @@ int RunRender(const std::vector<std::string>& arguments) {
     BuiltPicture picture;
     if (const int status = LoadPicture(input, picture); status != EXIT_IMPORT_OK) return status;
     const Meshform::RgbaImage image = Meshform::RenderPiecesFlat(picture.pieces, picture.mesh->bounds, width);
+    if (image.reduced) {
+        std::fprintf(stderr,
+                     "shardlume-svg: warning: %s is drawn at %d x %d, not %d wide: the flat picture's longer side is "
+                     "at most %d pixels\n",
+                     input.c_str(), image.width, image.height, width, Meshform::MAX_FLAT_SIDE);
+    }
     std::string error;
     if (!PngEncoder::WriteRgba(output, image.width, image.height, image.pixels, error)) {
         std::fprintf(stderr, "shardlume-svg: cannot write %s: %s\n", output.c_str(), error.c_str());

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "vector_import/attributes/import_utilities.h"
-#include "vector_import/attributes/pcre_regex.h"
 #include "vector_import/matrix/matrix_utils.h"
 #include "vector_import/reader/import_error.h"
 #include "vector_import/shapes/number_tokens.h"
@@ -13,17 +12,47 @@ namespace Meshform {
 
 namespace {
 
-const PcreRegex& CommandPattern() {
-    static const PcreRegex pattern(R"(([a-z]+\()([\-\+\de,+.\s]*)(\)))", true);
-    return pattern;
-}
-
-const PcreRegex& NamePattern() {
-    static const PcreRegex pattern(R"(([a-z]+)(?=\())", true);
-    return pattern;
-}
-
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsLetter(char c) { return c >= 'a' && c <= 'z'; }
+
+// What a command's argument text may hold: signs, digits, exponent markers, commas, points, spaces.
+bool IsArgumentCharacter(char c) {
+    return IsDigit(c) || c == '-' || c == '+' || c == 'e' || c == ',' || c == '.' || c == ' ' ||
+           (c >= '\t' && c <= '\r');
+}
+
+struct CommandText {
+    std::string_view name;
+    std::string_view arguments;
+};
+
+// Finds the commands of a lower-cased list, left to right: a run of letters, `(`, argument
+// characters only, `)`. Anything else between them is skipped, and so is a command whose
+// arguments hold another character (a unit, say). One pass: an argument scan stops at the
+// first character it cannot take, and the next `(` lies at or beyond it, so no character is
+// scanned as arguments twice.
+template <typename OnCommand>
+bool ForEachCommand(std::string_view text, OnCommand&& onCommand) {
+    size_t runStart = std::string_view::npos;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (IsLetter(c)) {
+            if (runStart == std::string_view::npos) runStart = i;
+            continue;
+        }
+        if (c == '(' && runStart != std::string_view::npos) {
+            size_t end = i + 1;
+            while (end < text.size() && IsArgumentCharacter(text[end])) ++end;
+            if (end < text.size() && text[end] == ')') {
+                if (!onCommand(CommandText{text.substr(runStart, i - runStart), text.substr(i + 1, end - i - 1)}))
+                    return false;
+                i = end;
+            }
+        }
+        runStart = std::string_view::npos;
+    }
+    return true;
+}
 
 // The length of the number that starts `text` (sign, digits with at most one point, an exponent when
 // digits follow its marker), or 0 when none starts there. As in SVG number lists a number ends where
@@ -165,21 +194,17 @@ bool TransformAttributes::ParseTransform(std::string_view data, std::vector<Matr
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     }
 
-    std::vector<PcreRegex::Group> nameGroups;
-    for (const auto& match : CommandPattern().FindAll(text)) {
-        const std::string_view whole = match[0].Text(text);
-        if (!NamePattern().Search(whole, 0, nameGroups)) return false;
-        const std::optional<TransformCommand> command = CommandByName(nameGroups[1].Text(whole));
+    std::vector<float> arguments;
+    return ForEachCommand(text, [&](const CommandText& found) {
+        const std::optional<TransformCommand> command = CommandByName(found.name);
         if (!command) return false;
-
-        std::vector<float> arguments;
-        if (!ReadArguments(match[2].Text(text), arguments) || arguments.empty()) return false;
-
+        arguments.clear();
+        if (!ReadArguments(found.arguments, arguments) || arguments.empty()) return false;
         std::optional<Matrix> matrix = BuildMatrix(*command, arguments);
         if (!matrix) return false;
         parsedMatrices.push_back(std::move(*matrix));
-    }
-    return true;
+        return true;
+    });
 }
 
 }  // namespace Meshform

@@ -36,12 +36,32 @@ void BlendOver(uint8_t* dst, const Color32& src) {
 
 }  // namespace
 
-RgbaImage RenderPiecesFlat(const std::vector<MeshObject>& pieces, const Bounds& bounds, int width) {
+FlatSize FlatPictureSize(const Bounds& bounds, int width, int maxSide) {
+    const glm::vec3 size = bounds.size();
+    maxSide = std::max(1, maxSide);
+    // Worked out in double: the aspect of a sliver times the width is far beyond an int.
+    double w = std::max(1, width);
+    const double aspect = size.x > 0 && size.y >= 0 ? static_cast<double>(size.y) / size.x : 1.0;
+    double h = w * aspect;
+    FlatSize out;
+    const double longer = std::max(w, h);
+    if (longer > maxSide) {
+        w = w * maxSide / longer;
+        h = h * maxSide / longer;
+        out.reduced = true;
+    }
+    out.width = std::clamp(static_cast<int>(std::lround(w)), 1, maxSide);
+    out.height = std::clamp(static_cast<int>(std::lround(h)), 1, maxSide);
+    return out;
+}
+
+RgbaImage RenderPiecesFlat(const std::vector<MeshObject>& pieces, const Bounds& bounds, int width, int maxSide) {
     RgbaImage image;
     const glm::vec3 size = bounds.size();
-    image.width = std::max(1, width);
-    const double aspect = size.x > 0 ? static_cast<double>(size.y) / size.x : 1.0;
-    image.height = std::max(1, static_cast<int>(std::lround(image.width * aspect)));
+    const FlatSize chosen = FlatPictureSize(bounds, width, maxSide);
+    image.width = chosen.width;
+    image.height = chosen.height;
+    image.reduced = chosen.reduced;
     image.pixels.assign(static_cast<size_t>(image.width) * image.height * 4, 0);
     if (size.x <= 0 || size.y <= 0) return image;
 

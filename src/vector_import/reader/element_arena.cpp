@@ -40,7 +40,8 @@ BlockMemory::~BlockMemory() {
 void BlockMemory::StartBlock(size_t atLeast) {
     Block block;
     // A request bigger than a block (a very long point list) gets a block of its own size.
-    block.size = std::max(BLOCK_SIZE, atLeast);
+    block.size = std::max(nextBlockSize, atLeast);
+    nextBlockSize = std::min(BLOCK_SIZE, nextBlockSize * 2);
     if (block.size == BLOCK_SIZE && !spareGone && !spare.blocks.empty()) {
         block.bytes = std::move(spare.blocks.back());
         spare.blocks.pop_back();

@@ -11,7 +11,9 @@ namespace Meshform {
 
 class SVGElement;
 
-// Bump allocation in blocks of one modest size, nothing freed before the whole. A finished document's
+// Bump allocation in blocks, nothing freed before the whole. A document's first blocks are small and
+// each is twice the last up to BLOCK_SIZE: a layer document may hold a single group, and a picture
+// may have half a million of them. A finished document's
 // blocks are kept (up to MAX_SPARE_BLOCKS a thread) for the next document: a picture's tree takes
 // megabytes, and memory handed back to the system comes back one page fault at a time, which costs
 // more than building the tree.
@@ -19,6 +21,7 @@ class BlockMemory : public std::pmr::memory_resource {
 public:
     static constexpr size_t BLOCK_SIZE = 64 * 1024;
     static constexpr size_t MAX_SPARE_BLOCKS = 256;  // 16 MB, enough for the biggest picture
+    static constexpr size_t FIRST_BLOCK_SIZE = 256;
 
     BlockMemory() = default;
     ~BlockMemory() override;
@@ -40,6 +43,7 @@ private:
     std::vector<Block> blocks;
     std::byte* next = nullptr;
     size_t left = 0;
+    size_t nextBlockSize = FIRST_BLOCK_SIZE;
 };
 
 // Where the elements of one document live: one after another in large blocks, destroyed with the

@@ -86,7 +86,8 @@ void AddLayerAttribute(DocumentParser& layer, std::string_view name, std::string
 // cannot run empty inside its group, and its attribute failures are dropped.
 void MeshformImporter::ReadDocument(XmlReader& reader, bool withLayers) {
     DocumentParser mainParser;
-    std::vector<std::unique_ptr<DocumentParser>> layerParsers;
+    // Only the open layer's parser is kept: its document lives on in svgDocumentLayers.
+    std::unique_ptr<DocumentParser> layerParser;
     DocumentParser* layer = nullptr;
     int openGroups = 0;
 
@@ -95,6 +96,7 @@ void MeshformImporter::ReadDocument(XmlReader& reader, bool withLayers) {
             layer->EndElement();
             layer->EndDocument();
             layer = nullptr;
+            layerParser.reset();
         }
         openGroups = 0;
         mainParser.EndElement();
@@ -115,8 +117,8 @@ void MeshformImporter::ReadDocument(XmlReader& reader, bool withLayers) {
             if (layer) {
                 layer->BeginElement(tag);
             } else if (tag == "g" && withLayers) {
-                layerParsers.push_back(std::make_unique<DocumentParser>());
-                layer = layerParsers.back().get();
+                layerParser = std::make_unique<DocumentParser>();
+                layer = layerParser.get();
                 svgDocumentLayers.push_back(layer->BeginDocument());
                 layer->BeginElement("g");
             }

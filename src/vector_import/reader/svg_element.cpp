@@ -28,11 +28,41 @@ void SVGElement::CopyAttributesFrom(const SVGElement& source) {
     if (id && ownerDocument) ownerDocument->AddElementToIdIndex(this);
 }
 
+StylableElement::~StylableElement() {
+    if (!local) return;
+    // Arena memory is given back with the arena; only the records' own contents are freed here.
+    if (localOnHeap) {
+        delete local;
+    } else {
+        local->~LocalRecords();
+    }
+}
+
+StylableElement::LocalRecords& StylableElement::Local() {
+    if (!local) {
+        if (ownerDocument) {
+            void* at = ownerDocument->arena.Memory()->allocate(sizeof(LocalRecords), alignof(LocalRecords));
+            local = new (at) LocalRecords;
+        } else {
+            local = new LocalRecords;
+            localOnHeap = true;
+        }
+    }
+    return *local;
+}
+
+const StylableElement::LocalRecords& StylableElement::ReadLocal() const {
+    if (local) return *local;
+    // What a fresh element's records hold: every attribute absent, no transform. One a thread, as
+    // the transform's cached product is written on first use.
+    thread_local const LocalRecords none;
+    return none;
+}
+
 void StylableElement::CopyAttributesFrom(const SVGElement& source) {
     SVGElement::CopyAttributesFrom(source);
     const auto& other = static_cast<const StylableElement&>(source);
-    localGraphicalAttributes = other.localGraphicalAttributes;
-    localTransformAttributes = other.localTransformAttributes;
+    if (other.local) Local() = *other.local;
 }
 
 void UseElement::CopyAttributesFrom(const SVGElement& source) {

@@ -1,13 +1,17 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <polyclipping/clipper.hpp>
 
+#include "platform/core/log.h"
 #include "vector_import/attributes/graphical_attributes.h"
 #include "vector_import/attributes/transform_attributes.h"
 #include "vector_import/reader/element_arena.h"
@@ -23,6 +27,19 @@ class ClipPathElement;
 class UseElement;
 class CascadeContext;
 struct MeshBuffers;
+
+// Log lines written while a result was computed, to be written again when the result is reused, so
+// that reusing it changes nothing a reader of the log could see.
+using LoggedLines = std::vector<std::pair<Log::Severity, std::string>>;
+
+// What a stencil depends on besides the shapes that make it, bit for bit: the walk (each has its own
+// settings and lists), the merged transform and the clip rule in force.
+struct StencilState {
+    unsigned long long walk = 0;  // 0: never computed
+    std::array<uint64_t, 9> transform{};
+    int clipRule = -1;
+    bool operator==(const StencilState&) const = default;
+};
 
 // Base of every element of the tree. Every element but the root lives in its document's arena, so
 // children, parent and document are all plain links.
@@ -72,6 +89,8 @@ class SVGStylable {
 public:
     virtual ~SVGStylable() = default;
     virtual GraphicalAttributes& GetLocalAttributes() = 0;
+    // The same record for reading only: no record is made for an element that has none.
+    virtual const GraphicalAttributes& ReadLocalAttributes() const = 0;
     virtual bool AddStyleAttribute(std::string_view attributeName, std::string_view attributeValue) = 0;
 };
 
@@ -79,22 +98,26 @@ class SVGTransformable {
 public:
     virtual ~SVGTransformable() = default;
     virtual TransformAttributes& GetLocalTransformation() = 0;
+    virtual const TransformAttributes& ReadLocalTransformation() const = 0;
     virtual bool AddTransformAttribute(std::string_view attributeName, std::string_view attributeValue) = 0;
 };
 
-// An element that owns presentation and transform attributes of its own.
+// An element that owns presentation and transform attributes of its own. Most elements of a big
+// document set none (a group, a shape with only its geometry), so the two records are made on
+// the first attribute, in the document's arena: an element without them stays a third the size.
 class StylableElement : public SVGElement, public SVGStylable, public SVGTransformable {
 public:
-    GraphicalAttributes localGraphicalAttributes;
-    TransformAttributes localTransformAttributes;
+    ~StylableElement() override;
 
-    GraphicalAttributes& GetLocalAttributes() override { return localGraphicalAttributes; }
+    GraphicalAttributes& GetLocalAttributes() override { return Local().localGraphicalAttributes; }
+    const GraphicalAttributes& ReadLocalAttributes() const override { return ReadLocal().localGraphicalAttributes; }
     bool AddStyleAttribute(std::string_view attributeName, std::string_view attributeValue) override {
-        return localGraphicalAttributes.AddAttribute(attributeName, attributeValue);
+        return Local().localGraphicalAttributes.AddAttribute(attributeName, attributeValue);
     }
-    TransformAttributes& GetLocalTransformation() override { return localTransformAttributes; }
+    TransformAttributes& GetLocalTransformation() override { return Local().localTransformAttributes; }
+    const TransformAttributes& ReadLocalTransformation() const override { return ReadLocal().localTransformAttributes; }
     bool AddTransformAttribute(std::string_view attributeName, std::string_view attributeValue) override {
-        return localTransformAttributes.AddAttribute(attributeName, attributeValue);
+        return Local().localTransformAttributes.AddAttribute(attributeName, attributeValue);
     }
 
     // core -> style -> transform
@@ -103,6 +126,17 @@ public:
 
     SVGStylable* AsStylable() override { return this; }
     SVGTransformable* AsTransformable() override { return this; }
+
+private:
+    struct LocalRecords {
+        GraphicalAttributes localGraphicalAttributes;
+        TransformAttributes localTransformAttributes;
+    };
+    LocalRecords& Local();
+    const LocalRecords& ReadLocal() const;
+
+    LocalRecords* local = nullptr;  // null until the first attribute
+    bool localOnHeap = false;       // an element outside any document has no arena
 };
 
 class GroupElement : public StylableElement {
@@ -114,6 +148,12 @@ class ClipPathElement : public StylableElement {
 public:
     // The union of this clip path's shapes, as last computed for a user of it.
     std::shared_ptr<ClipperLib::PolyTree> stencil;
+    // What `stencil` was computed for: a user in the same state takes it as it is. A clipped shape
+    // under a chain of `use` is visited thousands of times with one stencil.
+    StencilState stencilState;
+    LoggedLines stencilLog;
+    // The last intersection of `stencil` with a stencil inherited from an outer clip path.
+    std::shared_ptr<ClipperLib::PolyTree> intersectedWith, intersectionOf, intersection;
 
     std::string_view TagName() const override { return "clipPath"; }
     ClipPathElement* AsClipPath() override { return this; }

@@ -11,6 +11,7 @@
 #include "vector_import/matrix/fixed_point.h"
 #include "vector_import/reader/import_settings.h"
 #include "vector_import/reader/svg_element.h"
+#include "vector_import/triangulation/cascade_context.h"
 
 namespace Meshform {
 
@@ -21,6 +22,9 @@ public:
     // Lets a plain filled triangle skip the clipper (same triangles either way); tests turn it off
     // to compare both paths.
     static inline bool triangleFillShortcut = true;
+    // Lets a revisit in the same state repeat the last output (and a clip path its last stencil)
+    // instead of computing it again; tests turn it off to compare.
+    static inline bool reuseRevisits = true;
 
     // One outline contour in the element's own user units (before any transform).
     struct ContourPath {
@@ -43,6 +47,15 @@ public:
         PolyTreePtr fillTree;
         PolyTreePtr openStrokeTree;
         PolyTreePtr closedStrokeTree;
+        // The last visit's output (a range of the walk's lists) and the state it was drawn in, for
+        // a revisit in the same state.
+        ShapeDrawState lastState;
+        LoggedLines lastLog;
+        StencilState stencilState;  // what stencilTree was built for
+        LoggedLines stencilLog;
+        bool lastOutput = false;
+        size_t outputStart = 0;
+        size_t outputCount = 0;
     };
 
     // Made on first use and kept apart from the element: a plain filled triangle never needs it, and
@@ -74,6 +87,10 @@ public:
     static void ApplyTransformation(const PolyTreePtr& shapes, const Matrix& transformation);
 
 private:
+    bool DrawShape(const CascadeContext& context, const ImportSettings& options, MeshBuffers& mesh);
+    void RepeatOutput(MeshBuffers& mesh) const;
+    // Counts the outline's points against the walk's limit on clipping.
+    void ChargeContour(const CascadeContext& context);
     bool TryTriangleFill(const CascadeContext& context, const ImportSettings& options, MeshBuffers& mesh);
 
     std::unique_ptr<ShapeWork> work;

@@ -40,6 +40,38 @@ private:
     SVGElement& element;
 };
 
+// Takes the log lines written while it lives; Finish hands them on to the log as it was and
+// returns them, to be written again when what was computed is reused.
+class LogRecording {
+public:
+    LogRecording() {
+        outer = Log::SetSink([this](Log::Severity severity, std::string_view message) {
+            lines.emplace_back(severity, std::string(message));
+        });
+    }
+    ~LogRecording() { Finish(); }
+    LogRecording(const LogRecording&) = delete;
+    LogRecording& operator=(const LogRecording&) = delete;
+
+    LoggedLines Finish() {
+        if (!finished) {
+            finished = true;
+            Log::SetSink(std::move(outer));
+            Replay(lines);
+        }
+        return std::move(lines);
+    }
+
+    static void Replay(const LoggedLines& lines) {
+        for (const auto& [severity, message] : lines) Log::Write(severity, message);
+    }
+
+private:
+    Log::Sink outer;
+    LoggedLines lines;
+    bool finished = false;
+};
+
 std::string Label(const SVGElement& element) {
     return !element.id || element.id->empty() ? "no ID set" : "ID: " + Abbreviate(*element.id);
 }
@@ -91,6 +123,58 @@ void CheckGridRange(const PolyTreePtr& tree) {
         CheckGridRange(node->Contour);
 }
 
+// The stencil is an even-odd union: two equal copies of a path change every point's crossing count
+// by two, so they cancel. `use` repeats a shape exactly, and a clipper pass over thousands of equal
+// copies takes minutes. A path met MANY_COPIES times or more is kept once when its count is odd and
+// dropped when even; the region is the same either way. Fewer copies are left to the clipper as they
+// are, because its pieces then come out in the order they always had.
+constexpr size_t MANY_COPIES = 8;
+
+ClipperLib::Paths WithoutCancellingPairs(ClipperLib::Paths paths) {
+    std::vector<size_t> order(paths.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    const auto less = [&](size_t a, size_t b) {
+        const ClipperLib::Path &p = paths[a], &q = paths[b];
+        if (p.size() != q.size()) return p.size() < q.size();
+        for (size_t k = 0; k < p.size(); ++k) {
+            if (p[k].X != q[k].X) return p[k].X < q[k].X;
+            if (p[k].Y != q[k].Y) return p[k].Y < q[k].Y;
+        }
+        return a < b;
+    };
+    std::sort(order.begin(), order.end(), less);
+    std::vector<bool> keep(paths.size(), false);
+    bool anyCancelled = false;
+    for (size_t i = 0; i < order.size();) {
+        size_t j = i + 1;
+        while (j < order.size() && paths[order[j]] == paths[order[i]]) ++j;
+        if (j - i >= MANY_COPIES) {
+            keep[order[i]] = (j - i) % 2 == 1;  // the first copy stands for the survivor
+            anyCancelled = true;
+        } else {
+            for (size_t k = i; k < j; ++k) keep[order[k]] = true;
+        }
+        i = j;
+    }
+    if (!anyCancelled) return paths;
+    ClipperLib::Paths kept;
+    for (size_t i = 0; i < paths.size(); ++i) {
+        if (keep[i]) kept.push_back(std::move(paths[i]));
+    }
+    return kept;
+}
+
+// The clipper's own bound on coordinates (its "full range").
+bool InClipperRange(const ClipperLib::Paths& paths) {
+    constexpr ClipperLib::cInt LIMIT = 0x3FFFFFFFFFFFFFFFLL;
+    for (const ClipperLib::Path& path : paths) {
+        for (const ClipperLib::IntPoint& p : path) {
+            if (p.X > LIMIT || p.Y > LIMIT || p.X < -LIMIT || p.Y < -LIMIT) return false;
+        }
+    }
+    return true;
+}
+
 bool IsIdentity(const Matrix& m) {
     for (int i = 0; i < 3; ++i) {
         for (int j = 0; j < 3; ++j) {
@@ -122,27 +206,40 @@ bool UseElement::Triangulate(const CascadeContext& parentCascadeContext, const I
 
 std::shared_ptr<ClipperLib::PolyTree> ClipPathElement::GetStencil(const CascadeContext& userCascadeContext) {
     ActiveScope active(*this, "The clip path");
+    const StencilState state = userCascadeContext.StencilStateHere();
+    if (stencil && state.walk != 0 && state == stencilState && GraphicalElement::reuseRevisits) {
+        LogRecording::Replay(stencilLog);
+        return stencil;
+    }
+    stencilState = StencilState{};
+    LogRecording recording;
     const ImportSettings defaults;
     const ImportSettings& settings =
         ownerDocument && ownerDocument->importSettings ? *ownerDocument->importSettings : defaults;
 
-    ClipperLib::Clipper engine;
-    ClipperLib::Paths scratch;
-    size_t points = 0;
+    ClipperLib::Paths subjects, scratch;
     // The visit recurses along the clip path's own subtree (bounded by the walk's depth limit).
     const auto visit = [&](auto& self, SVGElement& node, const CascadeContext& parent) -> void {
         const CascadeContext context = parent.GatherElement(node);
         if (auto* shape = node.AsShape()) {
-            if (!shape->BuildStencil(context, settings)) throw ImportException("Building shape stencil failed");
-            if (const PolyTreePtr& tree = shape->Work().stencilTree) {
-                scratch.clear();
-                ClipperLib::PolyTreeToPaths(*tree, scratch);
-                try {
-                    engine.AddPaths(scratch, ClipperLib::ptSubject, true);
-                    for (const ClipperLib::Path& path : scratch) points += path.size();
-                } catch (const ClipperLib::clipperException&) {
-                    throw ImportException("Building shape stencil failed");
-                }
+            // A shape met again in the same state (through `use`) has its stencil already.
+            GraphicalElement::ShapeWork& w = shape->Work();
+            const StencilState here = context.StencilStateHere();
+            if (GraphicalElement::reuseRevisits && w.stencilTree && here.walk != 0 && here == w.stencilState) {
+                LogRecording::Replay(w.stencilLog);
+            } else {
+                w.stencilState = StencilState{};
+                LogRecording built;
+                if (!shape->BuildStencil(context, settings)) throw ImportException("Building shape stencil failed");
+                w.stencilLog = built.Finish();
+                w.stencilState = here;
+            }
+            if (const PolyTreePtr& tree = w.stencilTree) {
+                ClipperLib::PolyTreeToPaths(*tree, scratch);  // which empties its list first
+                // The clipper would refuse these points when they are added; refuse them here, at
+                // the shape that brings them, as it always was.
+                if (!InClipperRange(scratch)) throw ImportException("Building shape stencil failed");
+                subjects.insert(subjects.end(), scratch.begin(), scratch.end());
             }
         }
         if (auto* use = node.AsUse()) {
@@ -156,11 +253,31 @@ std::shared_ptr<ClipperLib::PolyTree> ClipPathElement::GetStencil(const CascadeC
     };
     visit(visit, *this, userCascadeContext);
 
+    const bool anyShape = !subjects.empty();
+    if (userCascadeContext.guard) {
+        size_t points = 0;
+        for (const ClipperLib::Path& path : subjects) points += path.size();
+        userCascadeContext.guard->Charge(points);
+    }
+    const ClipperLib::Paths kept = WithoutCancellingPairs(std::move(subjects));
+    size_t keptPoints = 0;
+    for (const ClipperLib::Path& path : kept) keptPoints += path.size();
+    ClipperLib::Clipper engine;
+    TriangulationUtility::MakeSimple(engine, keptPoints);
+    try {
+        engine.AddPaths(kept, ClipperLib::ptSubject, true);
+    } catch (const ClipperLib::clipperException&) {
+        throw ImportException("Building shape stencil failed");
+    }
     stencil = std::make_shared<ClipperLib::PolyTree>();
-    TriangulationUtility::MakeSimple(engine, points);
-    if (!engine.Execute(ClipperLib::ctUnion, *stencil, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd)) {
+    // Shapes that all cancel out leave an empty stencil, as the clipper makes of them: everything
+    // it clips disappears. (A clip path without any shape is no stencil at all.)
+    if (!(anyShape && kept.empty()) &&
+        !engine.Execute(ClipperLib::ctUnion, *stencil, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd)) {
         stencil.reset();
     }
+    stencilLog = recording.Finish();
+    stencilState = state;
     return stencil;
 }
 
@@ -196,6 +313,7 @@ void GraphicalElement::ApplyTransformation(const PolyTreePtr& shapes, const Matr
 bool GraphicalElement::ClipShape(const CascadeContext& context, const ImportSettings& options) {
     if (!BuildCountour(options)) return false;
     ShapeWork& w = Work();
+    ChargeContour(context);
     w.fillTree.reset();
     w.openStrokeTree.reset();
     w.closedStrokeTree.reset();
@@ -213,9 +331,17 @@ bool GraphicalElement::ClipShape(const CascadeContext& context, const ImportSett
     return true;
 }
 
+void GraphicalElement::ChargeContour(const CascadeContext& context) {
+    if (!context.guard) return;
+    size_t points = 0;
+    for (const ContourPath& contour : Work().contourPaths) points += contour.scaledPath.size();
+    context.guard->Charge(points);
+}
+
 bool GraphicalElement::BuildStencil(const CascadeContext& context, const ImportSettings& options) {
     if (!BuildCountour(options)) return false;
     ShapeWork& w = Work();
+    ChargeContour(context);
     if (!TriangulationUtility::ClipFill(w.contourPaths, *context.graphicalAttributes.clipRule, w.stencilTree)) {
         return false;
     }
@@ -265,6 +391,40 @@ bool GraphicalElement::Triangulate(const CascadeContext& parentCascadeContext, c
                                    MeshBuffers& mesh) {
     const CascadeContext context = parentCascadeContext.GatherElement(*this);
     if (TryTriangleFill(context, options, mesh)) return true;
+    ShapeDrawState state = ShapeDrawState::Of(context, mesh);
+    if (reuseRevisits && work && work->lastOutput && state.SameAs(work->lastState)) {
+        LogRecording::Replay(work->lastLog);
+        RepeatOutput(mesh);
+        return true;
+    }
+    if (work) work->lastOutput = false;
+    const size_t start = mesh.meshVertices.size();
+    LogRecording recording;
+    if (!DrawShape(context, options, mesh)) return false;
+    ShapeWork& w = Work();
+    w.lastLog = recording.Finish();
+    w.lastState = std::move(state);
+    w.lastOutput = true;
+    w.outputStart = start;
+    w.outputCount = mesh.meshVertices.size() - start;
+    return true;
+}
+
+void GraphicalElement::RepeatOutput(MeshBuffers& mesh) const {
+    // Three vertices a triangle, indices counting up: the copy is the last output moved along.
+    const size_t start = work->outputStart, count = work->outputCount;
+    const size_t first = mesh.meshVertices.size();
+    // No exact reserve here: repeated a thousand times it would defeat the lists' doubling.
+    for (size_t i = 0; i < count; ++i) {
+        const glm::vec3 vertex = mesh.meshVertices[start + i];
+        const Color color = mesh.meshVertexColors[start + i];
+        mesh.meshVertices.push_back(vertex);
+        mesh.meshVertexColors.push_back(color);
+        mesh.meshTriangles.push_back(static_cast<int>(first + i));
+    }
+}
+
+bool GraphicalElement::DrawShape(const CascadeContext& context, const ImportSettings& options, MeshBuffers& mesh) {
     if (!ClipShape(context, options)) {
         ErrorAtWarningLevel("Shape (" + Label(*this) + ") contour building failed");
         return false;
@@ -274,6 +434,7 @@ bool GraphicalElement::Triangulate(const CascadeContext& parentCascadeContext, c
         for (PolyTreePtr* tree : {&w.fillTree, &w.closedStrokeTree, &w.openStrokeTree}) {
             if (!*tree) continue;
             PolyTreePtr clipped;
+            if (context.guard) context.guard->Charge(PointCount(**tree) + PointCount(*context.clipStencil));
             TriangulationUtility::ClipStencil(**tree, *context.clipStencil, clipped);
             *tree = clipped;
         }

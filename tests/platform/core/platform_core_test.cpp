@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
+
 #include "catalogue/settings_keys.h"
 #include "store_fixtures.h"
 
@@ -32,6 +34,25 @@ TEST_F(PlatformFilesTest, WholeFileReadsAndAtomicWrites) {
     } catch (const FileError& e) {
         EXPECT_NE(std::string(e.what()).find("missing/x"), std::string::npos);
     }
+}
+
+// A folder where a file was expected is a file error like any other, naming the path and the reason.
+TEST_F(PlatformFilesTest, AFolderIsNotReadAsAFile) {
+    const std::string path = (folder.path / "pictures").string();
+    std::filesystem::create_directories(path);
+    for (const bool text : {true, false}) {
+        try {
+            if (text) {
+                FileSystem::ReadAllText(path);
+            } else {
+                FileSystem::ReadAllBytes(path);
+            }
+            ADD_FAILURE() << "no error";
+        } catch (const FileError& e) {
+            EXPECT_EQ(std::string(e.what()), "cannot read " + path + ": Is a directory");
+        }
+    }
+    EXPECT_FALSE(FileSystem::Exists(path));
 }
 
 using SettingsStoreTest = FreshStoreTest;

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "import_fixtures.h"
 #include "vector_import/attributes/import_utilities.h"
+#include "vector_import/attributes/pcre_regex.h"
 #include "vector_import/attributes/transform_attributes.h"
 #include "vector_import/matrix/matrix_utils.h"
 #include "vector_import/reader/import_error.h"
@@ -160,10 +163,133 @@ TEST(TransformAttributesTest, UseOffsetAndTransformComposeInAttributeOrder) {
         "<use xlink:href='#r' x='5' transform='scale(2)'/>"
         "<use xlink:href='#r' transform='scale(2)' x='5'/></svg>");
     const auto& children = importer->document->rootElement->children;
-    const auto& before = dynamic_cast<UseElement&>(*children[1]).localTransformAttributes.combinedTransform();
-    const auto& after = dynamic_cast<UseElement&>(*children[2]).localTransformAttributes.combinedTransform();
+    const auto& before = dynamic_cast<UseElement&>(*children[1]).ReadLocalTransformation().combinedTransform();
+    const auto& after = dynamic_cast<UseElement&>(*children[2]).ReadLocalTransformation().combinedTransform();
     EXPECT_EQ(Apply(before, 1, 0).first, 7);  // Translate(5, 0) * Scale(2, 2): scaled, then moved
     EXPECT_EQ(Apply(after, 1, 0).first, 12);  // Scale(2, 2) * Translate(5, 0): moved, then scaled
+}
+
+// The patterns lists were once scanned with: each match is one command, whose name is the letters
+// before its `(`. Kept here as the reference the one-pass scanner must agree with.
+bool ParseWithPatterns(std::string_view data, std::vector<Matrix>& out) {
+    static const PcreRegex command(R"(([a-z]+\()([\-\+\de,+.\s]*)(\)))", true);
+    static const PcreRegex name(R"(([a-z]+)(?=\())", true);
+    std::string text(data);
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    std::vector<PcreRegex::Group> groups;
+    for (const auto& match : command.FindAll(text)) {
+        const std::string_view whole = match[0].Text(text);
+        if (!name.Search(whole, 0, groups)) return false;
+        // One command alone, its white space made plain: its own scan is then trivial, and only the
+        // splitting is compared.
+        std::string arguments(match[2].Text(text));
+        for (char& c : arguments) {
+            if (c >= '\t' && c <= '\r') c = ' ';
+        }
+        const std::string single = std::string(groups[1].Text(whole)) + "(" + arguments + ")";
+        if (!TransformAttributes::ParseTransform(single, out)) return false;
+    }
+    return true;
+}
+
+std::string RandomNumber(std::mt19937& random) {
+    static const char* const forms[] = {"1", "-2", "+3",    ".5", "-.25",  "10.75", "1e2", "2E-1", "-3.5e+1",
+                                        "0", "7.", "1.5.5", "45", "0.001", "90",    "-0",  "1e",   "1e-50"};
+    return forms[random() % std::size(forms)];
+}
+
+std::string RandomList(std::mt19937& random) {
+    static const char* const names[] = {"matrix", "translate", "rotate", "scale", "skewX", "skewY",
+                                        "SCALE",  "Rotate",    "foo",    "e",     "none"};
+    static const char* const separators[] = {" ", ",", ", ", "\t", "\n", "\v", "\f", "\r", "  ,", ""};
+    static const char* const between[] = {"", " ", ",", "  ", "\n", "x", "px ", ") ", "(", "e", "1", "a b"};
+    std::string list;
+    const int commands = static_cast<int>(random() % 5);
+    for (int i = 0; i < commands; ++i) {
+        list += between[random() % std::size(between)];
+        // Mostly the commands of real pictures; now and then one the reader must refuse.
+        const size_t name = random() % (random() % 8 == 0 ? std::size(names) : 6);
+        list += names[name];
+        list += random() % 10 == 0 ? " (" : "(";
+        // The counts each command takes, and now and then any count.
+        static const int counts[] = {6, 2, 3, 2, 1, 1};
+        const int arguments = name < 6 && random() % 8 != 0
+                                  ? counts[name] - static_cast<int>(random() % 2) * (name != 0)
+                                  : static_cast<int>(random() % 8);
+        for (int a = 0; a < arguments; ++a) {
+            if (a > 0) list += separators[random() % std::size(separators)];
+            list += RandomNumber(random);
+        }
+        if (random() % 12 == 0) list += "px";
+        list += random() % 15 == 0 ? "" : ")";
+    }
+    return list;
+}
+
+// The one-pass scanner gives exactly the old patterns' answer (matrices and result) on lists as
+// pictures write them, and on their near misses.
+TEST(TransformListTest, OnePassScanAgreesWithThePatterns) {
+    std::mt19937 random(21);
+    int accepted = 0;
+    for (int i = 0; i < 20000; ++i) {
+        const std::string list = RandomList(random);
+        std::vector<Matrix> expected, got;
+        const bool expectedOk = ParseWithPatterns(list, expected);
+        const bool gotOk = TransformAttributes::ParseTransform(list, got);
+        ASSERT_EQ(gotOk, expectedOk) << list;
+        ASSERT_EQ(got.size(), expected.size()) << list;
+        for (size_t m = 0; m < got.size(); ++m) {
+            for (int r = 0; r < 3; ++r) {
+                for (int c = 0; c < 3; ++c) ASSERT_EQ(got[m](r, c), expected[m](r, c)) << list;
+            }
+        }
+        accepted += gotOk && !got.empty();
+    }
+    EXPECT_GT(accepted, 3000) << "the generator should mostly write lists that are read";
+}
+
+// Long hostile lists: each gets its answer in one pass (their times are in bench/).
+TEST(TransformListTest, LongHostileLists) {
+    const std::string ones(10000, '1');
+    const struct {
+        const char* caption;
+        std::string list;
+        bool ok;
+        size_t matrices;
+    } cases[] = {
+        {"a 10,000-digit number before a bare exponent marker", "scale(" + ones + "e)", false, 0},
+        {"a 10,000-digit number before -5", "translate(" + ones + "-5)", false, 0},
+        {"the same number read in range", "translate(0." + ones + "-5)", true, 1},
+        {"40,000 letters and a unit", std::string(40000, 'a') + "(1x", true, 0},
+        {"40,000 exponent markers", "scale(1" + std::string(40000, 'e') + ")", true, 1},
+        {"10,000 open commands",
+         [] {
+             std::string s;
+             for (int i = 0; i < 10000; ++i) s += "scale(1 ";
+             return s;
+         }(),
+         true, 0},
+        {"10,000 commands",
+         [] {
+             std::string s;
+             for (int i = 0; i < 10000; ++i) s += "translate(1) ";
+             return s;
+         }(),
+         true, 10000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.caption);
+        std::vector<Matrix> out;
+        EXPECT_EQ(TransformAttributes::ParseTransform(c.list, out), c.ok);
+        EXPECT_EQ(out.size(), c.matrices);
+    }
+    // The translation of the in-range case keeps its long number: 0.111... then -5.
+    std::vector<Matrix> out;
+    ASSERT_TRUE(TransformAttributes::ParseTransform("translate(0." + ones + "-5)", out));
+    EXPECT_FLOAT_EQ(static_cast<float>(out[0](0, 2)), 0.11111111f);
+    EXPECT_EQ(out[0](1, 2), -5);
 }
 
 }  // namespace

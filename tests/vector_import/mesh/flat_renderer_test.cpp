@@ -56,3 +56,44 @@ TEST(FlatRendererTest, SeamsAreCoveredExactlyOnceAndTheBackgroundIsTransparent) 
 }
 
 }  // namespace
+
+// However tall or wide the drawing, its flat picture keeps the asked width unless the longer side
+// would pass the bound; then both sides shrink and the image says so.
+TEST(FlatRendererTest, TheLongerSideIsBounded) {
+    const struct {
+        const char* caption;
+        glm::vec3 size;
+        int width, maxSide;
+        int expectWidth, expectHeight;
+        bool reduced;
+    } cases[] = {
+        {"square", {10, 10, 0}, 512, MAX_FLAT_SIDE, 512, 512, false},
+        {"twice as tall", {10, 20, 0}, 512, MAX_FLAT_SIDE, 512, 1024, false},
+        {"exactly at the bound", {1, 16, 0}, 512, MAX_FLAT_SIDE, 512, 8192, false},
+        {"1 by 1000", {1, 1000, 0}, 512, MAX_FLAT_SIDE, 8, 8192, true},
+        {"1 by 100000", {1, 100000, 0}, 512, MAX_FLAT_SIDE, 1, 8192, true},
+        {"a sliver 1e30 tall", {1, 1e30f, 0}, 512, MAX_FLAT_SIDE, 1, 8192, true},
+        {"wide, asked wider than the bound", {4, 1, 0}, 400, 100, 100, 25, true},
+        {"a point", {0, 0, 0}, 64, MAX_FLAT_SIDE, 64, 64, false},
+        {"no width asked", {10, 10, 0}, 0, MAX_FLAT_SIDE, 1, 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.caption);
+        Bounds bounds;
+        bounds.extents = c.size * 0.5f;
+        const FlatSize size = FlatPictureSize(bounds, c.width, c.maxSide);
+        EXPECT_EQ(size.width, c.expectWidth);
+        EXPECT_EQ(size.height, c.expectHeight);
+        EXPECT_EQ(size.reduced, c.reduced);
+    }
+
+    // The tall triangle that once asked for a 512 x 51,200,000 image: drawn 1 x 8192, filled down its
+    // wide end and empty at the tip.
+    const RgbaImage tall = Render("<svg><polygon points='0,0 1,0 0,100000' fill='#00ff00'/></svg>", 512);
+    ASSERT_EQ(tall.width, 1);
+    ASSERT_EQ(tall.height, MAX_FLAT_SIDE);
+    EXPECT_TRUE(tall.reduced);
+    EXPECT_EQ(tall.pixels.size(), size_t{4} * MAX_FLAT_SIDE);
+    EXPECT_EQ(Pixel(tall, 0, 0), (std::array<int, 4>{0, 255, 0, 255}));
+    EXPECT_EQ(Pixel(tall, 0, MAX_FLAT_SIDE - 1)[3], 0);
+}

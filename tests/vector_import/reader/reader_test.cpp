@@ -318,17 +318,17 @@ TEST_F(ReaderTest, AttributeDispatchOrder) {
     auto& rect = dynamic_cast<RectElement&>(*children[0]);
     EXPECT_EQ(rect.x, 1);
     EXPECT_EQ(rect.height, 4);
-    EXPECT_TRUE(rect.localTransformAttributes.transforms.empty());
+    EXPECT_TRUE(rect.ReadLocalTransformation().transforms.empty());
 
     auto& use = dynamic_cast<UseElement&>(*children[1]);
-    ASSERT_EQ(use.localTransformAttributes.transforms.size(), 2u);
-    EXPECT_EQ(use.localTransformAttributes.combinedTransform()(0, 2), 5);
-    EXPECT_EQ(use.localTransformAttributes.combinedTransform()(1, 2), 6);
+    ASSERT_EQ(use.ReadLocalTransformation().transforms.size(), 2u);
+    EXPECT_EQ(use.ReadLocalTransformation().combinedTransform()(0, 2), 5);
+    EXPECT_EQ(use.ReadLocalTransformation().combinedTransform()(1, 2), 6);
 
     auto& group = dynamic_cast<GroupElement&>(*children[2]);
-    EXPECT_EQ(group.localTransformAttributes.combinedTransform()(0, 2), 7);
-    EXPECT_EQ(group.localGraphicalAttributes.opacity, 0.5f);
-    EXPECT_EQ(group.localGraphicalAttributes.fillColor, (Color{1, 1, 1, 1}));
+    EXPECT_EQ(group.ReadLocalTransformation().combinedTransform()(0, 2), 7);
+    EXPECT_EQ(group.ReadLocalAttributes().opacity, 0.5f);
+    EXPECT_EQ(group.ReadLocalAttributes().fillColor, (Color{1, 1, 1, 1}));
 }
 
 TEST_F(ReaderTest, ASecondSvgStartsAFreshMainDocument) {
