@@ -79,6 +79,8 @@ public:
     // Counts what the list has been asked to show (a category, a tab, a reload): a load that ends
     // after the player moved on leaves the list alone.
     uint64_t listGeneration = 0;
+    // The ad configuration's error dialog is up, waiting for its "Retry".
+    bool adErrorWaiting = false;
 
     void ReadEditorValues(const nlohmann::json& values);
 

@@ -55,6 +55,7 @@ Task MainMenuController::AsyncStartUp() {
 void MainMenuController::LoadAdConfig() { StartCoroutine(AsyncLoadAdConfig()); }
 
 void MainMenuController::OnRetryLoadAd() {
+    adErrorWaiting = false;
     DialogManager::ShowProgressDialog();
     LoadAdConfig();
 }
@@ -71,6 +72,7 @@ Task MainMenuController::AsyncLoadAdConfig() {
     if (!MenuFeeds::Read<AdConfigs>(*config)) {
         // The game plays without ads: the catalogue still comes.
         co_await AsyncShowError(GlobalConstant::ERROR_LOAD_AD_CONFIG, &MainMenuController::OnRetryLoadAd);
+        adErrorWaiting = true;
     } else if (AdManager::instance && AdManager::instance->LoadConfiguration(config->text())) {
         AdManager::instance->InitializeAd();
     }
@@ -157,6 +159,10 @@ Task MainMenuController::AsyncLoadGameData() {
     }
     PanelBlockTouchController::AnimateFadeOut();
     DialogManager::CloseProgressDialog();
+    // Closing the progress dialog closes the dialogs' panel: an ad error still waiting for its
+    // "Retry" is shown again, or it could not be tapped.
+    if (adErrorWaiting)
+        DialogManager::ShowErrorDialog(GlobalConstant::ERROR_LOAD_AD_CONFIG, "Retry", [this] { OnRetryLoadAd(); });
     if (SettingsController::instance) SettingsController::instance->StartBackgroundMusic();
 }
 
