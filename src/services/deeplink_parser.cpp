@@ -118,6 +118,9 @@ std::string JoinClaimIds(const std::vector<int32_t>& ids) {
 }
 
 std::string BonusListAddress(const std::string& base, const std::string& name) {
+    // Encoded, a separator is still one to the many servers that decode a path before they look it
+    // up ("a%2F..%2F..%2Fx" is "../x" there): such names are refused.
+    if (name.find_first_of("/\\") != std::string::npos) return "";
     const std::string segment = Url::EncodeSegment(name);
     if (segment.empty() || base.empty()) return "";
     return base + (base.back() == '/' ? "" : "/") + segment + ".json";

@@ -29,7 +29,7 @@ std::string JoinClaimIds(const std::vector<int32_t>& ids);
 
 // Where the list NAME lies under `base` (an absolute address): the name percent-encoded as one
 // path segment, so that it cannot climb out of the folder or start a query, then ".json". Empty
-// when the name names no file there ("", ".", "..").
+// when the name names no file there ("", ".", "..", or a name with a "/" or "\\").
 std::string BonusListAddress(const std::string& base, const std::string& name);
 
 }  // namespace DeeplinkParser

@@ -7,6 +7,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -105,8 +106,10 @@ std::string LinkSocket::PathFor(const std::string& dataFolder, std::string& erro
         }
     }
     std::error_code ignored;
-    const std::filesystem::path canonical = std::filesystem::weakly_canonical(dataFolder, ignored);
-    return folder + "/shardlume-" + Fingerprint(canonical.empty() ? dataFolder : canonical.string()) + ".sock";
+    std::string canonical = std::filesystem::weakly_canonical(dataFolder, ignored).string();
+    if (canonical.empty()) canonical = dataFolder;
+    while (canonical.size() > 1 && canonical.back() == '/') canonical.pop_back();
+    return folder + "/shardlume-" + Fingerprint(canonical) + ".sock";
 }
 
 LinkSocket::HandOver LinkSocket::Send(const std::string& path, const std::string& link, std::string& error) {
@@ -124,7 +127,8 @@ LinkSocket::HandOver LinkSocket::Send(const std::string& path, const std::string
         setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
         setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
         std::string answer;
-        if (SendAll(fd, link.data(), link.size()) && shutdown(fd, SHUT_WR) == 0) {
+        const std::string message = std::to_string(link.size()) + "\n" + link;
+        if (SendAll(fd, message.data(), message.size()) && shutdown(fd, SHUT_WR) == 0) {
             char buffer[32];
             for (ssize_t n; answer.size() < sizeof buffer && (n = recv(fd, buffer, sizeof buffer, 0)) != 0;) {
                 if (n < 0 && errno == EINTR) continue;
@@ -231,23 +235,49 @@ void LinkSocket::Accept() {
 
 bool LinkSocket::Read(Peer& peer) {
     char buffer[4096];
+    bool ended = false;
     for (;;) {
         const ssize_t n = recv(peer.fd, buffer, sizeof buffer, 0);
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return errno != EAGAIN && errno != EWOULDBLOCK;
-        if (n == 0) break;
-        if (peer.bytes.size() + static_cast<size_t>(n) > MAX_LINK_BYTES) {
-            Log::Warning("deep link: a handed-over link longer than " + std::to_string(MAX_LINK_BYTES) +
-                         " bytes was refused");
-            send(peer.fd, ANSWER_TOO_LONG, std::strlen(ANSWER_TOO_LONG), MSG_NOSIGNAL | MSG_DONTWAIT);
-            return true;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+        if (n <= 0) {
+            ended = true;
+            break;
         }
         peer.bytes.append(buffer, static_cast<size_t>(n));
+        if (peer.bytes.size() > MAX_LINK_BYTES + HEADER_BYTES) break;
+    }
+    // The length first, so that a launch that went away halfway hands over no half link.
+    const size_t newline = peer.bytes.find('\n');
+    if (newline == std::string::npos || newline == 0 || newline > HEADER_BYTES) {
+        if (!ended && newline == std::string::npos && peer.bytes.size() <= HEADER_BYTES) return false;
+        Log::Warning("deep link: a hand-over that is not a link was dropped");
+        return true;
+    }
+    size_t length = 0;
+    for (size_t i = 0; i < newline; ++i) {
+        const char c = peer.bytes[i];
+        if (c < '0' || c > '9') {
+            Log::Warning("deep link: a hand-over that is not a link was dropped");
+            return true;
+        }
+        length = std::min(length * 10 + static_cast<size_t>(c - '0'), MAX_LINK_BYTES + 1);
+    }
+    if (length > MAX_LINK_BYTES) {
+        Log::Warning("deep link: a handed-over link longer than " + std::to_string(MAX_LINK_BYTES) +
+                     " bytes was refused");
+        send(peer.fd, ANSWER_TOO_LONG, std::strlen(ANSWER_TOO_LONG), MSG_NOSIGNAL | MSG_DONTWAIT);
+        return true;
+    }
+    if (peer.bytes.size() - newline - 1 < length) {
+        if (ended) Log::Warning("deep link: a launch went away before its whole link arrived");
+        return ended;
     }
     send(peer.fd, ANSWER_TAKEN, std::strlen(ANSWER_TAKEN), MSG_NOSIGNAL | MSG_DONTWAIT);
-    if (!peer.bytes.empty()) {
+    std::string link = peer.bytes.substr(newline + 1, length);
+    if (!link.empty()) {
         Log::Info("deep link: a later launch handed over a link");
-        DeepLinks::Open(std::move(peer.bytes));
+        DeepLinks::Open(std::move(link));
     }
     return true;
 }

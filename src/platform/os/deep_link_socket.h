@@ -14,6 +14,8 @@
 class LinkSocket : public DeepLinks::Source {
 public:
     static constexpr size_t MAX_LINK_BYTES = 8192;
+    // A hand-over is the link's length in decimal, a line feed, and the link.
+    static constexpr size_t HEADER_BYTES = 12;
     // Hand-overs read at the same time; more wait in the listen queue.
     static constexpr size_t MAX_READING = 16;
     // A launch that connected but sends nothing is cut off after this.
