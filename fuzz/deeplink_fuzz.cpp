@@ -17,8 +17,8 @@ void CheckAddress(const BonusClaim& claim) {
     if (address.rfind(FOLDER, 0) != 0 || file.size() <= 5 || file.substr(file.size() - 5) != ".json") __builtin_trap();
     // Nothing a server could read as a separator, a query, a fragment or a dot segment.
     for (const char c : file.substr(0, file.size() - 5)) {
-        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                           c == '-' || c == '.' || c == '_' || c == '~' || c == '%';
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+                           c == '.' || c == '_' || c == '~' || c == '%';
         if (!plain) __builtin_trap();
     }
     const std::string stem = file.substr(0, file.size() - 5);

@@ -42,18 +42,18 @@ namespace {
 
 int Usage(const std::string& problem) {
     std::fprintf(stderr,
-                 "shardlume: %s\nusage: shardlume [LINK] [--puzzle FILE.svg | --play-record FILE.json | --ui-gallery] "
+                 "shardlume: %s\nusage: shardlume [--puzzle FILE.svg | --play-record FILE.json | --ui-gallery] "
                  "[--tutorial-index K] [--seed N] "
                  "[--frames N]\n"
                  "       [--list-feed FILE.json|URL] [--catalogue BASE] [--today yyyyMMdd] [--set KEY=VALUE ...]\n"
                  "       [--screenshot FILE.png [--screenshot-frame N]] [--script FILE] [--size WxH] [--fixed-step S]\n"
-                 "       [--dump-ui FILE.json] [--sample-video]\n"
+                 "       [--dump-ui FILE.json] [--sample-video] [LINK]\n"
                  "  --catalogue BASE   the catalogue's http://, https:// or file:// address or folder (also\n"
                  "                     SHARDLUME_CATALOGUE; the flag wins); default: the demo catalogue\n"
                  "  --today yyyyMMdd   plays that calendar day; the time of day runs on\n"
                  "  --set KEY=VALUE    writes a settings key first (an integer when VALUE is one, else text);\n"
                  "                     --set TUT_COMPLETED_KEY=1 skips the tutorial\n"
-                 "  LINK               a bonus link (shardlume://NAME?id=N); while the game runs, it goes to that game\n",
+                 "  LINK               a bonus link, shardlume://NAME?id=N (to the game running, if one is)\n",
                  problem.c_str());
     return 2;
 }

@@ -61,7 +61,9 @@ void ResolveAddresses(std::vector<GameData>& records, const std::string& listAdd
     PictureCells::ConfineAddresses(records, listAddress);
 }
 
-bool Contains(const std::vector<int32_t>& ids, int32_t id) { return std::find(ids.begin(), ids.end(), id) != ids.end(); }
+bool Contains(const std::vector<int32_t>& ids, int32_t id) {
+    return std::find(ids.begin(), ids.end(), id) != ids.end();
+}
 
 }  // namespace
 

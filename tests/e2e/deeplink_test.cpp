@@ -56,7 +56,9 @@ bool Shows(const nlohmann::json& dump, const std::string& text) {
 
 // From the menu: the category bar dragged to its end and the bonus category (the last) chosen.
 std::string OpenBonusCategory(int at, const fs::path& shot) {
-    const auto line = [&](int frame, const std::string& what) { return std::to_string(at + frame) + " " + what + "\n"; };
+    const auto line = [&](int frame, const std::string& what) {
+        return std::to_string(at + frame) + " " + what + "\n";
+    };
     std::string s = line(0, "down 500 585");
     for (int i = 1; i <= 5; ++i) s += line(i, "move " + std::to_string(500 - 90 * i) + " 585");
     s += line(6, "up 50 585");
@@ -77,8 +79,8 @@ protected:
 
     // The environment every launch shares: one player, one runtime folder.
     std::string Environment() const {
-        return "SDL_AUDIODRIVER=dummy SHARDLUME_ASSETS=" + Quote(SHARDLUME_ASSETS) + " SHARDLUME_HOME=" +
-               Quote(home.string()) + " XDG_RUNTIME_DIR=" + Quote(run.string());
+        return "SDL_AUDIODRIVER=dummy SHARDLUME_ASSETS=" + Quote(SHARDLUME_ASSETS) +
+               " SHARDLUME_HOME=" + Quote(home.string()) + " XDG_RUNTIME_DIR=" + Quote(run.string());
     }
     std::string Game(const std::string& script, const std::string& more = "") const {
         const fs::path file = folder.path / ("script-" + std::to_string(std::hash<std::string>()(script)));
@@ -109,15 +111,15 @@ TEST_F(DeeplinkE2e, ASecondLaunchWithALinkHandsItToTheRunningGameAndEnds) {
                          << "for i in $(seq 600); do [ -e " << Quote(fs::path(ready).replace_extension(".json"))
                          << " ] && break; sleep 0.1; done\n"
                          << "start=$(date +%s%N)\n"
-                         << "env -u DISPLAY SDL_VIDEODRIVER=none " << Quote(SHARDLUME_PATH) << " " << Quote(LINK) << " >"
-                         << Quote((folder.path / "second.log").string()) << " 2>&1\n"
+                         << "env -u DISPLAY SDL_VIDEODRIVER=none " << Quote(SHARDLUME_PATH) << " " << Quote(LINK)
+                         << " >" << Quote((folder.path / "second.log").string()) << " 2>&1\n"
                          << "echo $? >" << Quote((folder.path / "second.status").string()) << "\n"
                          << "echo $(( ($(date +%s%N) - start) / 1000000 )) >"
                          << Quote((folder.path / "second.ms").string()) << "\n"
                          << "sleep 0.5; touch " << Quote(go.string()) << "\n"
                          << "wait $first\n";
-    const RunResult both = RunTool("env", Environment() + " xvfb-run -a -s '-screen 0 1024x1024x24' sh " +
-                                              Quote(shell.string()));
+    const RunResult both =
+        RunTool("env", Environment() + " xvfb-run -a -s '-screen 0 1024x1024x24' sh " + Quote(shell.string()));
     ASSERT_EQ(both.status, 0) << both.output;
     const std::string first = ReadText(folder.path / "first.log"), second = ReadText(folder.path / "second.log");
     EXPECT_EQ(ReadText(folder.path / "second.status"), "0\n") << second;
@@ -160,8 +162,8 @@ TEST_F(DeeplinkE2e, ALinkOnTheCommandLineIsClaimedOnceAndItsPicturesStayAfterARe
         const std::string script = "1 wait MainMenu/PnlBottom/BottomMenu/Library\n20 shot " + toast.string() + "\n" +
                                    OpenBonusCategory(150, bonus) + "300 quit\n";
         server->ClearLog();
-        const RunResult run = RunTool("env", Environment() + " xvfb-run -a -s '-screen 0 1024x1024x24' " +
-                                                 Game(script, Quote(LINK)));
+        const RunResult run =
+            RunTool("env", Environment() + " xvfb-run -a -s '-screen 0 1024x1024x24' " + Game(script, Quote(LINK)));
         ASSERT_EQ(run.status, 0) << run.output;
         EXPECT_TRUE(Shows(ReadDump(toast), std::string(pass) == "first" ? SUCCESS : CLAIMED)) << run.output;
         EXPECT_EQ(server->Requests("/bonus/winter-gift.json"), std::string(pass) == "first" ? 1 : 0);
@@ -179,9 +181,9 @@ TEST(DeeplinkInstall, TheDesktopEntryRegistersTheSchemeWithTheProgramsRealPath) 
     const fs::path program = odd / "shardlume";
     std::ofstream(program) << "#!/bin/sh\n";
     fs::permissions(program, fs::perms::owner_all);
-    const std::string env = "HOME=" + Quote(folder.path.string()) + " XDG_DATA_HOME=" +
-                            Quote((folder.path / "data").string()) + " XDG_CONFIG_HOME=" +
-                            Quote((folder.path / "config").string());
+    const std::string env = "HOME=" + Quote(folder.path.string()) +
+                            " XDG_DATA_HOME=" + Quote((folder.path / "data").string()) +
+                            " XDG_CONFIG_HOME=" + Quote((folder.path / "config").string());
     const RunResult run = RunTool("env", env + " " + Quote(SHARDLUME_SOURCE_DIR "/tools/install_desktop.sh") + " " +
                                              Quote(program.string()) + " " + Quote((odd / "assets").string()));
     ASSERT_EQ(run.status, 0) << run.output;
@@ -217,8 +219,8 @@ TEST(DeeplinkInstall, TheDesktopEntryRegistersTheSchemeWithTheProgramsRealPath) 
         }
     }
     arguments.push_back(current);
-    const std::vector<std::string> expected = {"env", "SHARDLUME_ASSETS=" + (odd / "assets").string(),
-                                               program.string(), "%u"};
+    const std::vector<std::string> expected = {"env", "SHARDLUME_ASSETS=" + (odd / "assets").string(), program.string(),
+                                               "%u"};
     EXPECT_EQ(arguments, expected) << exec;
 
     const RunResult bad = RunTool("env", env + " " + Quote(SHARDLUME_SOURCE_DIR "/tools/install_desktop.sh") + " " +

@@ -261,8 +261,7 @@ TEST_F(DeeplinkHandlerTest, WithoutAConnectionOnlyListsOnThisDeviceAreFetched) {
         EXPECT_EQ(ClaimFile(), "7");
         WaitToastsOut();
     }
-    EXPECT_EQ(GlobalData::localBonusDataList->dataList[0].thumbUrl,
-              Url::FromPath(site.path.string()) + "/thumbs/a.png")
+    EXPECT_EQ(GlobalData::localBonusDataList->dataList[0].thumbUrl, Url::FromPath(site.path.string()) + "/thumbs/a.png")
         << "a list read from files keeps its file addresses";
 }
 
@@ -320,10 +319,28 @@ std::string Decoded(const std::string& path) {
 // decoding server would split at a separator) are not asked for.
 TEST_F(DeeplinkHandlerTest, HostileNamesNeverLeaveTheBonusFolderOfTheServer) {
     const std::vector<std::string> names = {
-        "../categories",   "..",  ".",   "secret/list", "a/../../categories", "%2e%2e/categories",
-        "..%2Fcategories", "a?b", "a#b", "%",           "spring%00",          "spring\r\nHost: evil",
-        std::string("a\0b", 3), "\x01\x7f", " ", "..\\categories", "spring/", "//evil.example.org/x",
-        "@evil",           "%2e%2e", "..json", "spring.json?x=",
+        "../categories",
+        "..",
+        ".",
+        "secret/list",
+        "a/../../categories",
+        "%2e%2e/categories",
+        "..%2Fcategories",
+        "a?b",
+        "a#b",
+        "%",
+        "spring%00",
+        "spring\r\nHost: evil",
+        std::string("a\0b", 3),
+        "\x01\x7f",
+        " ",
+        "..\\categories",
+        "spring/",
+        "//evil.example.org/x",
+        "@evil",
+        "%2e%2e",
+        "..json",
+        "spring.json?x=",
     };
     for (const std::string& name : names) {
         SCOPED_TRACE(name);

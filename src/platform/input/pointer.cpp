@@ -99,7 +99,8 @@ std::optional<PointerScript> PointerScript::Parse(const std::string& text, std::
         if (!(fields >> frame >> kind >> x >> y) || (fields >> rest) || frame < 0 ||
             (kind != "down" && kind != "move" && kind != "up")) {
             error = "line " + std::to_string(number) +
-                    ": expected FRAME down|move|up X Y, FRAME tap|key|wait|wait-file|shot NAME, FRAME link LINK or FRAME quit, "
+                    ": expected FRAME down|move|up X Y, FRAME tap|key|wait|wait-file|shot NAME, FRAME link LINK or "
+                    "FRAME quit, "
                     "got \"" +
                     line + "\"";
             return std::nullopt;
