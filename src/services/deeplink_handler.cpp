@@ -28,7 +28,8 @@ bool ServedFromThisDevice(const std::string& address) {
     host = host.substr(host.find('@') + 1);
     if (host.rfind("[::1]", 0) == 0) return true;
     host = host.substr(0, host.find(':'));
-    return host == "localhost" || host.rfind("127.", 0) == 0;
+    const bool numeric = host.find_first_not_of("0123456789.") == std::string::npos;
+    return host == "localhost" || (numeric && host.rfind("127.", 0) == 0);
 }
 
 // Only a list with pictures counts: an error page, an HTTP error, text that is not a list or an

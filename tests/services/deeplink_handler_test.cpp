@@ -13,6 +13,7 @@
 #include "catalogue/catalogue_base.h"
 #include "catalogue/global_data.h"
 #include "catalogue_server.h"
+#include "platform/core/log.h"
 #include "platform/net/http.h"
 #include "platform/net/url.h"
 #include "platform/os/deep_link.h"
@@ -243,11 +244,20 @@ TEST_F(DeeplinkHandlerTest, ADownloadThatGivesNoPicturesIsANetworkErrorAndTheIdS
 TEST_F(DeeplinkHandlerTest, WithoutAConnectionOnlyListsOnThisDeviceAreFetched) {
     handler->internetReachable = [] { return false; };
     std::string error;
-    ASSERT_TRUE(CatalogueBase::Set("https://bonus.example.org/", error)) << error;
-    Open("shardlume://spring?id=7");
-    EXPECT_EQ(Toasts(), std::vector<std::string>{NETWORK});
-    EXPECT_EQ(ClaimFile(), "(none)");
-    WaitToastsOut();
+    for (const char* elsewhere : {"https://bonus.example.org/", "http://127.0.0.1.example.org/"}) {
+        SCOPED_TRACE(elsewhere);
+        ASSERT_TRUE(CatalogueBase::Set(elsewhere, error)) << error;
+        std::vector<std::string> logged;
+        const Log::Sink previous =
+            Log::SetSink([&](Log::Severity, std::string_view line) { logged.emplace_back(line); });
+        Open("shardlume://spring?id=7");
+        Log::SetSink(previous);
+        EXPECT_NE(std::find(logged.begin(), logged.end(), "deep link: no internet connection"), logged.end())
+            << "stopped before any request";
+        EXPECT_EQ(Toasts(), std::vector<std::string>{NETWORK});
+        EXPECT_EQ(ClaimFile(), "(none)");
+        WaitToastsOut();
+    }
     Open("shardlume://");
     EXPECT_EQ(Toasts(), std::vector<std::string>{NETWORK}) << "told before the link is even read";
     WaitToastsOut();

@@ -47,16 +47,24 @@ int Mode(const fs::path& path) {
     return lstat(path.c_str(), &s) == 0 ? static_cast<int>(s.st_mode & 0777) : -1;
 }
 
-// A raw peer: connects, writes `bytes`, ends its side and reads the answer.
-std::string RawSend(const std::string& path, const std::string& bytes, bool finish = true) {
+// A socket connected to `path` (or bound there, for a game that is gone); -1 when that fails.
+int RawSocket(const std::string& path, bool bindInstead = false) {
     const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
     std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
-    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    const auto* a = reinterpret_cast<sockaddr*>(&address);
+    if ((bindInstead ? bind(fd, a, sizeof address) : connect(fd, a, sizeof address)) != 0) {
         close(fd);
-        return "(no connection)";
+        return -1;
     }
+    return fd;
+}
+
+// A raw peer: connects, writes `bytes`, ends its side and reads the answer.
+std::string RawSend(const std::string& path, const std::string& bytes) {
+    const int fd = RawSocket(path);
+    if (fd < 0) return "(no connection)";
     timeval limit{5, 0};
     setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
     for (size_t sent = 0; sent < bytes.size();) {
@@ -64,7 +72,7 @@ std::string RawSend(const std::string& path, const std::string& bytes, bool fini
         if (n <= 0) break;
         sent += static_cast<size_t>(n);
     }
-    if (finish) shutdown(fd, SHUT_WR);
+    shutdown(fd, SHUT_WR);
     std::string answer;
     char buffer[64];
     for (ssize_t n; (n = recv(fd, buffer, sizeof buffer, 0)) > 0;) answer.append(buffer, static_cast<size_t>(n));
@@ -161,11 +169,8 @@ TEST_F(LinkSocketTest, ALinkHandedOverReachesTheRunningGameWhichAnswers) {
 TEST_F(LinkSocketTest, ASocketLeftByAGameThatIsGoneIsReplaced) {
     {
         // A game killed before it could remove its socket.
-        const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
-        ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        const int fd = RawSocket(path, true);
+        ASSERT_GE(fd, 0);
         close(fd);
     }
     ASSERT_TRUE(fs::exists(path));
@@ -216,14 +221,10 @@ TEST_F(LinkSocketTest, TooLongSilentAndEmptyHandOversAreRefusedWithoutHoldingUpO
     // A peer that connects, sends half a link and waits.
     std::atomic<bool> release{false};
     std::thread silent([&] {
-        const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
-        if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
-            send(fd, "30\nshardlume://", 15, MSG_NOSIGNAL);
-            while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
+        const int fd = RawSocket(path);
+        if (fd < 0) return;
+        send(fd, "30\nshardlume://", 15, MSG_NOSIGNAL);
+        while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(5));
         close(fd);
     });
     for (int i = 0; i < 200 && game->Reading() == 0; ++i) {
