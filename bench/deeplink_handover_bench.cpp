@@ -76,7 +76,8 @@ void BM_SecondLaunchOfTheBinary(benchmark::State& state) {
     const std::string path = LinkSocket::PathFor(folder.path.string() + "/data", error);
     Listening game(path);
     if (!game.socket) return state.SkipWithError(error.c_str());
-    const std::string command = std::string("'") + SHARDLUME_PATH + "' 'shardlume://winter-gift?id=20261224' >/dev/null";
+    const std::string command =
+        std::string("'") + SHARDLUME_PATH + "' 'shardlume://winter-gift?id=20261224' >/dev/null";
     for (auto _ : state) {
         if (std::system(command.c_str()) != 0) return state.SkipWithError("the second launch failed");
     }
