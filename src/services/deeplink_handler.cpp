@@ -1,6 +1,7 @@
 #include "services/deeplink_handler.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <optional>
 
 #include "catalogue/catalogue_base.h"
@@ -105,7 +106,13 @@ Task KelvaneDeeplinkHandler::ProcessHttpScheme(std::string deepLinkUrl) {
 }
 
 Task KelvaneDeeplinkHandler::AsyncClaim(std::string name, int32_t id) {
-    if (Contains(LoadLocalCacheBonus(), id)) {
+    // Claims that cannot be read cannot be kept either: writing the new id alone would lose them.
+    const std::optional<std::vector<int32_t>> claimed = ReadClaims();
+    if (!claimed) {
+        Toast(GlobalConstant::ERROR_NETWORK);
+        co_return;
+    }
+    if (Contains(*claimed, id)) {
         Toast(GlobalConstant::ERROR_BONUS_HAS_CLAIMED);
         co_return;
     }
@@ -125,8 +132,12 @@ Task KelvaneDeeplinkHandler::AsyncClaim(std::string name, int32_t id) {
         co_return;
     }
     // Another link with this id may have been claimed while this one downloaded.
-    std::vector<int32_t> ids = LoadLocalCacheBonus();
-    if (Contains(ids, id)) {
+    std::optional<std::vector<int32_t>> ids = ReadClaims();
+    if (!ids) {
+        Toast(GlobalConstant::ERROR_NETWORK);
+        co_return;
+    }
+    if (Contains(*ids, id)) {
         Toast(GlobalConstant::ERROR_BONUS_HAS_CLAIMED);
         co_return;
     }
@@ -136,21 +147,27 @@ Task KelvaneDeeplinkHandler::AsyncClaim(std::string name, int32_t id) {
     std::vector<GameData>& bonus = GlobalData::localBonusDataList->dataList;
     bonus.insert(bonus.begin(), list->dataList.begin(), list->dataList.end());
     GlobalData::SaveLocalBonus();
-    ids.insert(ids.begin(), id);
-    SaveLocalCacheBonus(SerialListBonusID(ids));
+    ids->insert(ids->begin(), id);
+    SaveLocalCacheBonus(SerialListBonusID(*ids));
     Log::Info("deep link: bonus \"" + name + "\" claimed with id " + std::to_string(id) + ", " +
               std::to_string(list->dataList.size()) + " pictures");
     Toast(GlobalConstant::ERROR_CLAIMED_BONUS_SUCCESS);
 }
 
 std::vector<int32_t> KelvaneDeeplinkHandler::LoadLocalCacheBonus() {
+    return ReadClaims().value_or(std::vector<int32_t>{});
+}
+
+std::optional<std::vector<int32_t>> KelvaneDeeplinkHandler::ReadClaims() {
     const std::string path = FileSystem::DataPath(CACHE_BONUS);
-    if (!FileSystem::Exists(path)) return {};
+    std::error_code missing;
+    if (!std::filesystem::exists(path, missing)) return std::vector<int32_t>{};
     try {
+        if (!FileSystem::Exists(path)) throw FileError(path + ": not a file");
         return DeeplinkParser::ParseClaimIds(FileSystem::ReadAllText(path));
     } catch (const FileError& e) {
-        Log::Error(std::string("deep link: ") + e.what());
-        return {};
+        Log::Error(std::string("deep link: the claimed ids cannot be read: ") + e.what());
+        return std::nullopt;
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,5 +44,7 @@ public:
 
 private:
     Task AsyncClaim(std::string name, int32_t id);
+    // None when the file is there but cannot be read.
+    static std::optional<std::vector<int32_t>> ReadClaims();
     static void Toast(const char* message);
 };

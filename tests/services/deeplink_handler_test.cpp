@@ -240,6 +240,19 @@ TEST_F(DeeplinkHandlerTest, ADownloadThatGivesNoPicturesIsANetworkErrorAndTheIdS
     }
 }
 
+// The mend: claimed ids that cannot be read are not written over with the new one alone (every
+// earlier link would be claimable again); the link says it failed and nothing is stored.
+TEST_F(DeeplinkHandlerTest, ClaimedIdsThatCannotBeReadAreNotWrittenOver) {
+    const fs::path claims = FileSystem::DataPath(KelvaneDeeplinkHandler::CACHE_BONUS);
+    fs::create_directories(claims / "unreadable");
+    Open("shardlume://spring?id=7");
+    EXPECT_EQ(Toasts(), std::vector<std::string>{NETWORK});
+    EXPECT_TRUE(BonusRequests().empty());
+    EXPECT_TRUE(fs::is_directory(claims / "unreadable"));
+    EXPECT_TRUE(BonusIds().empty());
+    EXPECT_TRUE(KelvaneDeeplinkHandler::LoadLocalCacheBonus().empty());
+}
+
 // Without any connection the link stops at once, unless the bonus lists are on this device.
 TEST_F(DeeplinkHandlerTest, WithoutAConnectionOnlyListsOnThisDeviceAreFetched) {
     handler->internetReachable = [] { return false; };
