@@ -8,6 +8,12 @@
 
 inline size_t allocations = 0;
 
+// GCC sees free() on memory from this operator new once both are inlined and takes it for a
+// mismatch; here they are one pair by construction.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+
 void* operator new(size_t size) {
     ++allocations;
     if (void* p = std::malloc(size ? size : 1)) return p;

@@ -4,7 +4,8 @@
 // ends the run on the first frame where a tap on the library tab would reach it (the progress dialog
 // closed, the cover faded out). The time is from the spawn to the exit, so it holds the process's
 // start and end on top of the start-up chain: an upper bound of exec-to-interactive. Two catalogues:
-// the built-in demo one (file://, as `./x play`) and the same over HTTP on 127.0.0.1.
+// the built-in demo one (file://, as `./x play`) and the same over HTTP on 127.0.0.1; and a run that
+// ends on its first frame, which shows what the process, the window and the menu's build cost alone.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <spawn.h>
@@ -14,12 +15,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "catalogue_server.h"
+#include "temp_folder.h"
 
 extern char** environ;
 
@@ -30,18 +31,6 @@ constexpr const char* READY = "MainMenu/PnlBottom/BottomMenu/Library";
 // The demo catalogue's own day, so that its daily pictures and cards are all in.
 constexpr const char* TODAY = "20261223";
 
-struct Folder {
-    std::filesystem::path path;
-    Folder() {
-        path = std::filesystem::temp_directory_path() / ("shardlume-bench-" + std::to_string(std::random_device()()));
-        std::filesystem::create_directories(path);
-    }
-    ~Folder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-};
-
 struct Run {
     int status = -1;
     double seconds = 0;
@@ -49,7 +38,7 @@ struct Run {
 };
 
 // The game with `arguments`, its data under `home`; stdout and stderr into a file read back after.
-Run Launch(const Folder& folder, const std::string& home, std::vector<std::string> arguments) {
+Run Launch(const TempFolder& folder, const std::string& home, std::vector<std::string> arguments) {
     const std::string log = (folder.path / "run.log").string();
     std::vector<std::string> environment = {"SHARDLUME_HOME=" + home, "SHARDLUME_ASSETS=" SHARDLUME_ASSETS,
                                             "SDL_AUDIODRIVER=dummy"};
@@ -84,13 +73,18 @@ Run Launch(const Folder& folder, const std::string& home, std::vector<std::strin
     return run;
 }
 
-// The catalogue base: the demo folder (empty) or a loopback server's address.
-void ColdStart(benchmark::State& state, const std::string& catalogue) {
-    Folder folder;
+// The catalogue base: the demo folder (empty) or a loopback server's address. `firstFrame`: the run
+// ends on its first frame instead, the floor that the process, its window and the menu's build set.
+void ColdStart(benchmark::State& state, const std::string& catalogue, bool firstFrame = false) {
+    TempFolder folder;
     const std::string home = (folder.path / "home").string();
     const std::string ready = (folder.path / "ready.txt").string();
     const std::string warm = (folder.path / "warm.txt").string();
-    std::ofstream(ready) << "1 wait " << READY << "\n1 quit\n";
+    if (firstFrame) {
+        std::ofstream(ready) << "1 quit\n";
+    } else {
+        std::ofstream(ready) << "1 wait " << READY << "\n1 quit\n";
+    }
     // The warm-up lets the first category's list and its visible thumbnails reach the cache.
     std::ofstream(warm) << "1 wait " << READY << "\n120 quit\n";
     std::vector<std::string> common = {"--today", TODAY, "--frames", "3000"};
@@ -115,6 +109,7 @@ void ColdStart(benchmark::State& state, const std::string& catalogue) {
 }
 
 void BM_ColdStartToInteractiveMenu_DemoCatalogue(benchmark::State& state) { ColdStart(state, ""); }
+void BM_ColdStartToFirstFrame_DemoCatalogue(benchmark::State& state) { ColdStart(state, "", true); }
 
 void BM_ColdStartToInteractiveMenu_LoopbackHttp(benchmark::State& state) {
     CatalogueServer server(std::filesystem::path(SHARDLUME_ASSETS) / "catalogue");
@@ -124,6 +119,7 @@ void BM_ColdStartToInteractiveMenu_LoopbackHttp(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_ColdStartToInteractiveMenu_DemoCatalogue)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ColdStartToFirstFrame_DemoCatalogue)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ColdStartToInteractiveMenu_LoopbackHttp)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 BENCHMARK_MAIN();

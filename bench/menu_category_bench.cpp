@@ -6,7 +6,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <random>
 
 #include "app/svg_sprites.h"
 #include "catalogue/global_data.h"
@@ -19,24 +18,13 @@
 #include "platform/ui/ui_dump.h"
 #include "puzzle/game_state.h"
 #include "screens/main_menu.h"
+#include "temp_folder.h"
 #include "vector_import/reader/global_settings.h"
 
 namespace {
 
 constexpr double STEP = 1.0 / 60;
 constexpr const char* BAR = "MainMenu/TopPanel/CategoryBar/Content/Category";
-
-struct Folder {
-    std::filesystem::path path;
-    Folder() {
-        path = std::filesystem::temp_directory_path() / ("shardlume-bench-" + std::to_string(std::random_device()()));
-        std::filesystem::create_directories(path);
-    }
-    ~Folder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path, ignored);
-    }
-};
 
 // Frames until `done`, at most `limit`; the count, or -1.
 template <typename Done>
@@ -67,7 +55,7 @@ bool Shows(int index) {
 }
 
 void BM_SwitchToACachedCategory(benchmark::State& state) {
-    Folder folder;
+    TempFolder folder;
     FileSystem::SetFolders((folder.path / "data").string(), (folder.path / "cache").string());
     FileSystem::SetAssetsFolder(SHARDLUME_ASSETS);
     Meshform::GlobalSettings::current = std::make_shared<Meshform::GlobalSettings>();

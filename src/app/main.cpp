@@ -13,7 +13,6 @@
 #include "app/puzzle_screen.h"
 #include "app/svg_sprites.h"
 #include "app/ui_gallery.h"
-#include "catalogue/catalogue_base.h"
 #include "imaging/util.h"
 #include "platform/backends/sdl_gl/desktop_backend.h"
 #include "platform/backends/sdl_gl/desktop_services.h"
@@ -149,8 +148,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "shardlume: %s\n", error.c_str());
         return 1;
     }
-    // A catalogue on this device names its pictures by file:// addresses; one from a server may not.
-    if (CatalogueBase::IsLocal()) GameController::allowFileUrls = true;
     bool gallery = false, sampleVideo = false, onePicture = false;
     std::string record, link;
     for (size_t i = 0; i < rest.size(); ++i) {

@@ -66,8 +66,10 @@ void UIPageItem::UpdateCard() {
             return;
         }
     }
-    const std::string file = page.CreateGameData().GetThumbUrl();
-    if (FileSystem::Exists(FileSystem::DataPath(file))) {
+    // Cards without an id of their own (links, notices) would share one cache file and show each
+    // other's pictures: they are fetched each time instead.
+    const std::string file = page.ItemID != 0 ? page.CreateGameData().GetThumbUrl() : std::string();
+    if (!file.empty() && FileSystem::Exists(FileSystem::DataPath(file))) {
         PictureCells::SetImage(imageThumb, file);
     } else if (!page.ThumbUrl.empty()) {
         StartCoroutine(AsyncLoadThumb(page.ThumbUrl, file));
@@ -79,7 +81,7 @@ Task UIPageItem::AsyncLoadThumb(std::string url, std::string file) {
     co_await *request;
     if (request->isNetworkError || request->isHttpError) co_return;
     ShowSprite(imageThumb, Util::CreateSprite(request->body));
-    FileSystem::WriteAllBytes(FileSystem::DataPath(file), request->body);
+    if (!file.empty()) FileSystem::WriteAllBytes(FileSystem::DataPath(file), request->body);
 }
 
 // ---- SnapPagerController ----

@@ -90,4 +90,26 @@ TEST(PlayTest, TheFirstScreenIsFramedForItsWindow) {
     EXPECT_NEAR(bottom - top + 1, 192, 6);
 }
 
+// A screenshot that cannot be taken stops the game at once with the reason, before any window.
+TEST(PlayTest, ScreenshotFlagsThatCannotWorkStopTheGame) {
+    TempFolder folder;
+    const std::string picture = " --puzzle " + Quote(std::string(SHARDLUME_ASSETS) + "/pictures/sunset.svg");
+    struct Case {
+        std::string flags;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"--frames 5 --screenshot-frame 9 --screenshot " + Quote((folder.path / "late.png").string()),
+         "--screenshot-frame 9 lies beyond --frames 5"},
+        {"--frames 5 --screenshot " + Quote((folder.path / "missing" / "shot.png").string()), "no folder"},
+        {"--frames 5 --screenshot " + Quote(folder.path.string()), "is a folder"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags);
+        const RunResult run = RunTool(SHARDLUME_PATH, c.flags + picture);
+        EXPECT_EQ(run.status, 2) << run.output;
+        EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
+    }
+}
+
 }  // namespace

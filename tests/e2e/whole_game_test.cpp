@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -21,8 +22,10 @@ using namespace std::chrono_literals;
 constexpr const char* LIBRARY_TAB = "MainMenu/PnlBottom/BottomMenu/Library";
 constexpr const char* LIST = "MainMenu/List/Content/";
 constexpr const char* CATEGORY_BAR = "MainMenu/TopPanel/CategoryBar/Content/";
-// The demo catalogue's day: its daily pictures and cards are all in.
-constexpr const char* TODAY = "20261223";
+// A day inside the demo catalogue's span (a year each side of its build day), and not the machine's:
+// the daily card in front of the carousel is that day's.
+constexpr const char* TODAY = "20270105";
+constexpr const char* TODAY_CARD = "05\nJanuary";
 // The first picture of the first category (landscapes/hills-1, 300 triangles) and its id.
 constexpr const char* FIRST_ID = "966605670";
 
@@ -56,8 +59,8 @@ std::string Drag(int frame, int x, int y, int dx, int dy, int n) {
            std::to_string(y + dy * n) + "\n";
 }
 
-// The real game under Xvfb: its data under `home`, the catalogue at `catalogue` (empty: the demo
-// one), a fixed step and seed, today the demo catalogue's day; the run is bounded by `frames`.
+// The real game under Xvfb: its data under `home`, a fixed step and seed, today the demo catalogue's
+// day, `more` flags (the catalogue, settings); the run is bounded by `frames`.
 RunResult Game(const std::filesystem::path& home, const std::string& script, const std::filesystem::path& folder,
                const std::string& more, int frames = 5000) {
     const std::filesystem::path scriptPath = folder / ("script-" + std::to_string(std::hash<std::string>()(script)));
@@ -104,6 +107,9 @@ void CheckFirstPicturePlayed(const std::filesystem::path& shots, const std::file
         ASSERT_TRUE(first);
         EXPECT_EQ(first->value("text", ""), "Landscapes");
         EXPECT_TRUE(Element(menu, std::string(LIST) + "Cell0/Question")) << "unsolved: the placeholder";
+        const auto* daily = Element(menu, "Pager/Content/Page0/Title");
+        ASSERT_TRUE(daily);
+        EXPECT_EQ(daily->value("text", ""), TODAY_CARD) << "the day given with --today";
         EXPECT_FALSE(Element(menu, "TutorialScreen"));
     }
     {
@@ -177,12 +183,27 @@ TEST(WholeGameE2e, KeysGivenAtLaunchAndKeysWrittenDuringTheRunAreBothSaved) {
     EXPECT_FALSE(saved["strings"].value("notification_id", "").empty()) << saved.dump();
 }
 
+// A screenshot the script asks for and cannot write fails the run, as --screenshot's does.
+TEST(WholeGameE2e, AScriptShotThatCannotBeWrittenFailsTheRun) {
+    TempFolder folder;
+    const std::string script = "2 shot " + (folder.path / "no-such-folder/shot.png").string() + "\n3 quit\n";
+    const RunResult run = Game(folder.path / "home", script, folder.path, "--set TUT_COMPLETED_KEY=1", 50);
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find("Screenshot not written"), std::string::npos) << run.output;
+    const RunResult fine =
+        Game(folder.path / "home", "2 shot " + (folder.path / "shot.png").string() + "\n3 quit\n", folder.path, "", 50);
+    EXPECT_EQ(fine.status, 0) << fine.output;
+    EXPECT_TRUE(std::filesystem::exists(folder.path / "shot.json")) << "the UI dump beside it";
+}
+
 // A first launch from a fresh home, as `./x play` makes it: the tutorial, the menu, a picture picked
 // and solved, its finished panel, next, and back at the menu with the cell revealed; then a restart
-// that goes straight to the menu with that picture shown finished. Screenshots stay in whole_game_shots/.
+// that goes straight to the menu with that picture shown finished. Screenshots stay in whole_game_shots/local/.
 TEST(WholeGameE2e, TutorialMenuPictureAndBackThenARestartStraightToTheMenu) {
     TempFolder folder;
-    const std::filesystem::path shots = std::filesystem::absolute("whole_game_shots");
+    // Fresh for every run: a shot left by an earlier one must not stand in for a missing one.
+    const std::filesystem::path shots = std::filesystem::absolute("whole_game_shots/local");
+    std::filesystem::remove_all(shots);
     std::filesystem::create_directories(shots);
     const std::filesystem::path home = folder.path / "home";
     // The tutorial's three pictures, each solved by the swipe its hand shows (tutorial_test's timings).
@@ -201,9 +222,12 @@ TEST(WholeGameE2e, TutorialMenuPictureAndBackThenARestartStraightToTheMenu) {
     // Again from the same home: the menu at once, the picture finished.
     const std::string again =
         "1 wait " + std::string(LIBRARY_TAB) + "\n20 shot " + (shots / "restart.png").string() + "\n21 quit\n";
-    const RunResult second = Game(home, again, folder.path, "");
+    const std::filesystem::path atExit = folder.path / "exit.json";
+    const RunResult second = Game(home, again, folder.path, "--dump-ui " + Quote(atExit.string()));
     ASSERT_EQ(second.status, 0) << second.output;
     EXPECT_EQ(second.output.find("script: the run ended"), std::string::npos) << second.output;
+    EXPECT_TRUE(Element(nlohmann::json::parse(FileSystem::ReadAllText(atExit.string())), LIBRARY_TAB))
+        << "the run ended on the menu";
     const nlohmann::json restart = ReadDump(shots / "restart.png");
     EXPECT_FALSE(Element(restart, "TutorialScreen"));
     EXPECT_TRUE(Element(restart, std::string(LIST) + "Cell0/Thumb")) << "finished: its thumbnail";
@@ -215,6 +239,7 @@ TEST(WholeGameE2e, TutorialMenuPictureAndBackThenARestartStraightToTheMenu) {
 TEST(WholeGameE2e, AServerDownAtTheStartShowsRetryAndTheGamePlaysOnceItIsBack) {
     TempFolder folder;
     const std::filesystem::path shots = std::filesystem::absolute("whole_game_shots/server");
+    std::filesystem::remove_all(shots);
     std::filesystem::create_directories(shots);
     std::filesystem::copy(std::filesystem::path(SHARDLUME_ASSETS) / "catalogue", folder.path / "catalogue",
                           std::filesystem::copy_options::recursive);
@@ -222,7 +247,6 @@ TEST(WholeGameE2e, AServerDownAtTheStartShowsRetryAndTheGamePlaysOnceItIsBack) {
     server.Stop();
     const std::filesystem::path home = folder.path / "home";
     const std::filesystem::path errorShot = shots / "error.png", back = folder.path / "server-is-back";
-    std::filesystem::remove(std::filesystem::path(errorShot).replace_extension(".json"));
     std::string script;
     script += "1 wait ErrorDialog/Action\n";
     script += "30 shot " + errorShot.string() + "\n";
@@ -231,12 +255,14 @@ TEST(WholeGameE2e, AServerDownAtTheStartShowsRetryAndTheGamePlaysOnceItIsBack) {
     script += PlayFirstPicture(33, shots);
 
     RunResult run;
+    std::atomic<bool> ended{false};
     std::thread game([&] {
         run = Game(home, script, folder.path, "--set TUT_COMPLETED_KEY=1 --catalogue " + Quote(server.Base()));
+        ended = true;
     });
     // The dialog's shot says the game has seen the server down; then it comes back.
     const std::filesystem::path errorDump = std::filesystem::path(errorShot).replace_extension(".json");
-    for (int waited = 0; waited < 60000 && !std::filesystem::exists(errorDump); waited += 20)
+    for (int waited = 0; waited < 60000 && !ended && !std::filesystem::exists(errorDump); waited += 20)
         std::this_thread::sleep_for(20ms);
     server.Start();
     std::ofstream(back) << "";

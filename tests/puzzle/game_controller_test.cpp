@@ -265,7 +265,9 @@ TEST_F(GameScreenTest, AFailedDownloadLeavesAUsableScreenAndNothingBadStored) {
         EXPECT_FALSE(Game()->gamePlaying);
         EXPECT_FALSE(Exists("getgoogle_42"));
         // A thumbnail is stored only when it came whole and decodes.
-        if (Exists("thumb_42")) EXPECT_EQ(FileSystem::ReadAllText(FileSystem::DataPath("thumb_42")), Thumbnail());
+        if (Exists("thumb_42")) {
+            EXPECT_EQ(FileSystem::ReadAllText(FileSystem::DataPath("thumb_42")), Thumbnail());
+        }
         const int before = menuOpened;
         Tap(Ui("TopBar/Back"));
         Run(1);

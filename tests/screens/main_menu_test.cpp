@@ -100,6 +100,7 @@ public:
         server.reset();
         CatalogueBase::Reset();
         Clock::UseSystemTime();
+        Screen::safeX = Screen::safeY = Screen::safeWidth = Screen::safeHeight = 0;
         GlobalGameState::ResetForTests();
         GlobalData::ResetForTests();
         ScreensTest::TearDown();
@@ -620,10 +621,6 @@ TEST_F(MainMenuTest, APickedPackOpensItsScreenAndNoGame) {
     EXPECT_TRUE(menu->packController->pickedPack);
 }
 
-}  // namespace
-
-namespace {
-
 TEST_F(MainMenuTest, TheDailyTabLoadsItsListWhenItHasNone) {
     struct Case {
         const char* caption;
@@ -673,6 +670,34 @@ TEST_F(MainMenuTest, PicturesOfALocalCatalogueMayBeLocalFiles) {
         EXPECT_EQ(GameController::allowFileUrls, c.local);
     }
     GameController::allowFileUrls = false;
+}
+
+TEST_F(MainMenuTest, TestDailyPicturesComeFromTheAssetShiftedByDayForward) {
+    const fs::path asset =
+        site.Write("test_daily.json", List({Picture(300, GameData::ITEM_KIND_MONTH, "", "March 2026", 2026, 3, -1, ""),
+                                            Picture(308, GameData::ITEM_KIND_FREE_MEDIUM, "d8", "", 2026, 3, 8, ""),
+                                            Picture(307, GameData::ITEM_KIND_FREE_MEDIUM, "d7", "", 2026, 3, 7, ""),
+                                            Picture(306, GameData::ITEM_KIND_FREE_MEDIUM, "d6", "", 2026, 3, 6, "")}));
+    Open();
+    menu->TestDailyArt = true;
+    menu->DayForward = 1;
+    menu->dailyArtData = fs::relative(asset, FileSystem::AssetsFolder()).string();
+    ASSERT_TRUE(RunUntil([this] { return Loaded(); }));
+    EXPECT_EQ(Ids(GlobalData::dailyDataList->dataList), (std::vector<int>{300, 307, 306}));
+    // The day's page is today's: the first test picture is tomorrow's.
+    EXPECT_EQ(GlobalData::pageItemDataList->pages.size(), 1u);
+}
+
+TEST_F(MainMenuTest, PanelsMakeRoomForTheSafeArea) {
+    // 60 pixels of notch at the top, 40 of gesture bar at the bottom, on a 540-pixel-wide screen.
+    Screen::safeX = 0;
+    Screen::safeY = 40;
+    Screen::safeWidth = 540;
+    Screen::safeHeight = 860;
+    OpenLoaded();
+    EXPECT_FLOAT_EQ(RectTransform::Of(menu->topPanel)->sizeDelta.y, 830 + 120);
+    EXPECT_FLOAT_EQ(RectTransform::Of(menu->pnlBottom)->sizeDelta.y, 190 + 80);
+    EXPECT_EQ(menu->TopOffset(), 950 + MainMenuController::DEFAULT_PADDING_TOP);
 }
 
 }  // namespace

@@ -250,4 +250,30 @@ TEST_F(PagerTest, PicturePagesShowTheirThumbnailOnlyOnceSolved) {
     EXPECT_EQ(pager->pageItems[1]->imageThumb->sprite.get(), templateSprite) << "day 0 keeps the template's picture";
 }
 
+// Link and notice cards carry no id: each shows its own picture, and none is cached under a shared name.
+TEST_F(PagerTest, CardsWithoutAnIdShowTheirOwnThumbnails) {
+    std::string error;
+    SceneObject* canvas = MakeCanvas();
+    pager = UiLayout::Instantiate("top_pager.json", canvas, error)->AddComponent<SnapPagerController>();
+    std::vector<PageItem> pages(2);
+    for (int i = 0; i < 2; ++i) {
+        const int side = 4 + 4 * i;
+        std::vector<uint8_t> rgba(side * side * 4, 200);
+        const std::string file = FileSystem::DataPath("card" + std::to_string(i) + ".png");
+        FileSystem::WriteAllBytes(file, PngEncoder::EncodeRgba(side, side, rgba));
+        pages[i].ItemKind = PageItem::PAGE_ITEM_KIND_OPEN_URL;
+        pages[i].ThumbUrl = "file://" + file;
+    }
+    pager->PreparePages(pages);
+    for (int i = 0; i < 200; ++i) {
+        Engine::Instance().Step(DT);
+        const auto& a = pager->pageItems[0]->imageThumb->sprite;
+        const auto& b = pager->pageItems[1]->imageThumb->sprite;
+        if (a && b && a->texture->width == 4 && b->texture->width == 8) break;
+    }
+    EXPECT_EQ(pager->pageItems[0]->imageThumb->sprite->texture->width, 4);
+    EXPECT_EQ(pager->pageItems[1]->imageThumb->sprite->texture->width, 8);
+    EXPECT_FALSE(FileSystem::Exists(FileSystem::DataPath(GameData::GetThumbUrl(0))));
+}
+
 }  // namespace

@@ -30,6 +30,13 @@ struct BuiltPicture {
 // Loads and builds `path`. Returns an exit status; on failure the reason is printed.
 int LoadPicture(const std::string& path, BuiltPicture& picture);
 
+// Something the import leaves out of a picture without failing, at a 1-based line.
+struct PictureWarning {
+    int line = 0;
+    std::string text;
+};
+std::vector<PictureWarning> FindPictureWarnings(const std::string& svg);
+
 int RunCheck(const std::vector<std::string>& arguments);
 int RunInspect(const std::vector<std::string>& arguments);
 int RunRender(const std::vector<std::string>& arguments);

@@ -11,7 +11,8 @@ namespace {
 void PrintUsage() {
     std::fprintf(stderr,
                  "usage: shardlume-svg COMMAND ...\n"
-                 "  check FILE.svg                        import the picture and say why it would not load\n"
+                 "  check FILE.svg                        build the picture as the game does: why it would not load,\n"
+                 "                                        and warnings of what the import leaves out\n"
                  "  inspect FILE.svg [--json]             pieces, vertices and bounds (--json: every piece)\n"
                  "  render FILE.svg -o OUT.png [--width W] draw the solved picture, flat\n"
                  "  digest FILE.svg ...                   one fingerprint of all import results per file\n"

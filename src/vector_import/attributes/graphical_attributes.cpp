@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "vector_import/reader/import_error.h"
+#include "vector_import/shapes/number_tokens.h"
 
 namespace Meshform {
 
@@ -10,7 +11,7 @@ namespace {
 
 [[noreturn]] void FailPresentation(std::string_view name, std::string_view value) {
     throw ImportException("Failed to parse Presentation Attribute " + std::string(name) + " with value " +
-                          std::string(value));
+                          Abbreviate(value));
 }
 
 float NumberOrFail(std::string_view name, std::string_view value) {
@@ -125,8 +126,8 @@ bool GraphicalAttributes::AddStyle(std::string_view value) {
         if (piece.empty()) continue;
         const std::vector<std::string_view> parts = Split(piece, ':');
         if (parts.size() < 2) {
-            throw ImportException("Failed to parse Presentation Attribute style with value " + std::string(value) +
-                                  " (the declaration \"" + std::string(piece) + "\" has no ':')");
+            throw ImportException("Failed to parse Presentation Attribute style with value " + Abbreviate(value) +
+                                  " (the declaration \"" + Abbreviate(piece) + "\" has no ':')");
         }
         if (!AddAttribute(parts[0], parts[1])) allAccepted = false;
     }

@@ -8,6 +8,7 @@
 #include "platform/core/log.h"
 #include "vector_import/matrix/fixed_point.h"
 #include "vector_import/reader/global_settings.h"
+#include "vector_import/shapes/number_tokens.h"
 
 namespace Meshform {
 
@@ -132,7 +133,7 @@ Color ImportUtilities::HexToColor(std::string_view hex) {
         return color;
     }
     if (LogLevelAtLeast(LogLevel::ERRORS)) {
-        Log::Error("Hex number must be 6 or 8 digit lenght for color. Input was: \"" + text + "\"");
+        Log::Error("Hex number must be 6 or 8 digit lenght for color. Input was: \"" + Abbreviate(text) + "\"");
     }
     return Color{0, 0, 0, 0};
 }

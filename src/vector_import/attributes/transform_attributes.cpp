@@ -7,6 +7,7 @@
 #include "vector_import/attributes/pcre_regex.h"
 #include "vector_import/matrix/matrix_utils.h"
 #include "vector_import/reader/import_error.h"
+#include "vector_import/shapes/number_tokens.h"
 
 namespace Meshform {
 
@@ -106,7 +107,7 @@ std::optional<Matrix> BuildMatrix(TransformCommand command, const std::vector<fl
 
 [[noreturn]] void FailTransform(std::string_view name, std::string_view value) {
     throw ImportException("Failed to parse Transformation Attribute " + std::string(name) + " with value " +
-                          std::string(value));
+                          Abbreviate(value));
 }
 
 }  // namespace

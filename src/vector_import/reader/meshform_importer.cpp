@@ -5,6 +5,7 @@
 #include "vector_import/reader/global_settings.h"
 #include "vector_import/reader/import_error.h"
 #include "vector_import/reader/xml_reader.h"
+#include "vector_import/shapes/number_tokens.h"
 
 namespace Meshform {
 
@@ -13,11 +14,32 @@ MeshformImporter::MeshformImporter(std::string svgData, std::string name, std::s
     if (!importSettings) importSettings = std::make_shared<ImportSettings>();
 }
 
+namespace {
+
+// The reader takes UTF-8 only: a wider encoding would otherwise fail as "not well formed".
+void RefuseWideText(std::string_view text) {
+    const auto starts = [&](std::string_view prefix) { return text.substr(0, prefix.size()) == prefix; };
+    const char* encoding = nullptr;
+    if (starts(std::string_view("\xFF\xFE\0\0", 4)) || starts(std::string_view("\0\0\xFE\xFF", 4))) {
+        encoding = "UTF-32";
+    } else if (starts("\xFF\xFE") || starts("\xFE\xFF") || starts(std::string_view("<\0", 2)) ||
+               starts(std::string_view("\0<", 2))) {
+        encoding = "UTF-16";
+    }
+    if (encoding) {
+        throw ImportException("The document is " + std::string(encoding) +
+                              " text: only UTF-8 is read. Save the picture as UTF-8.");
+    }
+}
+
+}  // namespace
+
 void MeshformImporter::Import() {
     if (svgData.empty()) {
         Log::Error("SVG data was null or empty");
         return;
     }
+    RefuseWideText(svgData);
     {
         XmlReader reader(svgData);
         try {
@@ -32,6 +54,20 @@ void MeshformImporter::Import() {
 }
 
 namespace {
+
+// An id the index refuses: say which element holds it, where, and what it clashes with.
+[[noreturn]] void RefuseId(const DocumentParser& parser, std::string_view tag, std::string_view value,
+                           const XmlReader& reader) {
+    std::string why = "the " + std::string(tag) + " at line " + std::to_string(reader.LineNumber());
+    if (value.empty()) {
+        why += " has an empty id";
+    } else {
+        const SVGElement* holder =
+            parser.currentDocument ? parser.currentDocument->GetElementById(std::string(value)) : nullptr;
+        why += " has the same id as an earlier " + (holder ? std::string(holder->TagName()) : std::string("element"));
+    }
+    throw ImportException("Failed to parse Core attribute id with value " + Abbreviate(value) + ": " + why);
+}
 
 // The main document has already taken (or refused) the same attribute, so the only failure left
 // here is a use in this group naming an element outside it: the layer cannot resolve it, and
@@ -71,6 +107,10 @@ void MeshformImporter::ReadDocument(XmlReader& reader, bool withLayers) {
                 document = mainParser.BeginDocument();
                 continue;
             }
+            if (!document) {
+                throw ImportException("The root element is <" + Abbreviate(tag) + ">, not <svg> (line " +
+                                      std::to_string(reader.LineNumber()) + "): this is not an SVG picture.");
+            }
             const bool ok = mainParser.BeginElement(tag);
             if (layer) {
                 layer->BeginElement(tag);
@@ -92,9 +132,14 @@ void MeshformImporter::ReadDocument(XmlReader& reader, bool withLayers) {
                     reader.MoveToAttribute(i);
                     const std::string_view attributeName = reader.AttributeName(i);
                     const std::string_view attributeValue = reader.AttributeValue(i);
-                    if (!mainParser.AddAttribute(attributeName, attributeValue)) {
-                        WarnAboutUnsupported(attributeName, " attribute", reader);
+                    bool accepted = false;
+                    try {
+                        accepted = mainParser.AddAttribute(attributeName, attributeValue);
+                    } catch (const ImportException&) {
+                        if (attributeName == "id") RefuseId(mainParser, tag, attributeValue, reader);
+                        throw;
                     }
+                    if (!accepted) WarnAboutUnsupported(attributeName, " attribute", reader);
                     if (layer && !copy) AddLayerAttribute(*layer, attributeName, attributeValue);
                 }
                 if (copy) layerElement->CopyAttributesFrom(*mainElement);

@@ -2,6 +2,7 @@
 
 #include "vector_import/reader/import_error.h"
 #include "vector_import/reader/svg_document.h"
+#include "vector_import/shapes/number_tokens.h"
 #include "vector_import/shapes/shape_elements.h"
 
 namespace Meshform {
@@ -17,7 +18,7 @@ bool SVGElement::AddCoreAttribute(std::string_view name, std::string_view value)
     id = std::string(value);
     if (!ownerDocument || !ownerDocument->AddElementToIdIndex(this)) {
         throw ImportException("Failed to parse Core attribute " + std::string(name) + " with value " +
-                              std::string(value));
+                              Abbreviate(value));
     }
     return true;
 }
@@ -66,7 +67,7 @@ bool UseElement::AddUseAttribute(std::string_view name, std::string_view value) 
     SVGElement* found = ownerDocument ? ownerDocument->GetElementById(target) : nullptr;
     if (!found) {
         throw ImportException("Failed to process Use attribute " + std::string(name) + " with value " +
-                              std::string(value));
+                              Abbreviate(value));
     }
     surrogateForElement = found;
     href = std::string(value);

@@ -21,7 +21,7 @@ bool ReadShapeNumber(std::string_view message, std::initializer_list<NamedField>
         if (name != fieldName) continue;
         const std::optional<float> number = ImportUtilities::ParseNumber(value);
         if (!number) {
-            throw ImportException(std::string(message) + std::string(name) + " with value " + std::string(value));
+            throw ImportException(std::string(message) + std::string(name) + " with value " + Abbreviate(value));
         }
         *field = *number;
         return true;

@@ -10,6 +10,7 @@
 #include "vector_import/reader/import_error.h"
 #include "vector_import/reader/svg_document.h"
 #include "vector_import/shapes/graphical_element.h"
+#include "vector_import/shapes/number_tokens.h"
 #include "vector_import/triangulation/cascade_context.h"
 #include "vector_import/triangulation/triangulation_utility.h"
 
@@ -22,7 +23,8 @@ class ActiveScope {
 public:
     ActiveScope(SVGElement& element, const char* what) : element(element) {
         if (element.walkActive) {
-            throw ImportException(std::string(what) + (element.id ? " '" + *element.id + "'" : std::string()) +
+            throw ImportException(std::string(what) +
+                                  (element.id ? " '" + Abbreviate(*element.id) + "'" : std::string()) +
                                   " refers to itself. Document may be malformed.");
         }
         element.walkActive = true;
@@ -36,7 +38,7 @@ private:
 };
 
 std::string Label(const SVGElement& element) {
-    return !element.id || element.id->empty() ? "no ID set" : "ID: " + *element.id;
+    return !element.id || element.id->empty() ? "no ID set" : "ID: " + Abbreviate(*element.id);
 }
 
 void ErrorAtWarningLevel(const std::string& message) {

@@ -452,4 +452,76 @@ TEST(DesktopArgumentsTest, SharedFlags) {
     EXPECT_FALSE(DesktopBackend::ParseArguments(3, const_cast<char**>(bad), options, rest, error));
 }
 
+// A screenshot that could never be taken or written is refused before a window opens.
+TEST(DesktopArgumentsTest, ScreenshotsThatCannotBeTakenAreRefused) {
+    const std::string folder = ::testing::TempDir();
+    struct Case {
+        std::vector<std::string> arguments;
+        const char* refusal;  // nullptr: accepted
+    };
+    const Case cases[] = {
+        {{"--frames", "10", "--screenshot", folder + "a.png"}, nullptr},
+        {{"--frames", "10", "--screenshot-frame", "10", "--screenshot", folder + "a.png"}, nullptr},
+        {{"--screenshot", folder + "a.png", "--screenshot-frame", "500"}, nullptr},  // no frame limit
+        {{"--frames", "10", "--screenshot-frame", "11", "--screenshot", folder + "a.png"},
+         "--screenshot-frame 11 lies beyond --frames 10"},
+        {{"--screenshot-frame", "30", "--frames", "2", "--screenshot", folder + "a.png"},
+         "--screenshot-frame 30 lies beyond --frames 2"},
+        {{"--screenshot", folder + "no-such-folder/a.png"}, "no folder"},
+        {{"--screenshot", folder}, "is a folder"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> text = {"shardlume"};
+        text.insert(text.end(), c.arguments.begin(), c.arguments.end());
+        std::vector<char*> argv;
+        for (std::string& a : text) argv.push_back(a.data());
+        SCOPED_TRACE(::testing::PrintToString(c.arguments));
+        DesktopBackend::Options options;
+        std::vector<std::string> rest;
+        std::string error;
+        const bool accepted =
+            DesktopBackend::ParseArguments(static_cast<int>(argv.size()), argv.data(), options, rest, error);
+        if (!c.refusal) {
+            EXPECT_TRUE(accepted) << error;
+        } else {
+            EXPECT_FALSE(accepted);
+            EXPECT_NE(error.find(c.refusal), std::string::npos) << error;
+        }
+    }
+}
+
+// The exit status tells whether the screenshot asked for was written.
+TEST_F(SdlGlTest, RunFailsWhenTheScreenshotIsNotWritten) {
+    const std::string folder = ::testing::TempDir();
+    struct Case {
+        const char* what;
+        std::string path;
+        long long frame;
+        int status;
+    };
+    const Case cases[] = {
+        {"written", folder + "shardlume-run-status.png", 2, 0},
+        {"its folder is gone", folder + "shardlume-gone/shot.png", 2, 1},
+        {"the run ends first", folder + "shardlume-late.png", 5, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Engine::Instance().Reset();
+        DesktopBackend backend;
+        DesktopBackend::Options options;
+        options.width = options.height = 64;
+        options.vsync = false;
+        options.fixedDeltaTime = 1.0 / 60;
+        options.maxFrames = 3;
+        options.screenshotFrame = c.frame;
+        options.screenshotPath = c.path;
+        FileSystem::Delete(c.path);
+        std::string error;
+        ASSERT_TRUE(backend.Open(options, error)) << error;
+        EXPECT_EQ(backend.Run(), c.status);
+        EXPECT_EQ(FileSystem::Exists(c.path), c.status == 0);
+        backend.Close();
+    }
+}
+
 }  // namespace

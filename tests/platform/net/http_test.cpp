@@ -141,7 +141,9 @@ TEST_F(HttpTest, FailuresAreToldApart) {
         ASSERT_TRUE(c.request->done);
         EXPECT_EQ(c.request->isNetworkError, c.network) << c.request->error;
         EXPECT_EQ(c.request->isHttpError, c.http) << c.request->error;
-        if (c.status) EXPECT_EQ(c.request->statusCode, c.status);
+        if (c.status) {
+            EXPECT_EQ(c.request->statusCode, c.status);
+        }
         EXPECT_FALSE(c.request->error.empty());
     }
     EXPECT_EQ(cases[0].request->text(), "no such picture");  // an error status still has its body

@@ -285,7 +285,9 @@ TEST_F(ScriptTest, WaitsHoldTheScriptUntilTheElementCanBeTappedOrTheFileExists) 
         Frame();
         if (clicks == 1 && clickedAt < 0) clickedAt = frame;
         if (clicks == 2 && secondClickAt < 0) secondClickAt = frame;
-        if (frame == 15) EXPECT_EQ(Engine::Instance().Script().Waiting(), "frame 5: wait-file " + signal);
+        if (frame == 15) {
+            EXPECT_EQ(Engine::Instance().Script().Waiting(), "frame 5: wait-file " + signal);
+        }
     }
     PointerScript::requestShot = nullptr;
     PointerScript::requestQuit = nullptr;

@@ -117,7 +117,7 @@ TEST(ImportDigestTest, FeatureFixtures) {
         {"<svg><g><svg><rect width='1' height='1'/></svg></g><rect width='1' height='1'/></svg>",
          "eaa24f8719420145 failed 0"},
         {"<svg width='10' height='10'/>", "f0d7850f45f6694b failed 0"},
-        {"<svg><rect id='a' width='1' height='1'/><circle id='a' r='1'/></svg>", "22e74f5c8a296b88 failed 0"},
+        {"<svg><rect id='a' width='1' height='1'/><circle id='a' r='1'/></svg>", "2a341f03985c5a48 failed 0"},
         {"<svg><use xlink:href='#later'/><rect id='later'/></svg>", "69338cfcebf60ca5 failed 0"},
         {"<svg><rect width='1' height='1' fill='Red'/></svg>", "efa094ec02f577c7 failed 0"},
         {"<svg><g transform='rotate(10 20)'><rect width='1' height='1'/></g></svg>", "0697ac2ae1c2be2d failed 0"},

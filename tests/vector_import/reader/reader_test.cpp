@@ -147,9 +147,13 @@ TEST_F(ReaderTest, FailureMessages) {
         const char* message;
     };
     const Case cases[] = {
-        {"<svg><rect id='a'/><circle id='a'/></svg>", "Failed to parse Core attribute id with value a"},
-        {"<svg><rect id=''/></svg>", "Failed to parse Core attribute id with value "},
-        {"<html><svg/></html>", "Build stack is not initalized. Document may be malformed."},
+        {"<svg><rect id='a'/>\n<circle id='a'/></svg>",
+         "Failed to parse Core attribute id with value a: the circle at line 2 has the same id as an earlier rect"},
+        {"<svg><rect id=''/></svg>",
+         "Failed to parse Core attribute id with value : the rect at line 1 has an empty id"},
+        {"<html><svg/></html>", "The root element is <html>, not <svg> (line 1): this is not an SVG picture."},
+        {"<?xml version='1.0'?>\n<svg:svg xmlns:svg='http://www.w3.org/2000/svg'/>",
+         "The root element is <svg:svg>, not <svg> (line 2): this is not an SVG picture."},
         // The inner svg's document is emptied by the end tags of the group that enclosed it.
         {"<svg><g><svg><rect/></svg></g><rect/></svg>", "Build stack is empty. Document may be malformed."},
         {"<svg><rect width='abc'/></svg>", "Failed to parse Rect attribute width with value abc"},
@@ -167,6 +171,69 @@ TEST_F(ReaderTest, FailureMessages) {
     }
 }
 
+// Text in a wider encoding is refused as such, not as markup that does not parse.
+TEST_F(ReaderTest, OnlyUtf8TextIsRead) {
+    const auto utf16 = [](std::string_view text, bool bigEndian) {
+        std::string wide;
+        for (char c : text) wide += bigEndian ? std::string{'\0', c} : std::string{c, '\0'};
+        return wide;
+    };
+    const std::string svg = "<svg><rect width='1' height='1'/></svg>";
+    const std::string utf16Message = "The document is UTF-16 text: only UTF-8 is read. Save the picture as UTF-8.";
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"UTF-16 little-endian with its mark", "\xFF\xFE" + utf16(svg, false), utf16Message},
+        {"UTF-16 big-endian with its mark", "\xFE\xFF" + utf16(svg, true), utf16Message},
+        {"UTF-16 without a mark", utf16(svg, false), utf16Message},
+        {"UTF-32 with its mark", std::string("\xFF\xFE\0\0", 4) + "<\0\0\0",
+         "The document is UTF-32 text: only UTF-8 is read. Save the picture as UTF-8."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(ImportFailure(c.text), c.message);
+    }
+    // UTF-8, with or without its mark, reads.
+    EXPECT_EQ(ImportSvg("\xEF\xBB\xBF" + svg)->document->rootElement->children.size(), 1u);
+}
+
+// A message quotes at most the start of a value: an attribute can be hundreds of kilobytes long.
+TEST_F(ReaderTest, MessagesQuoteOnlyTheStartOfALongValue) {
+    const std::string value(100000, '7');
+    const std::string quoted = std::string(80, '7') + "... (100000 characters)";
+    struct Case {
+        std::string svg;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"<svg><rect id='" + value + "'/><rect id='" + value + "'/></svg>",
+         "Failed to parse Core attribute id with value " + quoted +
+             ": the rect at line 1 has the same id as an earlier rect"},
+        {"<svg><use xlink:href='#" + value + "'/></svg>",
+         "Failed to process Use attribute xlink:href with value #" + std::string(79, '7') + "... (100001 characters)"},
+        {"<svg><rect width='" + value + "x'/></svg>",
+         "Failed to parse Rect attribute width with value " + quoted.substr(0, 80) + "... (100001 characters)"},
+        {"<svg><g opacity='" + value + "%'/></svg>", "Failed to parse Presentation Attribute opacity with value " +
+                                                         quoted.substr(0, 80) + "... (100001 characters)"},
+        {"<svg><g style='" + value + "'/></svg>", "Failed to parse Presentation Attribute style with value " + quoted +
+                                                      " (the declaration \"" + quoted + "\" has no ':')"},
+        {"<svg><g transform='foo(" + value + ")'/></svg>",
+         "Failed to parse Transformation Attribute transform with value foo(" + std::string(76, '7') +
+             "... (100005 characters)"},
+        {"<svg><use x='" + value + "z'/></svg>",
+         "Failed to parse Transformation Attribute x with value " + quoted.substr(0, 80) + "... (100001 characters)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message.substr(0, 60));
+        const std::string message = ImportFailure(c.svg);
+        EXPECT_EQ(message, c.message);
+        EXPECT_LT(message.size(), 300u);
+    }
+}
+
 TEST_F(ReaderTest, MalformedXmlFailsWithTheParserReasonAndLine) {
     const std::string message = ImportFailure("<svg>\n<g>\n<rect/>\n</svg>");
     EXPECT_EQ(message.rfind("XML is not well formed: ", 0), 0u) << message;
@@ -181,7 +248,7 @@ TEST_F(ReaderTest, MalformedXmlFailsWithTheParserReasonAndLine) {
 TEST_F(ReaderTest, ElementsBeforeAMalformedPartAreStillRead) {
     // A duplicate id ahead of the broken markup is the error met first, as with a streaming reader.
     EXPECT_EQ(ImportFailure("<svg><rect id='a'/><rect id='a'/><bad</svg>"),
-              "Failed to parse Core attribute id with value a");
+              "Failed to parse Core attribute id with value a: the rect at line 1 has the same id as an earlier rect");
 }
 
 TEST_F(ReaderTest, TheImporterKeepsWhatWasBuiltBeforeAnError) {

@@ -4,10 +4,13 @@
 #define GL_GLEXT_PROTOTYPES
 #include <GL/gl.h>
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 
 #include "platform/backends/sdl_gl/gl_renderer.h"
 #include "platform/backends/sdl_gl/gl_ui_renderer.h"
@@ -20,6 +23,23 @@
 #include "platform/runtime/engine.h"
 #include "platform/scene/scene.h"
 #include "platform/ui/ui_dump.h"
+
+namespace {
+
+// Whether a file could be created at `path` (without creating it): its folder exists and is one,
+// and the path itself is not a folder.
+bool CanWriteFileAt(const std::string& path, std::string& error) {
+    namespace fs = std::filesystem;
+    std::error_code code;
+    const fs::path file(path);
+    if (fs::is_directory(file, code)) return error = "is a folder", false;
+    const fs::path folder = file.has_parent_path() ? file.parent_path() : fs::path(".");
+    if (!fs::is_directory(folder, code)) return error = "no folder " + folder.string(), false;
+    if (::access(folder.c_str(), W_OK) != 0) return error = "the folder " + folder.string() + " is not writable", false;
+    return true;
+}
+
+}  // namespace
 
 bool DesktopBackend::ParseArguments(int argc, char** argv, Options& o, std::vector<std::string>& rest,
                                     std::string& error) {
@@ -59,6 +79,16 @@ bool DesktopBackend::ParseArguments(int argc, char** argv, Options& o, std::vect
         }
     }
     if (!o.screenshotPath.empty() && o.screenshotFrame < 0) o.screenshotFrame = o.maxFrames > 0 ? o.maxFrames : 60;
+    // A screenshot that can never be taken or written is found out before any window opens.
+    if (o.screenshotFrame > 0 && o.maxFrames > 0 && o.screenshotFrame > o.maxFrames) {
+        return error = "--screenshot-frame " + std::to_string(o.screenshotFrame) + " lies beyond --frames " +
+                       std::to_string(o.maxFrames) + ": the screenshot would never be taken",
+               false;
+    }
+    if (!o.screenshotPath.empty() && !CanWriteFileAt(o.screenshotPath, error)) {
+        error = "--screenshot " + o.screenshotPath + ": " + error;
+        return false;
+    }
     return true;
 }
 
@@ -192,23 +222,30 @@ int DesktopBackend::Run() {
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
     bool quit = false;
-    for (long long frame = 1; !quit && (options.maxFrames < 0 || frame <= options.maxFrames); ++frame) {
+    int status = 0;
+    bool screenshotTaken = false;
+    long long frame = 1;
+    for (; !quit && (options.maxFrames < 0 || frame <= options.maxFrames); ++frame) {
         PumpEvents(quit);
         const auto now = Clock::now();
         const double real = std::chrono::duration<double>(now - last).count();
         last = now;
         Engine::Instance().Step(options.fixedDeltaTime > 0 ? options.fixedDeltaTime : real);
-        if (frame == options.screenshotFrame && !options.screenshotPath.empty())
-            WriteShot(options.screenshotPath, options.dumpUiPath);
+        if (frame == options.screenshotFrame && !options.screenshotPath.empty()) {
+            if (!WriteShot(options.screenshotPath, options.dumpUiPath)) status = 1;
+            screenshotTaken = true;
+        }
+        // A shot the script asked for fails the run as the flag's does.
         if (!pendingShot.empty()) {
             const std::filesystem::path png(pendingShot);
-            WriteShot(pendingShot, std::filesystem::path(png).replace_extension(".json").string());
+            if (!WriteShot(pendingShot, std::filesystem::path(png).replace_extension(".json").string())) status = 1;
             pendingShot.clear();
         }
         SDL_GL_SwapWindow(window);
         if (quitAsked) {
             Log::Info("script: quit at frame " + std::to_string(frame) + ", " +
                       std::to_string(Engine::Instance().time()) + " s of game time");
+            ++frame;  // as the loop would: the frames run are counted the same way
             break;
         }
     }
@@ -216,15 +253,24 @@ int DesktopBackend::Run() {
     if (const std::string waiting = Engine::Instance().Script().Waiting(); !waiting.empty())
         Log::Warning("script: the run ended at its " + waiting);
     if (options.screenshotPath.empty()) DumpUi();
-    return 0;
+    // A run asked for a screenshot fails without one, also when the window closed too early.
+    if (!options.screenshotPath.empty() && !screenshotTaken) {
+        Log::Error("Screenshot not written: the window closed at frame " + std::to_string(frame - 1) +
+                   ", before frame " + std::to_string(options.screenshotFrame));
+        status = 1;
+    }
+    return status;
 }
 
-void DesktopBackend::WriteShot(const std::string& png, const std::string& dump) const {
+bool DesktopBackend::WriteShot(const std::string& png, const std::string& dump) const {
     const Texture pixels = ReadPixels();
     std::string error;
-    if (!PngEncoder::WriteRgba(png, pixels.width, pixels.height, pixels.pixels, error))
+    if (!PngEncoder::WriteRgba(png, pixels.width, pixels.height, pixels.pixels, error)) {
         Log::Error("Screenshot not written: " + error);
+        return false;
+    }
     if (!dump.empty() && !UiDump::Write(dump, error)) Log::Error("UI dump not written: " + error);
+    return true;
 }
 
 void DesktopBackend::DumpUi() const {

@@ -62,5 +62,6 @@ private:
     // Asked for by the script: written after the frame that asked is drawn.
     std::string pendingShot;
     bool quitAsked = false;
-    void WriteShot(const std::string& png, const std::string& dump) const;
+    // False (logged) when the picture could not be written.
+    bool WriteShot(const std::string& png, const std::string& dump) const;
 };
