@@ -105,17 +105,24 @@ Task KelvaneDeeplinkHandler::ProcessHttpScheme(std::string deepLinkUrl) {
     co_await AsyncClaim(claim->name, claim->id);
 }
 
-Task KelvaneDeeplinkHandler::AsyncClaim(std::string name, int32_t id) {
+bool KelvaneDeeplinkHandler::StillOpen(int32_t id, std::vector<int32_t>& claimed) {
+    std::optional<std::vector<int32_t>> read = ReadClaims();
     // Claims that cannot be read cannot be kept either: writing the new id alone would lose them.
-    const std::optional<std::vector<int32_t>> claimed = ReadClaims();
-    if (!claimed) {
+    if (!read) {
         Toast(GlobalConstant::ERROR_NETWORK);
-        co_return;
+        return false;
     }
-    if (Contains(*claimed, id)) {
+    if (Contains(*read, id)) {
         Toast(GlobalConstant::ERROR_BONUS_HAS_CLAIMED);
-        co_return;
+        return false;
     }
+    claimed = std::move(*read);
+    return true;
+}
+
+Task KelvaneDeeplinkHandler::AsyncClaim(std::string name, int32_t id) {
+    std::vector<int32_t> ids;
+    if (!StillOpen(id, ids)) co_return;
     const std::string address = DeeplinkParser::BonusListAddress(BonusFolder(), name);
     if (address.empty()) {
         Log::Warning("deep link: the bonus name \"" + name + "\" names no list");
@@ -132,23 +139,15 @@ Task KelvaneDeeplinkHandler::AsyncClaim(std::string name, int32_t id) {
         co_return;
     }
     // Another link with this id may have been claimed while this one downloaded.
-    std::optional<std::vector<int32_t>> ids = ReadClaims();
-    if (!ids) {
-        Toast(GlobalConstant::ERROR_NETWORK);
-        co_return;
-    }
-    if (Contains(*ids, id)) {
-        Toast(GlobalConstant::ERROR_BONUS_HAS_CLAIMED);
-        co_return;
-    }
+    if (!StillOpen(id, ids)) co_return;
     ResolveAddresses(list->dataList, address);
     // Before the menu has loaded the store, its bonus file is read first, so nothing in it is lost.
     if (!GlobalData::localBonusDataList) GlobalData::InitGlobalData();
     std::vector<GameData>& bonus = GlobalData::localBonusDataList->dataList;
     bonus.insert(bonus.begin(), list->dataList.begin(), list->dataList.end());
     GlobalData::SaveLocalBonus();
-    ids->insert(ids->begin(), id);
-    SaveLocalCacheBonus(SerialListBonusID(*ids));
+    ids.insert(ids.begin(), id);
+    SaveLocalCacheBonus(SerialListBonusID(ids));
     Log::Info("deep link: bonus \"" + name + "\" claimed with id " + std::to_string(id) + ", " +
               std::to_string(list->dataList.size()) + " pictures");
     Toast(GlobalConstant::ERROR_CLAIMED_BONUS_SUCCESS);

@@ -46,5 +46,7 @@ private:
     Task AsyncClaim(std::string name, int32_t id);
     // None when the file is there but cannot be read.
     static std::optional<std::vector<int32_t>> ReadClaims();
+    // Whether `id` may still be claimed (else the toast says why); `claimed` gets the ids claimed so far.
+    static bool StillOpen(int32_t id, std::vector<int32_t>& claimed);
     static void Toast(const char* message);
 };
