@@ -110,12 +110,10 @@ TEST_F(DeeplinkE2e, ASecondLaunchWithALinkHandsItToTheRunningGameAndEnds) {
                          << "first=$!\n"
                          << "for i in $(seq 600); do [ -e " << Quote(fs::path(ready).replace_extension(".json"))
                          << " ] && break; sleep 0.1; done\n"
-                         << "start=$(date +%s%N)\n"
                          << "env -u DISPLAY SDL_VIDEODRIVER=none " << Quote(SHARDLUME_PATH) << " " << Quote(LINK)
                          << " >" << Quote((folder.path / "second.log").string()) << " 2>&1\n"
                          << "echo $? >" << Quote((folder.path / "second.status").string()) << "\n"
-                         << "echo $(( ($(date +%s%N) - start) / 1000000 )) >"
-                         << Quote((folder.path / "second.ms").string()) << "\n"
+                         << "kill -0 $first && echo alive >" << Quote((folder.path / "first.alive").string()) << "\n"
                          << "sleep 0.5; touch " << Quote(go.string()) << "\n"
                          << "wait $first\n";
     const RunResult both =
@@ -124,7 +122,7 @@ TEST_F(DeeplinkE2e, ASecondLaunchWithALinkHandsItToTheRunningGameAndEnds) {
     const std::string first = ReadText(folder.path / "first.log"), second = ReadText(folder.path / "second.log");
     EXPECT_EQ(ReadText(folder.path / "second.status"), "0\n") << second;
     EXPECT_NE(second.find("the link went to the game that is running"), std::string::npos) << second;
-    EXPECT_LT(std::stoi("0" + ReadText(folder.path / "second.ms")), 5000) << "the second launch ends promptly";
+    EXPECT_EQ(ReadText(folder.path / "first.alive"), "alive\n") << "the second launch ended while the game ran on";
     EXPECT_NE(first.find("a later launch handed over a link"), std::string::npos) << first;
     EXPECT_NE(first.find("claimed with id 20261224, 3 pictures"), std::string::npos) << first;
     EXPECT_EQ(first.find("script: the run ended"), std::string::npos) << first;
