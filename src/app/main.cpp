@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "app/deep_link_launch.h"
 #include "app/launch_flags.h"
 #include "app/puzzle_screen.h"
 #include "app/svg_sprites.h"
@@ -45,12 +46,13 @@ int Usage(const std::string& problem) {
                  "[--frames N]\n"
                  "       [--list-feed FILE.json|URL] [--catalogue BASE] [--today yyyyMMdd] [--set KEY=VALUE ...]\n"
                  "       [--screenshot FILE.png [--screenshot-frame N]] [--script FILE] [--size WxH] [--fixed-step S]\n"
-                 "       [--dump-ui FILE.json] [--sample-video]\n"
+                 "       [--dump-ui FILE.json] [--sample-video] [LINK]\n"
                  "  --catalogue BASE   the catalogue's http://, https:// or file:// address or folder (also\n"
                  "                     SHARDLUME_CATALOGUE; the flag wins); default: the demo catalogue\n"
                  "  --today yyyyMMdd   plays that calendar day; the time of day runs on\n"
                  "  --set KEY=VALUE    writes a settings key first (an integer when VALUE is one, else text);\n"
-                 "                     --set TUT_COMPLETED_KEY=1 skips the tutorial\n",
+                 "                     --set TUT_COMPLETED_KEY=1 skips the tutorial\n"
+                 "  LINK               a bonus link, shardlume://NAME?id=N (to the game running, if one is)\n",
                  problem.c_str());
     return 2;
 }
@@ -147,7 +149,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     bool gallery = false, sampleVideo = false, onePicture = false;
-    std::string record;
+    std::string record, link;
     for (size_t i = 0; i < rest.size(); ++i) {
         const std::string& a = rest[i];
         const bool hasValue = i + 1 < rest.size();
@@ -167,6 +169,8 @@ int main(int argc, char** argv) {
             ListFeedScreen::feed = rest[++i];
         } else if (a == "--seed" && hasValue) {
             Random::Seed(static_cast<unsigned>(std::strtoul(rest[++i].c_str(), nullptr, 10)));
+        } else if (link.empty() && !a.starts_with("-")) {
+            link = a;
         } else {
             return Usage("unknown argument " + a);
         }
@@ -191,6 +195,7 @@ int main(int argc, char** argv) {
     if (PuzzleScreen::pictures.empty() && !gallery && !listFeed && record.empty() && !plain)
         return Usage("no picture: give --puzzle FILE.svg or run from the repository");
 
+    if (const std::optional<int> handedOver = DeepLinkLaunch::Start(link)) return *handedOver;
     DesktopBackend backend;
     if (!backend.Open(options, error)) {
         std::fprintf(stderr, "shardlume: %s\n", error.c_str());

@@ -4,14 +4,30 @@
 #include "platform/core/log.h"
 #include "platform/ui/layout_file.h"
 #include "services/ad_manager.h"
+#include "services/deeplink_handler.h"
 #include "services/native_services.h"
 #include "services/social_activation.h"
+
+namespace {
+
+void StartDeepLinks(SceneObject& root) {
+    auto* links = root.AddComponent<KelvaneDeeplinkHandler>();
+    if (KelvaneDeeplinkHandler::instance != links) return;
+    const nlohmann::json& values = root.GetComponent<EditorValues>()->values;
+    const nlohmann::json settings = values.value("deepLinks", nlohmann::json::object());
+    links->scheme = settings.value("scheme", links->scheme);
+    links->httpScheme = settings.value("httpScheme", links->httpScheme);
+    links->requestDeepLinkUrl = settings.value("requestDeepLinkUrl", links->requestDeepLinkUrl);
+}
+
+}  // namespace
 
 bool AppServices::Start(std::string& error) {
     SceneObject* root = UiLayout::Instantiate(LAYOUT, nullptr, error);
     if (!root) return false;
     root->AddComponent<NativeServices>();
     root->AddComponent<SocialActivation>();
+    StartDeepLinks(*root);
     AdManager* ads = root->AddComponent<AdManager>();
     if (AdManager::instance != ads) return true;  // started before: this object is gone again
 

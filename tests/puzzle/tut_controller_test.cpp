@@ -139,7 +139,9 @@ TEST_F(TutorialScreenTest, EachPictureIsSolvedByTheSwipeItsGuideShowsAndByNoPres
         for (int j = 0; j < 3; ++j) {
             SceneObject* hand = Tut()->tutorialAnimations[j];
             EXPECT_EQ(Active(hand), j == i) << "hand " << j;
-            if (j == i) EXPECT_EQ(hand->GetComponent<Animator>()->CurrentState(), "Swipe");
+            if (j == i) {
+                EXPECT_EQ(hand->GetComponent<Animator>()->CurrentState(), "Swipe");
+            }
         }
         // The flat picture waiting under the cloud is this picture's thumbnail.
         EXPECT_EQ(Tut()->rotationCenter->imageSR->sprite, Tut()->tutorialThumbs[i]);

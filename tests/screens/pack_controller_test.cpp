@@ -71,7 +71,7 @@ TEST_F(PackTest, AFailingPackListStillShowsThePreview) {
     std::vector<uint8_t> rgba(8 * 8 * 4, 180);
     FileSystem::WriteAllBytes(FileSystem::DataPath("image_900"), PngEncoder::EncodeRgba(8, 8, rgba));
     FileSystem::WriteAllBytes(FileSystem::DataPath("thumb_900"), PngEncoder::EncodeRgba(8, 8, rgba));
-    for (const std::string url : {std::string("http://127.0.0.1:1/refused"), server.Url("/broken/1")}) {
+    for (const std::string& url : {std::string("http://127.0.0.1:1/refused"), server.Url("/broken/1")}) {
         SCOPED_TRACE(url);
         Open(Pack(url));
         EXPECT_EQ(State(), PackController::PACK_STATE_SHOW);

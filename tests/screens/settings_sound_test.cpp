@@ -71,7 +71,9 @@ TEST_F(SettingsSoundTest, AFlippedSwitchIsInTheStoreAfterARestart) {
         Open();
         EXPECT_NE(ShowsOn(rows[i]), before) << rows[i] << " after a restart";
         for (int other = 0; other < 6; ++other) {
-            if (other != i) EXPECT_FALSE(SettingsStore::HasKey(keys[other])) << rows[other] << " untouched";
+            if (other != i) {
+                EXPECT_FALSE(SettingsStore::HasKey(keys[other])) << rows[other] << " untouched";
+            }
         }
         Restart();
     }

@@ -6,6 +6,7 @@
 
 #include "platform/core/log.h"
 #include "platform/input/keyboard.h"
+#include "platform/os/deep_link.h"
 
 void Pointer::BeginFrame() {
     Data& d = State();
@@ -68,6 +69,20 @@ std::optional<PointerScript> PointerScript::Parse(const std::string& text, std::
                 script.steps.push_back(step);
                 continue;
             }
+            if (kind == "link") {
+                // The rest of the line, as a platform hands a link over: any text, spaces included.
+                std::getline(named, rest);
+                const size_t from = rest.find_first_not_of(" \t"), to = rest.find_last_not_of(" \t\r");
+                if (from == std::string::npos || frame < 0) {
+                    error = "line " + std::to_string(number) + ": expected FRAME link LINK, got \"" + line + "\"";
+                    return std::nullopt;
+                }
+                Step step{frame, Pointer::Event{Pointer::EventKind::Move, glm::vec2(0)}};
+                step.kind = StepKind::Link;
+                step.name = rest.substr(from, to - from + 1);
+                script.steps.push_back(step);
+                continue;
+            }
             if (const auto k = NamedKind(kind)) {
                 if (!(named >> name) || (named >> rest) || frame < 0) {
                     error =
@@ -84,7 +99,9 @@ std::optional<PointerScript> PointerScript::Parse(const std::string& text, std::
         if (!(fields >> frame >> kind >> x >> y) || (fields >> rest) || frame < 0 ||
             (kind != "down" && kind != "move" && kind != "up")) {
             error = "line " + std::to_string(number) +
-                    ": expected FRAME down|move|up X Y, FRAME tap|key|wait|wait-file|shot NAME or FRAME quit, got \"" +
+                    ": expected FRAME down|move|up X Y, FRAME tap|key|wait|wait-file|shot NAME, FRAME link LINK or "
+                    "FRAME quit, "
+                    "got \"" +
                     line + "\"";
             return std::nullopt;
         }
@@ -112,6 +129,7 @@ void PointerScript::Advance() {
         const Step& step = steps[next];
         switch (step.kind) {
             case StepKind::Key: Keyboard::Queue(step.name); break;
+            case StepKind::Link: DeepLinks::Open(step.name); break;
             case StepKind::Tap: {
                 const std::optional<glm::vec2> at = findTapTarget ? findTapTarget(step.name) : std::nullopt;
                 if (!at) {

@@ -63,18 +63,19 @@ private:
 //                                 interactive, nothing over it that takes touches)
 //   FRAME wait-file PATH          the script stands still until PATH exists (a test's signal)
 //   FRAME shot FILE.png           a screenshot after this frame, with the UI dump beside it (FILE.json)
+//   FRAME link LINK               the game is opened with LINK (the rest of the line), as by the platform
 //   FRAME quit                    ends the run after this frame
 // Frames count the script's own time: it starts at the engine's frame and stops while it waits,
 // so the steps after a wait keep their distances to it. Blank lines and lines starting with '#'
 // are skipped.
 class PointerScript {
 public:
-    enum class StepKind { Pointer, Tap, Key, Wait, WaitFile, Shot, Quit };
+    enum class StepKind { Pointer, Tap, Key, Wait, WaitFile, Shot, Link, Quit };
     struct Step {
         long long frame;
         Pointer::Event event;
         StepKind kind = StepKind::Pointer;
-        std::string name = {};  // of the element to tap or wait for, of the key, or a file's path
+        std::string name = {};  // of the element to tap or wait for, of the key, a file's path, or a link
     };
     // Finds where to tap an element by name (installed by the UI); none when nothing visible matches.
     static inline std::function<std::optional<glm::vec2>(const std::string& name)> findTapTarget;
