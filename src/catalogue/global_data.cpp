@@ -111,6 +111,7 @@ bool GlobalData::IsGameFinished(int32_t itemID) {
 void GlobalData::SaveLocalBonus() {
     const GameDataList empty;
     Write(BONUS_FILE, BYTE_ORDER_MARK + ToJson(localBonusDataList ? *localBonusDataList : empty));
+    ++bonusRevision;
 }
 
 void GlobalData::CacheNewCategory(const Category& category) {
@@ -152,4 +153,5 @@ void GlobalData::ResetForTests() {
     localBonusDataList.reset();
     adDisplayConfig.reset();
     heldFiles.clear();
+    bonusRevision = 0;
 }

@@ -37,6 +37,8 @@ public:
     static void RemoveFromFinished(const GameData& gameData);
     static bool IsGameFinished(int32_t itemID);
     static void SaveLocalBonus();
+    // Bumped by every SaveLocalBonus: a screen showing the bonus pictures sees that they changed.
+    static inline uint64_t bonusRevision = 0;
     static void CacheNewCategory(const Category& category);
     // When the category's cache file was last written; the start of yesterday when unknown.
     static DateTime GetCacheTime(const Category& category);

@@ -78,6 +78,23 @@ void MainMenuController::OnDestroy() {
     if (instance == this) instance = nullptr;
 }
 
+// Bonus pictures claimed through a link while their category is on screen join it at once.
+void MainMenuController::Update() {
+    if (!bonusShown || *bonusShown == GlobalData::bonusRevision) return;
+    const int32_t index = GlobalGameState::selectedCategoryIndex;
+    if (GlobalGameState::selectedMenuIndex != TAB_LIBRARY || index < 0 ||
+        index >= static_cast<int32_t>(GlobalData::ListCategory.size()) || !GlobalData::ListCategory[index].bonus)
+        return;
+    bonusShown.reset();
+    if (verticalListView) {
+        verticalListView->DisableScrollHanlder();
+        verticalListView->Clean();
+    }
+    GlobalData::ListGameData.clear();
+    ++listGeneration;
+    LoadGameDataForCategory(GlobalData::ListCategory[index]);
+}
+
 void MainMenuController::Start() {
     if (SettingsStore::GetInt(GlobalConstant::TUT_COMPLETED_KEY, 0) == 0) {
         GlobalGameState::gameMode = GlobalGameState::GameMode::Tutorial;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <glm/vec3.hpp>
@@ -81,11 +82,14 @@ public:
     uint64_t listGeneration = 0;
     // The ad configuration's error dialog is up, waiting for its "Retry".
     bool adErrorWaiting = false;
+    // The bonus pictures' revision the list shows (GlobalData::bonusRevision), while it shows them.
+    std::optional<uint64_t> bonusShown;
 
     void ReadEditorValues(const nlohmann::json& values);
 
     void Awake() override;
     void Start() override;
+    void Update() override;
     void OnDestroy() override;
 
     // Tabs.

@@ -181,6 +181,7 @@ Task MainMenuController::AsyncLoadGameDataForCategory(Category category) {
     if (category.bonus) {
         co_await Wait::NextFrame();
         if (generation != listGeneration) co_return;
+        bonusShown = GlobalData::bonusRevision;
         if (GlobalData::localBonusDataList) {
             // In place: the store writes the unlocked kinds the next time it saves the bonus list.
             for (GameData& g : GlobalData::localBonusDataList->dataList) {

@@ -501,6 +501,16 @@ TEST_F(MainMenuTest, TheBonusCategoryShowsTheBonusPicturesUnlockedInPlace) {
     Run(0.2);
     EXPECT_EQ(audio->played.size(), clicks);
     EXPECT_EQ(ListIds().size(), 4u);
+
+    // A picture claimed through a link while the category is on screen joins it at once, first.
+    GameData claimed;
+    claimed.itemID = 777;
+    claimed.itemKind = GameData::ITEM_KIND_FREE_MEDIUM;
+    GlobalData::localBonusDataList->dataList.insert(GlobalData::localBonusDataList->dataList.begin(), claimed);
+    GlobalData::SaveLocalBonus();
+    ASSERT_TRUE(RunUntil([this] { return ListIds().size() == 5; }));
+    EXPECT_EQ(ListIds().front(), 777);
+    EXPECT_EQ(Feeds().back(), Path("lists/sea.json")) << "still no request";
 }
 
 TEST_F(MainMenuTest, TheReturnFromAGameRestoresTabCategoryAndScroll) {
