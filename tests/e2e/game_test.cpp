@@ -155,7 +155,7 @@ TEST(GameScreenE2e, ThePuzzleFlagRefusesAFileItCannotPlay) {
 }
 
 // A folder where the game expects a file, at each place it reads one, is an answer: the reason
-// and status 1, never an abort.
+// and status 1, never an abort, and before any window opens.
 TEST(GameScreenE2e, AFolderGivenAsAFileIsAnswered) {
     TempFolder folder;
     const std::string dir = folder.path.string();
@@ -170,8 +170,9 @@ TEST(GameScreenE2e, AFolderGivenAsAFileIsAnswered) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.caption);
-        const RunResult run = RunTool("env", "SHARDLUME_ASSETS=" + Quote(SHARDLUME_ASSETS) + " SHARDLUME_HOME=" +
-                                                 Quote((folder.path / "home").string()) + " xvfb-run -a " +
+        // No display: each is refused before a window would open.
+        const RunResult run = RunTool("env", "-u DISPLAY SHARDLUME_ASSETS=" + Quote(SHARDLUME_ASSETS) +
+                                                 " SHARDLUME_HOME=" + Quote((folder.path / "home").string()) + " " +
                                                  Quote(SHARDLUME_PATH) + " " + c.arguments + " --frames 1");
         EXPECT_EQ(run.status, 1) << run.output;
         EXPECT_NE(run.output.find("shardlume: cannot read " + dir + ": Is a directory"), std::string::npos)

@@ -97,6 +97,24 @@ DesktopBackend::~DesktopBackend() { Close(); }
 
 bool DesktopBackend::Open(const Options& o, std::string& error) {
     options = o;
+    // A script that cannot be read or parsed is refused before a window opens.
+    if (!o.pointerScriptPath.empty()) {
+        std::string text;
+        try {
+            text = FileSystem::ReadAllText(o.pointerScriptPath);
+        } catch (const FileError& e) {
+            error = e.what();
+            return false;
+        }
+        const std::optional<PointerScript> script = PointerScript::Parse(text, error);
+        if (!script) {
+            error = o.pointerScriptPath + ": " + error;
+            return false;
+        }
+        Engine::Instance().SetPointerScript(*script);
+        PointerScript::requestShot = [this](const std::string& path) { pendingShot = path; };
+        PointerScript::requestQuit = [this] { quitAsked = true; };
+    }
     // Touches are followed as touches: no synthetic mouse events for them, and no synthetic touches.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -125,23 +143,6 @@ bool DesktopBackend::Open(const Options& o, std::string& error) {
     // The first screen is built before any event arrives: give it the real size now.
     SDL_GL_GetDrawableSize(window, &Screen::width, &Screen::height);
     ReadDisplayDpi();
-    if (!o.pointerScriptPath.empty()) {
-        std::string text;
-        try {
-            text = FileSystem::ReadAllText(o.pointerScriptPath);
-        } catch (const FileError& e) {
-            error = e.what();
-            return false;
-        }
-        const std::optional<PointerScript> script = PointerScript::Parse(text, error);
-        if (!script) {
-            error = o.pointerScriptPath + ": " + error;
-            return false;
-        }
-        Engine::Instance().SetPointerScript(*script);
-        PointerScript::requestShot = [this](const std::string& path) { pendingShot = path; };
-        PointerScript::requestQuit = [this] { quitAsked = true; };
-    }
     renderer = std::make_unique<GlRenderer>();
     uiRenderer = std::make_unique<GlUiRenderer>();
     Engine::Instance().render = [this] {
