@@ -9,6 +9,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -23,6 +24,7 @@ namespace {
 struct Child {
     int status = -1;
     double peakMb = 0;
+    double seconds = 0;
 };
 
 Child Spawn(const std::string& program, std::vector<std::string> arguments, const std::vector<std::string>& extraEnv) {
@@ -40,10 +42,12 @@ Child Spawn(const std::string& program, std::vector<std::string> arguments, cons
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
     Child child;
     pid_t pid = 0;
+    const auto start = std::chrono::steady_clock::now();
     if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) == 0) {
         int raw = 0;
         rusage usage{};
         wait4(pid, &raw, 0, &usage);
+        child.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         child.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
         child.peakMb = static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
     }
@@ -74,8 +78,9 @@ void BM_EmptyGroupsPeakRss(benchmark::State& state) {
             case 2: child = Spawn(SHARDLUME_SVG_PATH, {"render", picture, "-o", png}, {}); break;
             case 3: child = Spawn(SHARDLUME_SVG_PATH, {"digest", picture}, {}); break;
             default:
-                child = Spawn(SHARDLUME_PATH, {"--puzzle", picture, "--frames", "1"},
-                              {"SHARDLUME_HOME=" + home, "SHARDLUME_ASSETS=" SHARDLUME_ASSETS, "SDL_AUDIODRIVER=dummy"});
+                child =
+                    Spawn(SHARDLUME_PATH, {"--puzzle", picture, "--frames", "1"},
+                          {"SHARDLUME_HOME=" + home, "SHARDLUME_ASSETS=" SHARDLUME_ASSETS, "SDL_AUDIODRIVER=dummy"});
                 break;
         }
         if (child.status != expected) {
@@ -83,7 +88,7 @@ void BM_EmptyGroupsPeakRss(benchmark::State& state) {
             return;
         }
         peakMb = child.peakMb;
-        state.SetIterationTime(1);  // the time is not the measure here
+        state.SetIterationTime(child.seconds);  // the whole run, start and end of the process included
     }
     state.counters["peak_rss_mb"] = peakMb;
 }
@@ -91,6 +96,7 @@ BENCHMARK(BM_EmptyGroupsPeakRss)
     ->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1}})
     ->ArgNames({"command", "in_defs"})
     ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
 }  // namespace

@@ -199,8 +199,8 @@ TEST_F(MeshBuilderTest, LayersReadAgainAreTheLayersKept) {
         // Reading logs (an unreadable colour, a useless path command): said once, not again per layer.
         "<svg><g id='c'><rect width='1' height='1' fill='#12345'/><path d='M0 0L1 0L0 1ZM3 3'/></g></svg>",
         // A use reaching outside its group, a group under an element that has no class.
-        "<svg><rect id='r' width='2' height='2'/><g id='l'><use xlink:href='#r'/>" + square +
-            "</g><text><g id='t'>" + square + "</g></text></svg>",
+        "<svg><rect id='r' width='2' height='2'/><g id='l'><use xlink:href='#r'/>" + square + "</g><text><g id='t'>" +
+            square + "</g></text></svg>",
         // Reading stops inside a group (a duplicate id), at malformed text, at a nested svg.
         "<svg><rect id='d' width='1' height='1'/><g id='x'>" + square + "<rect id='d'/></g><g id='y'/></svg>",
         "<svg><g id='m'>" + square + "</g><g id='n'><rect width='1' height='1'></svg>",
