@@ -4,16 +4,12 @@
 // Second argument: 0 top-level groups (refused at the walk's limit), 1 the same groups inside a
 // defs with one triangle drawn (the picture builds, so the digest builds every layer).
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "child_process.h"
 #include "hostile_pictures.h"
 #include "temp_folder.h"
 
@@ -21,38 +17,11 @@ extern char** environ;
 
 namespace {
 
-struct Child {
-    int status = -1;
-    double peakMb = 0;
-    double seconds = 0;
-};
-
-Child Spawn(const std::string& program, std::vector<std::string> arguments, const std::vector<std::string>& extraEnv) {
-    std::vector<std::string> environment = extraEnv;
-    for (char** e = environ; *e; ++e) environment.emplace_back(*e);
-    arguments.insert(arguments.begin(), program);
-    std::vector<char*> argv, envp;
-    for (auto& a : arguments) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    for (auto& e : environment) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
-    Child child;
-    pid_t pid = 0;
-    const auto start = std::chrono::steady_clock::now();
-    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) == 0) {
-        int raw = 0;
-        rusage usage{};
-        wait4(pid, &raw, 0, &usage);
-        child.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        child.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        child.peakMb = static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    return child;
+// The child sees this process's environment with `extra` in front.
+ChildRun Spawn(const std::string& program, std::vector<std::string> arguments, std::vector<std::string> extra,
+               const std::string& output) {
+    for (char** e = environ; *e; ++e) extra.emplace_back(*e);
+    return RunChild(program, std::move(arguments), std::move(extra), output);
 }
 
 // 0 inspect, 1 check, 2 render, 3 digest, 4 the game on one frame.
@@ -67,20 +36,21 @@ void BM_EmptyGroupsPeakRss(benchmark::State& state) {
     const std::string picture = folder.Write("groups.svg", EmptyGroups(500000, inDefs)).string();
     const std::string png = (folder.path / "out.png").string();
     const std::string home = (folder.path / "home").string();
+    const std::string log = (folder.path / "run.log").string();
     // What each answers on this picture: refused at the walk's limit, or built.
     const int expected = inDefs ? 0 : 1;
     double peakMb = 0;
     for (auto _ : state) {
-        Child child;
+        ChildRun child;
         switch (command) {
-            case 0: child = Spawn(SHARDLUME_SVG_PATH, {"inspect", picture}, {}); break;
-            case 1: child = Spawn(SHARDLUME_SVG_PATH, {"check", picture}, {}); break;
-            case 2: child = Spawn(SHARDLUME_SVG_PATH, {"render", picture, "-o", png}, {}); break;
-            case 3: child = Spawn(SHARDLUME_SVG_PATH, {"digest", picture}, {}); break;
+            case 0: child = Spawn(SHARDLUME_SVG_PATH, {"inspect", picture}, {}, log); break;
+            case 1: child = Spawn(SHARDLUME_SVG_PATH, {"check", picture}, {}, log); break;
+            case 2: child = Spawn(SHARDLUME_SVG_PATH, {"render", picture, "-o", png}, {}, log); break;
+            case 3: child = Spawn(SHARDLUME_SVG_PATH, {"digest", picture}, {}, log); break;
             default:
-                child =
-                    Spawn(SHARDLUME_PATH, {"--puzzle", picture, "--frames", "1"},
-                          {"SHARDLUME_HOME=" + home, "SHARDLUME_ASSETS=" SHARDLUME_ASSETS, "SDL_AUDIODRIVER=dummy"});
+                child = Spawn(SHARDLUME_PATH, {"--puzzle", picture, "--frames", "1"},
+                              {"SHARDLUME_HOME=" + home, "SHARDLUME_ASSETS=" SHARDLUME_ASSETS, "SDL_AUDIODRIVER=dummy"},
+                              log);
                 break;
         }
         if (child.status != expected) {
