@@ -7,11 +7,7 @@
 // the built-in demo one (file://, as `./x play`) and the same over HTTP on 127.0.0.1; and a run that
 // ends on its first frame, which shows what the process, the window and the menu's build cost alone.
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +16,7 @@
 #include <vector>
 
 #include "catalogue_server.h"
+#include "child_process.h"
 #include "temp_folder.h"
 
 extern char** environ;
@@ -46,26 +43,10 @@ Run Launch(const TempFolder& folder, const std::string& home, std::vector<std::s
         const std::string entry = *e;
         if (entry.rfind("SHARDLUME_", 0) != 0 && entry.rfind("SDL_AUDIODRIVER=", 0) != 0) environment.push_back(entry);
     }
-    arguments.insert(arguments.begin(), SHARDLUME_PATH);
-    std::vector<char*> argv, envp;
-    for (auto& a : arguments) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    for (auto& e : environment) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    const ChildRun child = RunChild(SHARDLUME_PATH, std::move(arguments), std::move(environment), log);
     Run run;
-    pid_t pid = 0;
-    const auto start = std::chrono::steady_clock::now();
-    if (posix_spawn(&pid, SHARDLUME_PATH, &actions, nullptr, argv.data(), envp.data()) == 0) {
-        int raw = 0;
-        waitpid(pid, &raw, 0);
-        run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
+    run.status = child.status;
+    run.seconds = child.seconds;
     std::ifstream in(log);
     std::ostringstream text;
     text << in.rdbuf();

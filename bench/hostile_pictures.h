@@ -14,3 +14,12 @@ inline std::string DoublingUse(const std::string& leaf, int levels, const std::s
     }
     return svg;
 }
+
+// `count` empty groups, each its own layer: 4 bytes a group, so 500,000 make 2 MB. `inDefs` puts them
+// in a defs (never drawn) with one triangle after it, so that the picture builds.
+inline std::string EmptyGroups(int count, bool inDefs = false) {
+    std::string svg = inDefs ? "<svg><defs>" : "<svg>";
+    svg.reserve(svg.size() + 4 * static_cast<size_t>(count) + 64);
+    for (int i = 0; i < count; ++i) svg += "<g/>";
+    return svg + (inDefs ? "</defs><polygon points='0,0 1,0 0,1'/></svg>" : "</svg>");
+}

@@ -100,7 +100,7 @@ BENCHMARK(BM_DoublingUse)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 // reported peak is that one import's.
 void BM_EmptyGroupsPeakMemory(benchmark::State& state) {
     const bool layers = state.range(0) == 1;
-    const std::string svg = "<svg>" + Repeat("<g/>", 500000) + "</svg>";
+    const std::string svg = EmptyGroups(500000);
     double peakMb = 0;
     for (auto _ : state) {
         const pid_t child = fork();

@@ -36,6 +36,12 @@ std::string Triangles(int count) {
     return svg + "</svg>";
 }
 
+std::string Repeated(const std::string& text, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += text;
+    return out;
+}
+
 constexpr const char* SQUARE = "<rect width='4' height='4'/>";
 
 std::string Picture(const std::string& body) { return "<svg>" + body + SQUARE + "</svg>"; }
@@ -138,6 +144,13 @@ TEST(ShardlumeSvgCheckTest, AnswersForEachKindOfDocument) {
          {"build failed: Triangulation produced a mesh with more than 65534 vertices"},
          {"imported"}},
         {"at-the-vertex-limit.svg", Triangles(21844), 0, {": imported, 0 layer(s)"}},
+        // Half a million empty groups: past the walk's limit; fewer are all counted as layers.
+        {"empty-groups.svg",
+         "<svg>" + Repeated("<g/>", 500000) + "</svg>",
+         1,
+         {"build failed: The document expands to more than 250000 elements"},
+         {"imported"}},
+        {"many-layers.svg", Picture(Repeated("<g/>", 200000)), 0, {"many-layers.svg: imported, 200000 layer(s)"}},
         // What the import leaves out without failing: warned of, still imported.
         {"root-presentation.svg",
          "<svg xmlns='http://www.w3.org/2000/svg' width='24' fill='none'\n stroke='currentColor' "

@@ -52,6 +52,39 @@ std::string BuildTheGamesWay(const std::string& svg) {
     return reason.empty() ? "no pieces" : reason;
 }
 
+// What reading the picture with every warning says: the first failure, the unsupported-feature
+// report and the number of layers.
+struct ReadAnswer {
+    std::string failure;
+    std::string report;
+    size_t layers = 0;
+};
+
+// The importer (with its document) is gone before the game's build reads the picture again, so
+// that a huge picture is held once at a time.
+ReadAnswer ReadWithReport(const std::string& svg, const std::string& path) {
+    // Warnings and above, so that unsupported features are recorded for the report.
+    SetImportLogLevel(static_cast<int>(Meshform::LogLevel::ERRORS_AND_WARNINGS));
+    Meshform::MeshformImporter importer(svg, path);
+    importer.listLayers = true;  // the answer counts them
+    ReadAnswer answer;
+    try {
+        importer.Import();
+        if (svg.empty()) {
+            answer.failure = "SVG data was null or empty";
+        } else if (!importer.document) {
+            answer.failure = "the document has no svg element";
+        }
+    } catch (const Meshform::ImportException& e) {
+        answer.failure = e.what();
+        // The report of what was read before the failure still helps to find the cause.
+        importer.ShowUnsupportedFeatureIfNeeded();
+    }
+    answer.report = std::move(importer.errors);
+    answer.layers = importer.layerIds.size();
+    return answer;
+}
+
 }  // namespace
 
 int RunCheck(const std::vector<std::string>& arguments) {
@@ -67,39 +100,22 @@ int RunCheck(const std::vector<std::string>& arguments) {
         return EXIT_USAGE;
     }
 
-    // Warnings and above, so that unsupported features are recorded for the report.
-    SetImportLogLevel(static_cast<int>(Meshform::LogLevel::ERRORS_AND_WARNINGS));
-
-    Meshform::MeshformImporter importer(svg, path);
-    importer.readLayerDocuments = true;  // the answer counts them
-    std::string failure;
-    try {
-        importer.Import();
-        if (svg.empty()) {
-            failure = "SVG data was null or empty";
-        } else if (!importer.document) {
-            failure = "the document has no svg element";
-        }
-    } catch (const Meshform::ImportException& e) {
-        failure = e.what();
-        // The report of what was read before the failure still helps to find the cause.
-        importer.ShowUnsupportedFeatureIfNeeded();
-    }
+    const ReadAnswer read = ReadWithReport(svg, path);
     // A document that reads can still be one the game cannot build (a cycle, too many vertices).
-    const std::string buildFailure = failure.empty() ? BuildTheGamesWay(svg) : std::string();
+    const std::string buildFailure = read.failure.empty() ? BuildTheGamesWay(svg) : std::string();
 
-    if (!importer.errors.empty()) std::cout << importer.errors;
+    if (!read.report.empty()) std::cout << read.report;
     for (const PictureWarning& warning : FindPictureWarnings(svg)) {
         std::cout << path << ":" << warning.line << ": warning: " << warning.text << "\n";
     }
-    if (!failure.empty()) {
-        std::cout << path << ": import failed: " << failure << "\n";
+    if (!read.failure.empty()) {
+        std::cout << path << ": import failed: " << read.failure << "\n";
         return EXIT_IMPORT_FAILED;
     }
     if (!buildFailure.empty()) {
         std::cout << path << ": build failed: " << buildFailure << "\n";
         return EXIT_IMPORT_FAILED;
     }
-    std::cout << path << ": imported, " << importer.svgDocumentLayers.size() << " layer(s)\n";
+    std::cout << path << ": imported, " << read.layers << " layer(s)\n";
     return EXIT_IMPORT_OK;
 }

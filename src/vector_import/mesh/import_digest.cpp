@@ -146,8 +146,8 @@ void DigestToolPath(const std::string& svg, DigestWriter& out) {
         importer.ShowUnsupportedFeatureIfNeeded();
     }
     out.Text(importer.errors);
-    out.Int(static_cast<int64_t>(importer.svgDocumentLayers.size()));
-    for (const auto& layer : importer.svgDocumentLayers) out.Text(layer->GetRootID().value_or("(none)"));
+    out.Int(static_cast<int64_t>(importer.layerIds.size()));
+    for (const auto& id : importer.layerIds) out.Text(id.value_or("(none)"));
 
     std::shared_ptr<Meshform::Mesh> mesh;
     std::optional<std::vector<MeshObject>> pieces;

@@ -34,15 +34,15 @@ bool MeshformImporter::Build(std::shared_ptr<Mesh>& mesh, std::optional<std::vec
     }
     meshLayers.clear();
     if (!importSettings->splitMeshesByLayers) return true;
-    for (size_t i = 0; i < svgDocumentLayers.size(); ++i) {
+    ForEachLayerDocument([&](size_t i, SVGDocument& layer) {
         std::shared_ptr<Mesh> layerMesh;
         std::optional<std::vector<MeshObject>> layerPieces;
-        if (!BuildMeshesFromDocument(*svgDocumentLayers[i], layerMesh, layerPieces, false)) {
+        if (!BuildMeshesFromDocument(layer, layerMesh, layerPieces, false)) {
             Log::Error("Failed to build a mesh from the layer at " + name + " layer " + std::to_string(i));
         }
         meshLayers.push_back(layerMesh);
-        names.push_back(svgDocumentLayers[i]->GetRootID().value_or(""));
-    }
+        names.push_back(layer.GetRootID().value_or(""));
+    });
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "vector_import/reader/meshform_importer.h"
 
+#include <exception>
+
 #include "platform/core/log.h"
 #include "vector_import/reader/document_parser.h"
 #include "vector_import/reader/global_settings.h"
@@ -40,10 +42,16 @@ void MeshformImporter::Import() {
         return;
     }
     RefuseWideText(svgData);
+    const bool keep = readLayerDocuments;
+    const LayerSink listed = [this, keep](std::shared_ptr<SVGDocument> layer) {
+        layerIds.push_back(layer->GetRootID());
+        if (keep) svgDocumentLayers.push_back(std::move(layer));
+    };
+    const bool withLayers = keep || listLayers || importSettings->splitMeshesByLayers;
     {
         XmlReader reader(svgData);
         try {
-            ReadDocument(reader, readLayerDocuments || importSettings->splitMeshesByLayers);
+            ReadDocument(reader, document, withLayers ? &listed : nullptr, true);
         } catch (...) {
             reader.Close();
             throw;
@@ -51,6 +59,64 @@ void MeshformImporter::Import() {
         reader.Close();
     }
     ShowUnsupportedFeatureIfNeeded();
+}
+
+namespace {
+
+// Swallows every log line while it lives; Loud() lets them through for a while.
+class QuietLog {
+public:
+    QuietLog() : loud(Log::SetSink([](Log::Severity, std::string_view) {})) {}
+    ~QuietLog() { Log::SetSink(loud); }
+    QuietLog(const QuietLog&) = delete;
+    QuietLog& operator=(const QuietLog&) = delete;
+
+    template <typename Work>
+    void Loud(Work&& work) {
+        const Log::Sink quiet = Log::SetSink(loud);
+        try {
+            work();
+        } catch (...) {
+            Log::SetSink(quiet);
+            throw;
+        }
+        Log::SetSink(quiet);
+    }
+
+private:
+    Log::Sink loud;
+};
+
+}  // namespace
+
+// A layer not kept is read again: the same reading gives the same layer, and only one layer is
+// held at a time. That reading has said all it had to say the first time, so it is silent (but for
+// what `take` logs), and it stops where the import stopped.
+void MeshformImporter::ForEachLayerDocument(const std::function<void(size_t, SVGDocument&)>& take) {
+    if (readLayerDocuments) {
+        for (size_t i = 0; i < svgDocumentLayers.size(); ++i) take(i, *svgDocumentLayers[i]);
+        return;
+    }
+    if (svgData.empty()) return;
+    QuietLog quiet;
+    size_t index = 0;
+    std::exception_ptr takeFailed;
+    const LayerSink sink = [&](std::shared_ptr<SVGDocument> layer) {
+        try {
+            quiet.Loud([&] { take(index++, *layer); });
+        } catch (...) {
+            takeFailed = std::current_exception();
+            throw;
+        }
+    };
+    std::shared_ptr<SVGDocument> again;
+    try {
+        XmlReader reader(svgData);
+        ReadDocument(reader, again, &sink, false);
+        reader.Close();
+    } catch (const ImportException&) {
+        if (takeFailed) throw;
+    }
 }
 
 namespace {
@@ -84,94 +150,108 @@ void AddLayerAttribute(DocumentParser& layer, std::string_view name, std::string
 // With layers, every top-level group is read twice: into the main document and into a layer document
 // of its own. A layer never changes what the main document reads or where reading stops: its stack
 // cannot run empty inside its group, and its attribute failures are dropped.
-void MeshformImporter::ReadDocument(XmlReader& reader, bool withLayers) {
+void MeshformImporter::ReadDocument(XmlReader& reader, std::shared_ptr<SVGDocument>& into, const LayerSink* layers,
+                                    bool record) {
     DocumentParser mainParser;
-    // Only the open layer's parser is kept: its document lives on in svgDocumentLayers.
+    // Only the open layer's parser is kept: its document goes to `layers` when its group ends.
     std::unique_ptr<DocumentParser> layerParser;
     DocumentParser* layer = nullptr;
     int openGroups = 0;
 
+    // Closed first, so that a sink that throws never gets the same layer twice.
+    auto handOverLayer = [&]() {
+        std::shared_ptr<SVGDocument> finished = std::move(layerParser->currentDocument);
+        layer = nullptr;
+        layerParser.reset();
+        (*layers)(std::move(finished));
+    };
     auto endTopLevelGroup = [&]() {
         if (layer) {
             layer->EndElement();
             layer->EndDocument();
-            layer = nullptr;
-            layerParser.reset();
+            handOverLayer();
         }
         openGroups = 0;
         mainParser.EndElement();
     };
 
-    while (reader.Read()) {
-        const std::string_view tag = reader.Name();
-        if (reader.nodeType() == XmlReader::NodeType::Element) {
-            if (tag == "svg") {
-                document = mainParser.BeginDocument();
-                continue;
-            }
-            if (!document) {
-                throw ImportException("The root element is <" + Abbreviate(tag) + ">, not <svg> (line " +
-                                      std::to_string(reader.LineNumber()) + "): this is not an SVG picture.");
-            }
-            const bool ok = mainParser.BeginElement(tag);
-            if (layer) {
-                layer->BeginElement(tag);
-            } else if (tag == "g" && withLayers) {
-                layerParser = std::make_unique<DocumentParser>();
-                layer = layerParser.get();
-                svgDocumentLayers.push_back(layer->BeginDocument());
-                layer->BeginElement("g");
-            }
-            if (tag == "g") ++openGroups;
-
-            if (ok) {
-                // The layer's twin of this element takes the main element's state in one copy
-                // (what it would read is the same, but for references into its own document).
-                SVGElement* mainElement = mainParser.Top();
-                SVGElement* layerElement = layer ? layer->Top() : nullptr;
-                const bool copy = mainElement && layerElement && mainElement->TagName() == layerElement->TagName();
-                for (int i = 0; i < reader.AttributeCount(); ++i) {
-                    reader.MoveToAttribute(i);
-                    const std::string_view attributeName = reader.AttributeName(i);
-                    const std::string_view attributeValue = reader.AttributeValue(i);
-                    bool accepted = false;
-                    try {
-                        accepted = mainParser.AddAttribute(attributeName, attributeValue);
-                    } catch (const ImportException&) {
-                        if (attributeName == "id") RefuseId(mainParser, tag, attributeValue, reader);
-                        throw;
-                    }
-                    if (!accepted) WarnAboutUnsupported(attributeName, " attribute", reader);
-                    if (layer && !copy) AddLayerAttribute(*layer, attributeName, attributeValue);
+    try {
+        while (reader.Read()) {
+            const std::string_view tag = reader.Name();
+            if (reader.nodeType() == XmlReader::NodeType::Element) {
+                if (tag == "svg") {
+                    into = mainParser.BeginDocument();
+                    continue;
                 }
-                if (copy) layerElement->CopyAttributesFrom(*mainElement);
-            } else {
-                WarnAboutUnsupported(tag, " element", reader);
-            }
+                if (!into) {
+                    throw ImportException("The root element is <" + Abbreviate(tag) + ">, not <svg> (line " +
+                                          std::to_string(reader.LineNumber()) + "): this is not an SVG picture.");
+                }
+                const bool ok = mainParser.BeginElement(tag);
+                if (layer) {
+                    layer->BeginElement(tag);
+                } else if (tag == "g" && layers) {
+                    layerParser = std::make_unique<DocumentParser>();
+                    layer = layerParser.get();
+                    layer->BeginDocument();
+                    layer->BeginElement("g");
+                }
+                if (tag == "g") ++openGroups;
 
-            if (reader.IsEmptyElement()) {
+                if (ok) {
+                    // The layer's twin of this element takes the main element's state in one copy
+                    // (what it would read is the same, but for references into its own document).
+                    SVGElement* mainElement = mainParser.Top();
+                    SVGElement* layerElement = layer ? layer->Top() : nullptr;
+                    const bool copy = mainElement && layerElement && mainElement->TagName() == layerElement->TagName();
+                    for (int i = 0; i < reader.AttributeCount(); ++i) {
+                        reader.MoveToAttribute(i);
+                        const std::string_view attributeName = reader.AttributeName(i);
+                        const std::string_view attributeValue = reader.AttributeValue(i);
+                        bool accepted = false;
+                        try {
+                            accepted = mainParser.AddAttribute(attributeName, attributeValue);
+                        } catch (const ImportException&) {
+                            if (attributeName == "id") RefuseId(mainParser, tag, attributeValue, reader);
+                            throw;
+                        }
+                        if (!accepted && record) WarnAboutUnsupported(attributeName, " attribute", reader);
+                        if (layer && !copy) AddLayerAttribute(*layer, attributeName, attributeValue);
+                    }
+                    if (copy) layerElement->CopyAttributesFrom(*mainElement);
+                } else if (record) {
+                    WarnAboutUnsupported(tag, " element", reader);
+                }
+
+                if (reader.IsEmptyElement()) {
+                    if (tag == "g" && openGroups == 1) {
+                        endTopLevelGroup();
+                    } else {
+                        if (tag == "g") --openGroups;
+                        if (layer) layer->EndElement();
+                        mainParser.EndElement();
+                    }
+                }
+            } else if (reader.nodeType() == XmlReader::NodeType::EndElement) {
+                if (tag == "svg") {
+                    mainParser.EndDocument();
+                    continue;
+                }
                 if (tag == "g" && openGroups == 1) {
                     endTopLevelGroup();
-                } else {
-                    if (tag == "g") --openGroups;
-                    if (layer) layer->EndElement();
-                    mainParser.EndElement();
+                    continue;
                 }
+                if (tag == "g") --openGroups;
+                if (layer) layer->EndElement();
+                mainParser.EndElement();
             }
-        } else if (reader.nodeType() == XmlReader::NodeType::EndElement) {
-            if (tag == "svg") {
-                mainParser.EndDocument();
-                continue;
-            }
-            if (tag == "g" && openGroups == 1) {
-                endTopLevelGroup();
-                continue;
-            }
-            if (tag == "g") --openGroups;
-            if (layer) layer->EndElement();
-            mainParser.EndElement();
         }
+    } catch (...) {
+        // What was read of the open group is a layer too, as far as it goes.
+        if (layer) handOverLayer();
+        throw;
     }
+    if (layer) handOverLayer();
 }
 
 // Builds the description only when it is to be recorded: pictures from drawing programs are full of

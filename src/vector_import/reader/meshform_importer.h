@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -33,9 +34,16 @@ public:
     std::vector<std::string> names;
     std::string errors;
     std::optional<UnsupportedFeatures> unsupportedElements;
-    // Fills `svgDocumentLayers`; so does `importSettings->splitMeshesByLayers`. Off by default: the game
-    // never reads layers, and a layer copies its whole group a second time.
+    // The id of each layer's group (none when it has none), one entry per layer, whenever layers are
+    // read: what a tool needs to know of them without holding them.
+    std::vector<std::optional<std::string>> layerIds;
+    // Keeps every layer document in `svgDocumentLayers`. Off by default: the game never reads layers,
+    // and a layer copies its whole group a second time (half a million empty groups would hold
+    // half a million documents).
     bool readLayerDocuments = false;
+    // Reads the layers only to fill `layerIds`, one layer document at a time. So does
+    // `importSettings->splitMeshesByLayers`, whose Build reads each layer again as it meshes it.
+    bool listLayers = false;
 
     MeshformImporter(std::string svgData, std::string name, std::shared_ptr<ImportSettings> settings = nullptr);
 
@@ -52,9 +60,16 @@ public:
     void ShowUnsupportedFeatureIfNeeded();
 
 private:
+    // Takes each layer document once its group has ended (or reading stopped inside it).
+    using LayerSink = std::function<void(std::shared_ptr<SVGDocument>)>;
+
     std::unordered_map<std::string, size_t> unsupportedIndex;
 
-    void ReadDocument(XmlReader& reader, bool withLayers);
+    // Reads the text into `into`, handing layers to `layers` when there is one; `record`: unsupported
+    // features go to the report.
+    void ReadDocument(XmlReader& reader, std::shared_ptr<SVGDocument>& into, const LayerSink* layers, bool record);
+    // Each layer document in order: the kept ones, or else read again from the text one at a time.
+    void ForEachLayerDocument(const std::function<void(size_t, SVGDocument&)>& take);
     void WarnAboutUnsupported(std::string_view name, std::string_view kind, const XmlReader& reader);
 };
 

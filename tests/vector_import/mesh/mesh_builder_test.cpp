@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 
 #include "import_fixtures.h"
@@ -147,6 +148,73 @@ TEST_F(MeshBuilderTest, LayersWhenAsked) {
     ExpectVec(b.importer->meshLayers[2]->bounds.center, {5 * 0.0075f, -7.5f * 0.0075f, 0});
     // The game's default never builds layers.
     EXPECT_TRUE(Build("<svg><g><rect width='1' height='1'/></g></svg>").importer->meshLayers.empty());
+}
+
+// Everything a split build hands out and logs, floats by their bits.
+std::string SplitBuildSummary(const std::string& svg, bool keepLayers) {
+    ScopedImportLogLevel everything(LogLevel::ERRORS_WARNINGS_AND_INFO);
+    LogCapture log;
+    auto settings = std::make_shared<ImportSettings>();
+    settings->splitMeshesByLayers = true;
+    MeshformImporter importer(svg, "split.svg", settings);
+    importer.readLayerDocuments = keepLayers;
+    std::ostringstream out;
+    out << std::hexfloat;
+    try {
+        importer.Import();
+        out << "imported\n";
+    } catch (const ImportException& e) {
+        out << "import: " << e.what() << "\n";
+    }
+    out << importer.errors << "\nlayers:";
+    for (const auto& id : importer.layerIds) out << " " << id.value_or("(none)");
+    std::shared_ptr<Mesh> mesh;
+    std::optional<std::vector<MeshObject>> pieces;
+    try {
+        out << "\nbuilt " << importer.Build(mesh, pieces) << " " << (pieces ? pieces->size() : 0) << "\n";
+    } catch (const std::exception& e) {
+        out << "\nbuild: " << e.what() << "\n";
+    }
+    for (const auto& layer : importer.meshLayers) {
+        out << "layer";
+        if (layer) {
+            for (const glm::vec3& v : layer->vertices) out << " " << v.x << "," << v.y;
+            for (const Color32& c : layer->colors) out << " #" << int(c.r) << "." << int(c.g) << "." << int(c.b);
+            out << " bounds " << layer->bounds.center.x << "," << layer->bounds.extents.y;
+        }
+        out << "\n";
+    }
+    for (const std::string& name : importer.names) out << "name " << name << "\n";
+    for (const auto& [severity, text] : log.lines) out << "log " << int(severity) << " " << text << "\n";
+    return out.str();
+}
+
+// A split build that did not keep its layers reads each again as it builds it: the layers, their
+// names and every log line are those of the kept layers, also where reading stopped early.
+TEST_F(MeshBuilderTest, LayersReadAgainAreTheLayersKept) {
+    const std::string square = "<rect width='4' height='4' fill='#808080'/>";
+    const std::string cases[] = {
+        "<svg><g id='sky'><rect width='10' height='5' fill='#00f'/></g><g id='empty'/><g><polygon points='0,0 "
+        "5,0 0,5'/><g id='inner'><circle cx='2' cy='2' r='1'/></g></g></svg>",
+        // Reading logs (an unreadable colour, a useless path command): said once, not again per layer.
+        "<svg><g id='c'><rect width='1' height='1' fill='#12345'/><path d='M0 0L1 0L0 1ZM3 3'/></g></svg>",
+        // A use reaching outside its group, a group under an element that has no class.
+        "<svg><rect id='r' width='2' height='2'/><g id='l'><use xlink:href='#r'/>" + square + "</g><text><g id='t'>" +
+            square + "</g></text></svg>",
+        // Reading stops inside a group (a duplicate id), at malformed text, at a nested svg.
+        "<svg><rect id='d' width='1' height='1'/><g id='x'>" + square + "<rect id='d'/></g><g id='y'/></svg>",
+        "<svg><g id='m'>" + square + "</g><g id='n'><rect width='1' height='1'></svg>",
+        "<svg><g id='o'>" + square + "<svg>" + square + "</svg></g><g id='p'>" + square + "</g></svg>",
+        // A layer whose stencil cannot be built.
+        "<svg>" + square + "<g id='k'><clipPath id='c'><path/></clipPath>" +
+            "<rect width='1' height='1' clip-path='url(#c)'/></g></svg>",
+    };
+    for (const std::string& svg : cases) {
+        SCOPED_TRACE(svg);
+        const std::string kept = SplitBuildSummary(svg, true);
+        EXPECT_EQ(SplitBuildSummary(svg, false), kept);
+        EXPECT_NE(kept.find("\nlayer"), std::string::npos) << kept;
+    }
 }
 
 TEST_F(MeshBuilderTest, CreateMeshNeverThrows) {

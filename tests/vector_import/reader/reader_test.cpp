@@ -54,12 +54,23 @@ TEST_F(ReaderTest, LayersAreReadOnlyWhenAskedFor) {
     EXPECT_EQ(ShapeOf(*skipped->document), "g(g#a(polygon),g#b,rect)");
     EXPECT_EQ(ShapeOf(*skipped->document), ShapeOf(*ImportSvg(svg, "test", Layers::Read)->document));
 
-    // Building layers asks for them too.
+    EXPECT_TRUE(skipped->layerIds.empty());
+
+    // Building layers and listing them read them too, but keep only their ids: a layer is read
+    // again when it is built.
+    const std::vector<std::optional<std::string>> ids = {"a", "b"};
     auto settings = std::make_shared<ImportSettings>();
     settings->splitMeshesByLayers = true;
     MeshformImporter splitting(svg, "", settings);
     splitting.Import();
-    EXPECT_EQ(splitting.svgDocumentLayers.size(), 2u);
+    EXPECT_EQ(splitting.layerIds, ids);
+    EXPECT_TRUE(splitting.svgDocumentLayers.empty());
+    MeshformImporter listing(svg, "");
+    listing.listLayers = true;
+    listing.Import();
+    EXPECT_EQ(listing.layerIds, ids);
+    EXPECT_TRUE(listing.svgDocumentLayers.empty());
+    EXPECT_EQ(ImportSvg(svg, "test", Layers::Read)->layerIds, ids);
 }
 
 TEST_F(ReaderTest, LayerStructureCases) {

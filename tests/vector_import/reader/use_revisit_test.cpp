@@ -158,7 +158,7 @@ TEST(UseRevisitTest, FewEqualCopiesInAClipPathKeepTheirPieces) {
 }
 
 // 2 MB of empty groups: the game's import refuses it at the walk's limit, saying which; read with a
-// layer document per group it gives them all. (Its peak memory is measured in bench/.)
+// layer document per group, or listing the layers, it gives them all. (Its peak memory is measured in bench/.)
 TEST(UseRevisitTest, HalfAMillionEmptyGroupsGetTheirAnswer) {
     std::string svg = "<svg>";
     for (int i = 0; i < 500000; ++i) svg += "<g/>";
@@ -176,6 +176,12 @@ TEST(UseRevisitTest, HalfAMillionEmptyGroupsGetTheirAnswer) {
     const auto importer = ImportSvg(svg, "groups", Layers::Read);
     EXPECT_EQ(importer->svgDocumentLayers.size(), 500000u);
     EXPECT_EQ(importer->document->rootElement->children.size(), 500000u);
+    // Listed, the same layers without their documents.
+    MeshformImporter listing(svg, "groups");
+    listing.listLayers = true;
+    listing.Import();
+    EXPECT_EQ(listing.layerIds.size(), 500000u);
+    EXPECT_TRUE(listing.svgDocumentLayers.empty());
 }
 
 }  // namespace
