@@ -268,8 +268,8 @@ std::shared_ptr<ClipperLib::PolyTree> ClipPathElement::GetStencil(const CascadeC
     if (!(anyShape && kept.empty())) {
         bool built = false;
         try {
-            built = TriangulationUtility::ExecuteSimple(ClipperLib::ctUnion, added, {}, ClipperLib::pftEvenOdd,
-                                                        *stencil);
+            built =
+                TriangulationUtility::ExecuteSimple(ClipperLib::ctUnion, added, {}, ClipperLib::pftEvenOdd, *stencil);
         } catch (const ClipperLib::clipperException&) {
             throw ImportException("Building shape stencil failed");
         }

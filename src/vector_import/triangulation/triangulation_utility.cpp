@@ -116,7 +116,8 @@ bool SpikesWideEnough(const TriangulationUtility::PathRefs& output, const std::v
 
 bool Near(const IntPoint& p, const Side& side) {
     const double ax = static_cast<double>(side.from->X - p.X), ay = static_cast<double>(side.from->Y - p.Y);
-    const double dx = static_cast<double>(side.to->X - side.from->X), dy = static_cast<double>(side.to->Y - side.from->Y);
+    const double dx = static_cast<double>(side.to->X - side.from->X),
+                 dy = static_cast<double>(side.to->Y - side.from->Y);
     const double length2 = dx * dx + dy * dy;
     double t = length2 > 0 ? -(ax * dx + ay * dy) / length2 : 0;
     t = std::clamp(t, 0.0, 1.0);

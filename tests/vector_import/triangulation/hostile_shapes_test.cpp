@@ -365,8 +365,8 @@ Path StarPath(std::mt19937& random, double cx, double cy, double r, int n, doubl
     Path path;
     for (int i = 0; i < n; ++i) {
         const double a = (i + jitter(random)) * 2 * M_PI / n + twist, d = i % 2 ? radius(random) : r;
-        path.push_back({static_cast<ClipperLib::cInt>(cx + d * std::cos(a)),
-                        static_cast<ClipperLib::cInt>(cy + d * std::sin(a))});
+        path.push_back(
+            {static_cast<ClipperLib::cInt>(cx + d * std::cos(a)), static_cast<ClipperLib::cInt>(cy + d * std::sin(a))});
     }
     return path;
 }
