@@ -212,9 +212,7 @@ std::string StarPoints(std::mt19937& random, double cx, double cy, double r, int
     return points;
 }
 
-// The strictly simple pass also gives a corner a grid unit away from another side a point on that
-// side, which can move the corner by a few grid units: the same triangles are promised only where
-// no corner comes that close to a side it does not end.
+// Corners well clear of other sides: the check lets the pass be skipped, with the same triangles.
 TEST_F(HostileShapesTest, FastUnionGivesTheSameTrianglesWhereNothingComesClose) {
     std::mt19937 random(2024);
     for (int round = 0; round < 60; ++round) {
@@ -263,6 +261,8 @@ TEST_F(HostileShapesTest, FastUnionCoversTheSameAreaOnSpikyStars) {
         const MeshBuffers fast = TriangulateWith(0, body);
         EXPECT_EQ(fast.meshVertices.size(), strict.meshVertices.size());
         EXPECT_NEAR(TriangleArea(fast), TriangleArea(strict), 1e-6 * TriangleArea(strict));
+        // Where the pass would nudge a needle's tip, it runs: the triangles are its own.
+        EXPECT_EQ(fast.meshVertices, strict.meshVertices);
     }
 }
 
@@ -292,6 +292,7 @@ TEST_F(HostileShapesTest, FastUnionCutsRingsWhereTheyTouch) {
         ASSERT_GT(strict.meshVertices.size(), 0u);
         EXPECT_EQ(fast.meshVertices.size(), strict.meshVertices.size());
         EXPECT_NEAR(TriangleArea(fast), TriangleArea(strict), 1e-6 * TriangleArea(strict));
+        EXPECT_EQ(fast.meshVertices, strict.meshVertices);
     }
 }
 
