@@ -65,7 +65,7 @@ bool HoleInside(const Path& hole, const Path& outer) {
 // of each other) and where a top corner lies on a flat side; a few units of room is well clear of both.
 constexpr double CLEARANCE = 4;
 
-// Each ring's points as one list of sides (index of the first point; the side runs to the next).
+// One side of an output ring, from a corner to the next.
 struct Side {
     const IntPoint* from;
     const IntPoint* to;
