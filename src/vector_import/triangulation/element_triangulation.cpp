@@ -260,21 +260,20 @@ std::shared_ptr<ClipperLib::PolyTree> ClipPathElement::GetStencil(const CascadeC
         userCascadeContext.guard->Charge(points);
     }
     const ClipperLib::Paths kept = WithoutCancellingPairs(std::move(subjects));
-    size_t keptPoints = 0;
-    for (const ClipperLib::Path& path : kept) keptPoints += path.size();
-    ClipperLib::Clipper engine;
-    TriangulationUtility::MakeSimple(engine, keptPoints);
-    try {
-        engine.AddPaths(kept, ClipperLib::ptSubject, true);
-    } catch (const ClipperLib::clipperException&) {
-        throw ImportException("Building shape stencil failed");
-    }
+    TriangulationUtility::PathRefs added;
+    for (const ClipperLib::Path& path : kept) added.push_back(&path);
     stencil = std::make_shared<ClipperLib::PolyTree>();
     // Shapes that all cancel out leave an empty stencil, as the clipper makes of them: everything
     // it clips disappears. (A clip path without any shape is no stencil at all.)
-    if (!(anyShape && kept.empty()) &&
-        !engine.Execute(ClipperLib::ctUnion, *stencil, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd)) {
-        stencil.reset();
+    if (!(anyShape && kept.empty())) {
+        bool built = false;
+        try {
+            built =
+                TriangulationUtility::ExecuteSimple(ClipperLib::ctUnion, added, {}, ClipperLib::pftEvenOdd, *stencil);
+        } catch (const ClipperLib::clipperException&) {
+            throw ImportException("Building shape stencil failed");
+        }
+        if (!built) stencil.reset();
     }
     stencilLog = recording.Finish();
     stencilState = state;

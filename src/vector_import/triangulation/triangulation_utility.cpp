@@ -1,12 +1,15 @@
 #include "vector_import/triangulation/triangulation_utility.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "platform/core/log.h"
 #include "vector_import/matrix/fixed_point.h"
 #include "vector_import/reader/global_settings.h"
+#include "vector_import/triangulation/exact_predicates.h"
 
 namespace Meshform {
 
@@ -19,12 +22,6 @@ constexpr double CLEAN_DISTANCE = 1.415;
 
 void WarnAt(LogLevel level, const std::string& message) {
     if (LogLevelAtLeast(level)) Log::Warning(message);
-}
-
-size_t PointCount(const Paths& paths) {
-    size_t count = 0;
-    for (const Path& path : paths) count += path.size();
-    return count;
 }
 
 struct PointHash {
@@ -64,15 +61,235 @@ bool HoleInside(const Path& hole, const Path& outer) {
     return false;
 }
 
+// The strict pass acts where two sides the sweep meets round to the same column (within a grid unit
+// of each other) and where a top corner lies on a flat side; a few units of room is well clear of both.
+constexpr double CLEARANCE = 4;
+
+// One side of an output ring, from a corner to the next.
+struct Side {
+    const IntPoint* from;
+    const IntPoint* to;
+};
+
+// Also no corner on the line through its neighbours: one is kept only where shapes meet along a
+// side, where the pass may add a top corner of the input to that side a second time.
+bool NoCornerTwice(const TriangulationUtility::PathRefs& output, size_t points) {
+    std::unordered_set<IntPoint, PointHash> seen;
+    seen.reserve(points);
+    for (const Path* ring : output) {
+        const size_t n = ring->size();
+        for (size_t i = 0; i < n; ++i) {
+            const IntPoint &p = (*ring)[(i + n - 1) % n], &v = (*ring)[i], &q = (*ring)[(i + 1) % n];
+            if (!seen.insert(v).second) return false;
+            if (Orient(p, v, q) == 0) return false;
+        }
+    }
+    return true;
+}
+
+// A spike's two sides, at the first sweep line past its tip, must be more than the room apart: the
+// pass would cut the tip off where they round to the same column.
+bool SpikesWideEnough(const TriangulationUtility::PathRefs& output, const std::vector<cInt>& lines) {
+    for (const Path* ring : output) {
+        const size_t n = ring->size();
+        if (n < 3) continue;
+        for (size_t i = 0; i < n; ++i) {
+            const IntPoint& v = (*ring)[i];
+            const IntPoint& p = (*ring)[(i + n - 1) % n];
+            const IntPoint& q = (*ring)[(i + 1) % n];
+            cInt line;
+            if (p.Y > v.Y && q.Y > v.Y) {
+                line = *std::upper_bound(lines.begin(), lines.end(), v.Y);
+            } else if (p.Y < v.Y && q.Y < v.Y) {
+                line = *(std::lower_bound(lines.begin(), lines.end(), v.Y) - 1);
+            } else {
+                continue;
+            }
+            const double h = static_cast<double>(line - v.Y);
+            const double xp = static_cast<double>(p.X - v.X) * h / static_cast<double>(p.Y - v.Y);
+            const double xq = static_cast<double>(q.X - v.X) * h / static_cast<double>(q.Y - v.Y);
+            if (std::fabs(xp - xq) <= CLEARANCE) return false;
+        }
+    }
+    return true;
+}
+
+bool Near(const IntPoint& p, const Side& side) {
+    const double ax = static_cast<double>(side.from->X - p.X), ay = static_cast<double>(side.from->Y - p.Y);
+    const double dx = static_cast<double>(side.to->X - side.from->X),
+                 dy = static_cast<double>(side.to->Y - side.from->Y);
+    const double length2 = dx * dx + dy * dy;
+    double t = length2 > 0 ? -(ax * dx + ay * dy) / length2 : 0;
+    t = std::clamp(t, 0.0, 1.0);
+    const double cx = ax + t * dx, cy = ay + t * dy;
+    return cx * cx + cy * cy <= CLEARANCE * CLEARANCE;
+}
+
+// No corner of the input or the output within the room of an output side it does not end. Sides
+// are cut into pieces no longer than a cell and filed under every cell their piece comes near; a
+// corner is checked against the sides of its own cell. Too much work for the cells proves nothing.
+bool CornersClearOfSides(const TriangulationUtility::PathRefs& output, const TriangulationUtility::PathRefs& inputs,
+                         size_t points) {
+    std::vector<Side> sides;
+    sides.reserve(points);
+    double minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
+    const auto grow = [&](const IntPoint& p) {
+        minX = std::min(minX, static_cast<double>(p.X));
+        maxX = std::max(maxX, static_cast<double>(p.X));
+        minY = std::min(minY, static_cast<double>(p.Y));
+        maxY = std::max(maxY, static_cast<double>(p.Y));
+    };
+    size_t corners = 0;
+    for (const Path* ring : output) {
+        for (size_t i = 0; i < ring->size(); ++i) {
+            sides.push_back({&(*ring)[i], &(*ring)[(i + 1) % ring->size()]});
+            grow((*ring)[i]);
+        }
+        corners += ring->size();
+    }
+    for (const Path* path : inputs) {
+        for (const IntPoint& p : *path) grow(p);
+        corners += path->size();
+    }
+    if (sides.empty()) return true;
+    const double items = static_cast<double>(corners + sides.size());
+    const double cell = std::max(4 * CLEARANCE, std::sqrt(std::max(1.0, (maxX - minX) * (maxY - minY)) / items));
+    const double rows = std::floor((maxY - minY + 2 * CLEARANCE) / cell) + 2;
+    const double budget = 16 * items + 4096;
+
+    std::vector<size_t> cuts(sides.size());
+    double pieces = 0;
+    for (size_t i = 0; i < sides.size(); ++i) {
+        const double dx = static_cast<double>(sides[i].to->X - sides[i].from->X);
+        const double dy = static_cast<double>(sides[i].to->Y - sides[i].from->Y);
+        pieces += std::max(1.0, std::ceil(std::hypot(dx, dy) / cell));
+        if (pieces > budget) return false;
+        cuts[i] = static_cast<size_t>(std::max(1.0, std::ceil(std::hypot(dx, dy) / cell)));
+    }
+    const auto column = [&](double x) { return std::floor((x - minX + CLEARANCE) / cell); };
+    const auto row = [&](double y) { return std::floor((y - minY + CLEARANCE) / cell); };
+    const auto key = [&](double c, double r) { return static_cast<uint64_t>(c * rows + r); };
+
+    std::vector<std::pair<uint64_t, uint32_t>> filed;
+    filed.reserve(static_cast<size_t>(pieces) * 4);
+    for (size_t i = 0; i < sides.size(); ++i) {
+        const double x0 = static_cast<double>(sides[i].from->X), y0 = static_cast<double>(sides[i].from->Y);
+        const double dx = static_cast<double>(sides[i].to->X) - x0, dy = static_cast<double>(sides[i].to->Y) - y0;
+        for (size_t k = 0; k < cuts[i]; ++k) {
+            const double t0 = static_cast<double>(k) / cuts[i], t1 = static_cast<double>(k + 1) / cuts[i];
+            const double ax = x0 + t0 * dx, bx = x0 + t1 * dx, ay = y0 + t0 * dy, by = y0 + t1 * dy;
+            const double c0 = column(std::min(ax, bx) - CLEARANCE - 1), c1 = column(std::max(ax, bx) + CLEARANCE + 1);
+            const double r0 = row(std::min(ay, by) - CLEARANCE - 1), r1 = row(std::max(ay, by) + CLEARANCE + 1);
+            for (double c = c0; c <= c1; ++c) {
+                for (double r = r0; r <= r1; ++r) filed.emplace_back(key(c, r), static_cast<uint32_t>(i));
+            }
+        }
+    }
+    std::sort(filed.begin(), filed.end());
+    filed.erase(std::unique(filed.begin(), filed.end()), filed.end());
+
+    double work = 0;
+    const auto clear = [&](const IntPoint& p) {
+        const uint64_t here = key(column(static_cast<double>(p.X)), row(static_cast<double>(p.Y)));
+        auto it = std::lower_bound(filed.begin(), filed.end(), std::make_pair(here, uint32_t{0}));
+        for (; it != filed.end() && it->first == here; ++it) {
+            const Side& side = sides[it->second];
+            if (p == *side.from || p == *side.to) continue;
+            if (Near(p, side)) return false;
+            work += 1;
+        }
+        return work <= 4 * budget;
+    };
+    for (const Path* ring : output) {
+        for (const IntPoint& p : *ring) {
+            if (!clear(p)) return false;
+        }
+    }
+    for (const Path* path : inputs) {
+        for (const IntPoint& p : *path) {
+            if (!clear(p)) return false;
+        }
+    }
+    return true;
+}
+
+size_t PointCount(const TriangulationUtility::PathRefs& paths) {
+    size_t count = 0;
+    for (const Path* path : paths) count += path->size();
+    return count;
+}
+
+void Collect(const PolyTree& tree, TriangulationUtility::PathRefs& rings) {
+    for (const PolyNode* node = tree.GetFirst(); node; node = node->GetNext()) rings.push_back(&node->Contour);
+}
+
+void Collect(const Paths& paths, TriangulationUtility::PathRefs& rings) {
+    for (const Path& path : paths) rings.push_back(&path);
+}
+
+void Clear(PolyTree& tree) { tree.Clear(); }
+void Clear(Paths& paths) { paths.clear(); }
+
+// A fresh clipper for every run: a second run of one clipper may order its output differently.
+template <class Out>
+bool Run(bool strict, ClipType type, const TriangulationUtility::PathRefs& subject,
+         const TriangulationUtility::PathRefs& clip, PolyFillType rule, Out& out) {
+    Clipper clipper;
+    for (const Path* path : subject) clipper.AddPath(*path, ptSubject, true);
+    for (const Path* path : clip) clipper.AddPath(*path, ptClip, true);
+    clipper.StrictlySimple(strict);
+    // The strict pass keeps points between collinear neighbours; so must the run without it. (Set
+    // after the paths are in: as they are added, the setting decides which corners they keep.)
+    clipper.PreserveCollinear(!strict);
+    return clipper.Execute(type, out, rule, rule);
+}
+
+template <class Out>
+bool ExecuteSimpleInto(ClipType type, const TriangulationUtility::PathRefs& subject,
+                       const TriangulationUtility::PathRefs& clip, PolyFillType rule, Out& out) {
+    if (PointCount(subject) + PointCount(clip) >= TriangulationUtility::fastSimpleFrom) {
+        const bool done = Run(false, type, subject, clip, rule, out);
+        TriangulationUtility::PathRefs rings, inputs = subject;
+        inputs.insert(inputs.end(), clip.begin(), clip.end());
+        Collect(out, rings);
+        if (done && TriangulationUtility::StrictPassChangesNothing(rings, inputs)) {
+            ++TriangulationUtility::simplePassCount.skipped;
+            return true;
+        }
+        ++TriangulationUtility::simplePassCount.rerun;
+        Clear(out);
+    }
+    return Run(true, type, subject, clip, rule, out);
+}
+
 }  // namespace
 
 size_t TriangulationUtility::fastSimpleFrom = 2000;
+TriangulationUtility::SimplePassCount TriangulationUtility::simplePassCount;
 
-void TriangulationUtility::MakeSimple(Clipper& clipper, size_t points) {
-    const bool fast = points >= fastSimpleFrom;
-    clipper.StrictlySimple(!fast);
-    // The strict pass keeps points between collinear neighbours; so must the fast one.
-    clipper.PreserveCollinear(fast);
+bool TriangulationUtility::StrictPassChangesNothing(const PathRefs& output, const PathRefs& inputs) {
+    const size_t points = PointCount(output);
+    if (!NoCornerTwice(output, points)) return false;
+    std::vector<cInt> lines;
+    lines.reserve(points + PointCount(inputs));
+    for (const PathRefs* paths : {&output, &inputs}) {
+        for (const Path* path : *paths) {
+            for (const IntPoint& p : *path) lines.push_back(p.Y);
+        }
+    }
+    std::sort(lines.begin(), lines.end());
+    lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
+    return SpikesWideEnough(output, lines) && CornersClearOfSides(output, inputs, points);
+}
+
+bool TriangulationUtility::ExecuteSimple(ClipType type, const PathRefs& subject, const PathRefs& clip,
+                                         PolyFillType rule, PolyTree& out) {
+    return ExecuteSimpleInto(type, subject, clip, rule, out);
+}
+
+bool TriangulationUtility::ExecuteSimple(ClipType type, const PathRefs& subject, const PathRefs& clip,
+                                         PolyFillType rule, Paths& out) {
+    return ExecuteSimpleInto(type, subject, clip, rule, out);
 }
 
 PolyFillType ToClipperFill(FillRule rule) { return rule == FillRule::EvenOdd ? pftEvenOdd : pftNonZero; }
@@ -82,18 +299,12 @@ bool TriangulationUtility::ClipFill(const std::vector<GraphicalElement::ContourP
                                     PolyTreePtr& fillTree) {
     fillTree = std::make_shared<PolyTree>();
     try {
-        Clipper clipper;
-        size_t points = 0;
+        PathRefs added;
         for (const auto& contour : contourPaths) {
-            if (contour.scaledPath.size() > 2) {
-                clipper.AddPath(contour.scaledPath, ptSubject, true);
-                points += contour.scaledPath.size();
-            }
+            if (contour.scaledPath.size() > 2) added.push_back(&contour.scaledPath);
         }
-        if (points == 0) return true;
-        MakeSimple(clipper, points);
-        const PolyFillType rule = ToClipperFill(fillRule);
-        return clipper.Execute(ctUnion, *fillTree, rule, rule);
+        if (added.empty()) return true;
+        return ExecuteSimple(ctUnion, added, {}, ToClipperFill(fillRule), *fillTree);
     } catch (const clipperException&) {
         return false;
     }
@@ -107,14 +318,12 @@ bool TriangulationUtility::ClipStroke(const std::vector<GraphicalElement::Contou
     if (strokeWidth == 0) return false;
     try {
         ClipperOffset openOffset(miterLimit, ARC_TOLERANCE);
-        Clipper closedUnion;
         bool anyOpen = false, anyClosed = false;
-        size_t closedPoints = 0;
+        PathRefs closedAdded;
         for (const auto& contour : contourPaths) {
             const size_t n = contour.scaledPath.size();
             if (contour.closed && n > 2) {
-                closedUnion.AddPath(contour.scaledPath, ptSubject, true);
-                closedPoints += n;
+                closedAdded.push_back(&contour.scaledPath);
                 anyClosed = true;
             } else if (n >= 2) {
                 openOffset.AddPath(contour.scaledPath, jtMiter, etOpenButt);
@@ -126,20 +335,17 @@ bool TriangulationUtility::ClipStroke(const std::vector<GraphicalElement::Contou
         if (!anyClosed) return true;
 
         Paths outlines;
-        MakeSimple(closedUnion, closedPoints);
-        if (!closedUnion.Execute(ctUnion, outlines, pftEvenOdd, pftEvenOdd)) return false;
+        if (!ExecuteSimple(ctUnion, closedAdded, {}, pftEvenOdd, outlines)) return false;
         ClipperOffset ringOffset(miterLimit, ARC_TOLERANCE);
         ringOffset.AddPaths(outlines, jtMiter, etClosedPolygon);
         Paths inner, outer;
         ringOffset.Execute(inner, -static_cast<double>(strokeWidth) * FIXED_POINT_SCALE * 0.5);
         ringOffset.Execute(outer, static_cast<double>(strokeWidth) * FIXED_POINT_SCALE * 0.5);
 
-        Clipper ring;
-        ring.AddPaths(outer, ptSubject, true);
-        ring.AddPaths(inner, ptClip, true);
-        MakeSimple(ring, PointCount(outer) + PointCount(inner));
-        const PolyFillType rule = ToClipperFill(fillRule);
-        return ring.Execute(ctDifference, *closedStrokeTree, rule, rule);
+        PathRefs outerRefs, innerRefs;
+        Collect(outer, outerRefs);
+        Collect(inner, innerRefs);
+        return ExecuteSimple(ctDifference, outerRefs, innerRefs, ToClipperFill(fillRule), *closedStrokeTree);
     } catch (const clipperException&) {
         return false;
     }
@@ -151,11 +357,10 @@ bool TriangulationUtility::ClipStencil(const PolyTree& subject, const PolyTree& 
         Paths subjectPaths, stencilPaths;
         PolyTreeToPaths(subject, subjectPaths);
         PolyTreeToPaths(stencil, stencilPaths);
-        Clipper clipper;
-        clipper.AddPaths(subjectPaths, ptSubject, true);
-        clipper.AddPaths(stencilPaths, ptClip, true);
-        MakeSimple(clipper, PointCount(subjectPaths) + PointCount(stencilPaths));
-        return clipper.Execute(ctIntersection, *result, pftNonZero, pftNonZero);
+        PathRefs subjectRefs, stencilRefs;
+        Collect(subjectPaths, subjectRefs);
+        Collect(stencilPaths, stencilRefs);
+        return ExecuteSimple(ctIntersection, subjectRefs, stencilRefs, pftNonZero, *result);
     } catch (const clipperException&) {
         return false;
     }

@@ -30,10 +30,26 @@ public:
                             PolyTreePtr& result);
 
     // Clipper's strictly simple pass is quadratic (and worse) in a shape's points. From this many
-    // points on, a union runs without it and the triangulation cuts rings where they pass a point
-    // twice; where nothing touches, the output is the same.
+    // points on, the clipper runs without it first, and keeps that result only where it is proven to
+    // be what the pass would give; otherwise it runs again with the pass.
     static size_t fastSimpleFrom;
-    static void MakeSimple(ClipperLib::Clipper& clipper, size_t points);
+    using PathRefs = std::vector<const ClipperLib::Path*>;
+    // Clips closed `subject` paths by closed `clip` paths with strictly simple output. Throws the
+    // clipper's exception for points beyond its range.
+    static bool ExecuteSimple(ClipperLib::ClipType type, const PathRefs& subject, const PathRefs& clip,
+                              ClipperLib::PolyFillType rule, ClipperLib::PolyTree& out);
+    static bool ExecuteSimple(ClipperLib::ClipType type, const PathRefs& subject, const PathRefs& clip,
+                              ClipperLib::PolyFillType rule, ClipperLib::Paths& out);
+    // Whether the strict pass would change nothing of `output` (the rings of a run without it, with
+    // collinear points kept) made from `inputs`: no corner twice, no corner near a side it does not
+    // end, no spike narrower than the pass's rounding where the sweep crosses it.
+    static bool StrictPassChangesNothing(const PathRefs& output, const PathRefs& inputs);
+    // How often the pass was skipped, and how often it had to run after all, since the last reset.
+    struct SimplePassCount {
+        size_t skipped = 0;
+        size_t rerun = 0;
+    };
+    static SimplePassCount simplePassCount;
 
     static bool TriangulatePolyTree(const ClipperLib::PolyTree& polyTree, const Color& color, MeshBuffers& mesh);
     static bool RecurseAndTriangulatePolyTree(const ClipperLib::PolyNode& node, const Color& color, MeshBuffers& mesh);

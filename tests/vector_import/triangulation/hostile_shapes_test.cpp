@@ -7,6 +7,7 @@
 #include <string>
 
 #include "import_fixtures.h"
+#include "vector_import/mesh/import_digest.h"
 #include "vector_import/reader/import_error.h"
 #include "vector_import/shapes/graphical_element.h"
 #include "vector_import/triangulation/cascade_context.h"
@@ -211,9 +212,7 @@ std::string StarPoints(std::mt19937& random, double cx, double cy, double r, int
     return points;
 }
 
-// The strictly simple pass also gives a corner a grid unit away from another side a point on that
-// side, which can move the corner by a few grid units: the same triangles are promised only where
-// no corner comes that close to a side it does not end.
+// Corners well clear of other sides: the check lets the pass be skipped, with the same triangles.
 TEST_F(HostileShapesTest, FastUnionGivesTheSameTrianglesWhereNothingComesClose) {
     std::mt19937 random(2024);
     for (int round = 0; round < 60; ++round) {
@@ -262,6 +261,8 @@ TEST_F(HostileShapesTest, FastUnionCoversTheSameAreaOnSpikyStars) {
         const MeshBuffers fast = TriangulateWith(0, body);
         EXPECT_EQ(fast.meshVertices.size(), strict.meshVertices.size());
         EXPECT_NEAR(TriangleArea(fast), TriangleArea(strict), 1e-6 * TriangleArea(strict));
+        // Where the pass would nudge a needle's tip, it runs: the triangles are its own.
+        EXPECT_EQ(fast.meshVertices, strict.meshVertices);
     }
 }
 
@@ -291,6 +292,7 @@ TEST_F(HostileShapesTest, FastUnionCutsRingsWhereTheyTouch) {
         ASSERT_GT(strict.meshVertices.size(), 0u);
         EXPECT_EQ(fast.meshVertices.size(), strict.meshVertices.size());
         EXPECT_NEAR(TriangleArea(fast), TriangleArea(strict), 1e-6 * TriangleArea(strict));
+        EXPECT_EQ(fast.meshVertices, strict.meshVertices);
     }
 }
 
@@ -336,6 +338,241 @@ TEST_F(HostileShapesTest, GeneratedOutlinesLoseNoArea) {
         const double expected = ClippedFillArea(body);
         EXPECT_NEAR(TriangleArea(outcome.mesh), expected, 1e-4 * expected) << body;
     }
+}
+
+}  // namespace
+
+namespace {
+
+using ClipperLib::IntPoint;
+using ClipperLib::Path;
+using ClipperLib::Paths;
+
+// A tree as the triangulation reads it: every node in order, with its kind, depth and corners.
+std::string Rings(const ClipperLib::PolyTree& tree) {
+    std::string text;
+    for (const ClipperLib::PolyNode* node = tree.GetFirst(); node; node = node->GetNext()) {
+        int depth = 0;
+        for (const ClipperLib::PolyNode* up = node->Parent; up; up = up->Parent) ++depth;
+        text += (node->IsHole() ? "hole " : "ring ") + std::to_string(depth) + ":";
+        for (const IntPoint& p : node->Contour) text += " " + std::to_string(p.X) + "," + std::to_string(p.Y);
+        text += "\n";
+    }
+    return text;
+}
+
+Path StarPath(std::mt19937& random, double cx, double cy, double r, int n, double inner, double twist = 0) {
+    std::uniform_real_distribution<double> radius(inner * r, r), jitter(0.0, 0.8);
+    Path path;
+    for (int i = 0; i < n; ++i) {
+        const double a = (i + jitter(random)) * 2 * M_PI / n + twist, d = i % 2 ? radius(random) : r;
+        path.push_back(
+            {static_cast<ClipperLib::cInt>(cx + d * std::cos(a)), static_cast<ClipperLib::cInt>(cy + d * std::sin(a))});
+    }
+    return path;
+}
+
+Path Square(ClipperLib::cInt x, ClipperLib::cInt y, ClipperLib::cInt side, bool clockwise = false) {
+    Path path{{x, y}, {x + side, y}, {x + side, y + side}, {x, y + side}};
+    if (clockwise) std::reverse(path.begin(), path.end());
+    return path;
+}
+
+struct ClipperCase {
+    std::string name;
+    Paths subject, clip;
+    ClipperLib::ClipType type = ClipperLib::ctUnion;
+    ClipperLib::PolyFillType rule = ClipperLib::pftNonZero;
+};
+
+// Generated outlines on the grid, in families: the pass leaves some alone and changes others.
+std::vector<ClipperCase> GeneratedClipperCases() {
+    std::mt19937 random(77);
+    std::uniform_int_distribution<int> pick(0, 1 << 20);
+    std::vector<ClipperCase> cases;
+    for (int round = 0; round < 24; ++round) {
+        const int n = 40 + 60 * round;
+        cases.push_back({"star " + std::to_string(round), {StarPath(random, 0, 0, 4e6, n, 0.5)}, {}});
+        // Spikes a few grid units wide at their tips, down to under one.
+        const double sharp = 1.0 - std::pow(0.5, round % 12 + 2);
+        cases.push_back({"spikes " + std::to_string(round), {StarPath(random, 0, 0, 3e5, 30 + 10 * round, sharp)}, {}});
+        // Holes in a grid, some touching one another or the outer side as the round's gap closes.
+        ClipperCase holes{"holes " + std::to_string(round), {Square(0, 0, 100000)}, {}};
+        const ClipperLib::cInt gap = round % 6 - 1;  // from overlapping to six units apart
+        for (int k = 0; k < 40; ++k) {
+            const ClipperLib::cInt x = 1000 + (k % 8) * (10000 + gap), y = 1000 + (k / 8) * (10000 + gap);
+            holes.subject.push_back(Square(x, y, 10000, true));
+        }
+        if (round % 4 == 3) holes.subject.push_back(Square(0, 50000, 3000, true));  // on the outer side
+        cases.push_back(holes);
+        // A zig-zag whose long sides cross, even-odd.
+        ClipperCase zig{"zig-zag " + std::to_string(round), {{}}, {}, ClipperLib::ctUnion, ClipperLib::pftEvenOdd};
+        for (int i = 0; i < 20 + 4 * round; ++i) {
+            zig.subject[0].push_back({i * 1000, 0});
+            zig.subject[0].push_back({i * 1000 + 37000 + round, 100000});
+        }
+        cases.push_back(zig);
+        // Squares whose corners come within `apart` grid units of another's side, or touch it.
+        const ClipperLib::cInt apart = round % 8;
+        ClipperCase close{"corner " + std::to_string(apart) + " from a side", {}, {}};
+        for (int k = 0; k < 10; ++k) {
+            const ClipperLib::cInt x = k * 300000 + pick(random) % 1000;
+            close.subject.push_back(Square(x, 0, 100000));
+            close.subject.push_back({{x + 100000 + apart, 50000 + k * 101}, {x + 200000, 20000}, {x + 200000, 80000}});
+        }
+        cases.push_back(close);
+        // Rings touching at corners, and crossing.
+        ClipperCase touching{"touching rings " + std::to_string(round), {}, {}};
+        for (int k = 0; k < 6 + round; ++k) touching.subject.push_back(Square(k * 50000, (k % 2) * 50000, 50000));
+        cases.push_back(touching);
+        // A star less another (a stroke's ring), and a star cut by a stencil of two shapes.
+        cases.push_back({"star ring " + std::to_string(round),
+                         {StarPath(random, 0, 0, 1e6, n, 0.8)},
+                         {StarPath(random, 0, 0, 5e5, n / 2, 0.8)},
+                         ClipperLib::ctDifference});
+        cases.push_back({"stencil " + std::to_string(round),
+                         {StarPath(random, 0, 0, 1e6, n, 0.6)},
+                         {Square(-600000, -600000, 700000), StarPath(random, 500000, 0, 4e5, 7, 0.9)},
+                         ClipperLib::ctIntersection});
+    }
+    return cases;
+}
+
+// Wherever the check lets the pass be skipped, the clipper's result without it is exactly the
+// strict one; elsewhere the import runs the pass.
+TEST(StrictPassCheck, SkipsThePassOnlyWhereItChangesNothing) {
+    size_t proven = 0, refused = 0, refusedChanged = 0;
+    for (const ClipperCase& c : GeneratedClipperCases()) {
+        SCOPED_TRACE(c.name);
+        // Each run on a clipper of its own, as the import does: a second run may order rings otherwise.
+        const auto run = [&c](bool strict, ClipperLib::PolyTree& out) {
+            ClipperLib::Clipper clipper;
+            clipper.AddPaths(c.subject, ClipperLib::ptSubject, true);
+            clipper.AddPaths(c.clip, ClipperLib::ptClip, true);
+            clipper.StrictlySimple(strict);
+            clipper.PreserveCollinear(!strict);
+            return clipper.Execute(c.type, out, c.rule, c.rule);
+        };
+        ClipperLib::PolyTree fast, strict;
+        ASSERT_TRUE(run(false, fast));
+        ASSERT_TRUE(run(true, strict));
+
+        TriangulationUtility::PathRefs rings, inputs;
+        for (const ClipperLib::PolyNode* node = fast.GetFirst(); node; node = node->GetNext()) {
+            rings.push_back(&node->Contour);
+        }
+        for (const Paths* paths : {&c.subject, &c.clip}) {
+            for (const Path& path : *paths) inputs.push_back(&path);
+        }
+        if (TriangulationUtility::StrictPassChangesNothing(rings, inputs)) {
+            ++proven;
+            EXPECT_EQ(Rings(fast), Rings(strict));
+        } else {
+            ++refused;
+            if (Rings(fast) != Rings(strict)) ++refusedChanged;
+        }
+    }
+    // Both ways are taken, and the pass really changes much of what is refused.
+    EXPECT_GT(proven, 40u);
+    EXPECT_GT(refused, 40u);
+    EXPECT_GT(refusedChanged, 30u);
+}
+
+TEST(StrictPassCheck, CornersAndSpikesNearThePassRounding) {
+    struct Case {
+        const char* name;
+        Paths paths;
+        bool proven;
+    };
+    const Case cases[] = {
+        {"two squares far apart", {Square(0, 0, 1000), Square(5000, 0, 1000)}, true},
+        {"a corner on another's side", {Square(0, 0, 1000), {{1000, 500}, {2000, 0}, {2000, 900}}}, false},
+        {"a corner a unit from a side", {Square(0, 0, 1000), {{1001, 500}, {2000, 0}, {2000, 900}}}, false},
+        {"a corner ten units from a side", {Square(0, 0, 1000), {{1010, 500}, {2000, 0}, {2000, 900}}}, true},
+        {"squares sharing a corner", {Square(0, 0, 1000), Square(1000, 1000, 1000)}, false},
+        {"a spike", {{{0, 0}, {1000, 0}, {500, -100000}}}, true},
+        {"a top one unit wide", {{{0, 0}, {1000, 0}, {501, -100000}, {500, -100000}}}, false},
+        // The tip's sides are under a unit apart at the next sweep line (the base's).
+        {"a needle", {{{0, 0}, {3, 0}, {1, -100000}}, Square(-5000, -50001, 100)}, false},
+        {"a needle with no line near its tip", {{{0, 0}, {3000, 0}, {1000, -100000}}}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClipperLib::Clipper clipper;
+        clipper.AddPaths(c.paths, ClipperLib::ptSubject, true);
+        clipper.PreserveCollinear(true);
+        ClipperLib::Paths out;
+        ASSERT_TRUE(clipper.Execute(ClipperLib::ctUnion, out, ClipperLib::pftNonZero, ClipperLib::pftNonZero));
+        TriangulationUtility::PathRefs rings, inputs;
+        for (const Path& path : out) rings.push_back(&path);
+        for (const Path& path : c.paths) inputs.push_back(&path);
+        EXPECT_EQ(TriangulationUtility::StrictPassChangesNothing(rings, inputs), c.proven);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Pictures whose unions run both ways: the whole import, every piece bit for bit, must be the same
+// with the pass always run and with it skipped wherever the check allows.
+TEST_F(HostileShapesTest, ImportIsTheSameWithThePassSkippedWhereProven) {
+    std::mt19937 random(515);
+    const auto polygon = [](const std::string& points, const std::string& extra = "") {
+        return "<polygon " + extra + " points='" + points + "'/>";
+    };
+    std::vector<std::pair<std::string, std::string>> bodies;
+    for (int round = 0; round < 12; ++round) {
+        const std::string r = std::to_string(round);
+        bodies.push_back({"star " + r, polygon(StarPoints(random, 50, 50, 40, 200 + 150 * round))});
+        bodies.push_back({"spikes " + r, polygon(StarPoints(random, 50, 50, 40, 100 + 50 * round, 0.05))});
+        std::string zig;
+        for (int i = 0; i < 30 + 10 * round; ++i) {
+            zig += std::to_string(i) + ",0 " + std::to_string(i + 30 + round) + ",100 ";
+        }
+        bodies.push_back({"zig-zag " + r, polygon(zig, "fill-rule='evenodd'")});
+        std::string rings = "<path d='";
+        for (int k = 0; k < 5 + round; ++k) {
+            rings += "M" + std::to_string(10 * k) + " " + std::to_string(10 * (k % 2)) + "h10v10h-10z";
+        }
+        bodies.push_back({"touching rings " + r, rings + "'/>"});
+        std::string holes = "<path fill-rule='evenodd' d='M0 0H100V100H0Z";
+        for (int k = 0; k < 20 + 5 * round; ++k) {
+            holes += " M" + std::to_string(2 + (k % 12) * 8) + " " + std::to_string(2 + (k / 12) * 8) + "h" +
+                     (round % 3 == 0 ? "8" : "5") + "v5h-5Z";
+        }
+        bodies.push_back({"holes " + r, holes + "'/>"});
+        bodies.push_back({"stroke " + r, polygon(StarPoints(random, 50, 50, 40, 100 + 60 * round),
+                                                 "stroke='#00f' stroke-width='" + std::to_string(0.2 + round) + "'")});
+        bodies.push_back(
+            {"clip path " + r, "<clipPath id='c'>" + polygon(StarPoints(random, 50, 50, 45, 50 + 30 * round)) +
+                                   "<rect x='60' y='0' width='40' height='40'/></clipPath><g clip-path='url(#c)'>" +
+                                   polygon(StarPoints(random, 50, 50, 40, 80 + 40 * round, 0.3)) + "</g>"});
+    }
+    bodies.push_back({"staircase", [] {
+                          std::string d = "<path d='M0 0";
+                          for (int i = 0; i < 300; ++i) d += "h1v1";
+                          return d + "'/>";
+                      }()});
+    TriangulationUtility::simplePassCount = {};
+    for (const auto& [name, body] : bodies) {
+        SCOPED_TRACE(name);
+        const std::string svg = "<svg xmlns='http://www.w3.org/2000/svg'>" + body + "</svg>";
+        ImportDigest strict, checked;
+        {
+            ScopedFastSimpleFrom always(SIZE_MAX);
+            strict = DigestImport(svg);
+        }
+        {
+            ScopedFastSimpleFrom never(0);
+            checked = DigestImport(svg);
+        }
+        ASSERT_GT(strict.pieces, 0u);
+        EXPECT_EQ(checked.Line(), strict.Line());
+    }
+    // Both ways were taken.
+    EXPECT_GT(TriangulationUtility::simplePassCount.skipped, 50u);
+    EXPECT_GT(TriangulationUtility::simplePassCount.rerun, 20u);
 }
 
 }  // namespace
