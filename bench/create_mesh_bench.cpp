@@ -2,6 +2,7 @@
 // alone (the text read into the element tree), so that reading and building can be told apart.
 #include <benchmark/benchmark.h>
 
+#include "import_loop.h"
 #include "picture_generator.h"
 #include "vector_import/mesh/runtime_import.h"
 #include "vector_import/reader/global_settings.h"
@@ -13,17 +14,7 @@ void BM_CreateMesh(benchmark::State& state) {
     Meshform::GlobalSettings::current = std::make_shared<Meshform::GlobalSettings>();
     const int triangles = static_cast<int>(state.range(0));
     const std::string svg = MakeLowPolyPicture(triangles);
-    size_t pieces = 0;
-    for (auto _ : state) {
-        std::shared_ptr<Meshform::Mesh> mesh;
-        std::optional<std::vector<MeshObject>> list;
-        RuntimeImport::CreateMesh(svg, mesh, list);
-        pieces = list ? list->size() : 0;
-        benchmark::DoNotOptimize(pieces);
-    }
-    if (pieces != static_cast<size_t>(triangles)) state.SkipWithError("wrong piece count");
-    state.counters["pieces"] = static_cast<double>(pieces);
-    state.counters["svg_bytes"] = static_cast<double>(svg.size());
+    if (ImportEachIteration(state, svg) != static_cast<size_t>(triangles)) state.SkipWithError("wrong piece count");
 }
 BENCHMARK(BM_CreateMesh)->Arg(3000)->Arg(21844)->Unit(benchmark::kMillisecond);
 

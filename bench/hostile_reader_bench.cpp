@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "hostile_pictures.h"
+#include "import_loop.h"
 #include "platform/core/log.h"
 #include "vector_import/attributes/transform_attributes.h"
 #include "vector_import/mesh/runtime_import.h"
@@ -81,16 +82,7 @@ std::string DoublingPicture(int which) {
 void BM_DoublingUse(benchmark::State& state) {
     QuietImport();
     const std::string svg = DoublingPicture(static_cast<int>(state.range(0)));
-    size_t pieces = 0;
-    for (auto _ : state) {
-        std::shared_ptr<Meshform::Mesh> mesh;
-        std::optional<std::vector<MeshObject>> list;
-        RuntimeImport::CreateMesh(svg, mesh, list);
-        pieces = list ? list->size() : 0;
-        benchmark::DoNotOptimize(pieces);
-    }
-    state.counters["pieces"] = static_cast<double>(pieces);
-    state.counters["svg_bytes"] = static_cast<double>(svg.size());
+    ImportEachIteration(state, svg);
 }
 // 0 clipped circle, 1 stencil of equal copies, 2 over the vertex limit, 3 moved copies over the clipping limit
 BENCHMARK(BM_DoublingUse)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "import_loop.h"
 #include "vector_import/mesh/runtime_import.h"
 #include "vector_import/reader/global_settings.h"
 
@@ -67,16 +68,7 @@ std::string Staircase(int steps) {
 
 void BM_HostileShape(benchmark::State& state, const std::string& svg) {
     Meshform::GlobalSettings::current = std::make_shared<Meshform::GlobalSettings>();
-    size_t pieces = 0;
-    for (auto _ : state) {
-        std::shared_ptr<Meshform::Mesh> mesh;
-        std::optional<std::vector<MeshObject>> list;
-        RuntimeImport::CreateMesh(svg, mesh, list);
-        pieces = list ? list->size() : 0;
-        benchmark::DoNotOptimize(pieces);
-    }
-    state.counters["pieces"] = static_cast<double>(pieces);
-    state.counters["svg_bytes"] = static_cast<double>(svg.size());
+    ImportEachIteration(state, svg);
 }
 
 BENCHMARK_CAPTURE(BM_HostileShape, star_12000, Star())->Unit(benchmark::kMillisecond);
