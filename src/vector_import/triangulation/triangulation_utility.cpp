@@ -256,6 +256,10 @@ bool ExecuteSimpleInto(ClipType type, const TriangulationUtility::PathRefs& subj
             ++TriangulationUtility::simplePassCount.skipped;
             return true;
         }
+        if (done && !TriangulationUtility::strictWhenUnproven) {
+            ++TriangulationUtility::simplePassCount.unproven;
+            return true;
+        }
         ++TriangulationUtility::simplePassCount.rerun;
         Clear(out);
     }
@@ -265,6 +269,7 @@ bool ExecuteSimpleInto(ClipType type, const TriangulationUtility::PathRefs& subj
 }  // namespace
 
 size_t TriangulationUtility::fastSimpleFrom = 2000;
+bool TriangulationUtility::strictWhenUnproven = false;
 TriangulationUtility::SimplePassCount TriangulationUtility::simplePassCount;
 
 bool TriangulationUtility::StrictPassChangesNothing(const PathRefs& output, const PathRefs& inputs) {

@@ -29,10 +29,13 @@ public:
     static bool ClipStencil(const ClipperLib::PolyTree& subject, const ClipperLib::PolyTree& stencil,
                             PolyTreePtr& result);
 
-    // Clipper's strictly simple pass is quadratic (and worse) in a shape's points. From this many
-    // points on, the clipper runs without it first, and keeps that result only where it is proven to
-    // be what the pass would give; otherwise it runs again with the pass.
+    // Clipper's strictly simple pass is quadratic (and worse) in a shape's points: minutes for a
+    // 200 KB picture. From this many points on, the clipper runs without it. Where that result is
+    // proven to be what the pass would give, it is the same picture; elsewhere the triangulation cuts
+    // the rings where they touch themselves (same area and pieces, other triangles), unless
+    // `strictWhenUnproven` asks for the pass however long it takes (tests compare the two).
     static size_t fastSimpleFrom;
+    static bool strictWhenUnproven;
     using PathRefs = std::vector<const ClipperLib::Path*>;
     // Clips closed `subject` paths by closed `clip` paths with strictly simple output. Throws the
     // clipper's exception for points beyond its range.
@@ -48,6 +51,7 @@ public:
     struct SimplePassCount {
         size_t skipped = 0;
         size_t rerun = 0;
+        size_t unproven = 0;  // kept without the pass, not proven the same
     };
     static SimplePassCount simplePassCount;
 

@@ -183,20 +183,27 @@ TEST_F(HostileShapesTest, VertexLimitStopsTheTriangulation) {
     EXPECT_LE(outcome.mesh.meshVertices.size(), MAX_MESH_VERTICES + 6);
 }
 
-// Puts the fast union (no strictly simple pass) in force from `points` on, for one scope.
+// Puts the fast union (no strictly simple pass) in force from `points` on, for one scope; by
+// default a result not proven the pass's own is made again with the pass.
 class ScopedFastSimpleFrom {
 public:
-    explicit ScopedFastSimpleFrom(size_t points) : saved(TriangulationUtility::fastSimpleFrom) {
+    explicit ScopedFastSimpleFrom(size_t points, bool strictWhenUnproven = true)
+        : saved(TriangulationUtility::fastSimpleFrom), savedStrict(TriangulationUtility::strictWhenUnproven) {
         TriangulationUtility::fastSimpleFrom = points;
+        TriangulationUtility::strictWhenUnproven = strictWhenUnproven;
     }
-    ~ScopedFastSimpleFrom() { TriangulationUtility::fastSimpleFrom = saved; }
+    ~ScopedFastSimpleFrom() {
+        TriangulationUtility::fastSimpleFrom = saved;
+        TriangulationUtility::strictWhenUnproven = savedStrict;
+    }
 
 private:
     size_t saved;
+    bool savedStrict;
 };
 
-MeshBuffers TriangulateWith(size_t fastFrom, const std::string& body) {
-    ScopedFastSimpleFrom fast(fastFrom);
+MeshBuffers TriangulateWith(size_t fastFrom, const std::string& body, bool strictWhenUnproven = true) {
+    ScopedFastSimpleFrom fast(fastFrom, strictWhenUnproven);
     Outcome outcome = Triangulate(body);
     EXPECT_EQ(outcome.failure, "");
     return outcome.mesh;
@@ -259,10 +266,12 @@ TEST_F(HostileShapesTest, FastUnionCoversTheSameAreaOnSpikyStars) {
         }
         const MeshBuffers strict = TriangulateWith(SIZE_MAX, body);
         const MeshBuffers fast = TriangulateWith(0, body);
-        EXPECT_EQ(fast.meshVertices.size(), strict.meshVertices.size());
-        EXPECT_NEAR(TriangleArea(fast), TriangleArea(strict), 1e-6 * TriangleArea(strict));
         // Where the pass would nudge a needle's tip, it runs: the triangles are its own.
         EXPECT_EQ(fast.meshVertices, strict.meshVertices);
+        // The game keeps the fast result there instead: the same pieces and area, other triangles.
+        const MeshBuffers kept = TriangulateWith(0, body, false);
+        EXPECT_EQ(kept.meshVertices.size(), strict.meshVertices.size());
+        EXPECT_NEAR(TriangleArea(kept), TriangleArea(strict), 1e-6 * TriangleArea(strict));
     }
 }
 
@@ -290,9 +299,10 @@ TEST_F(HostileShapesTest, FastUnionCutsRingsWhereTheyTouch) {
         const MeshBuffers strict = TriangulateWith(SIZE_MAX, c.body);
         const MeshBuffers fast = TriangulateWith(0, c.body);
         ASSERT_GT(strict.meshVertices.size(), 0u);
-        EXPECT_EQ(fast.meshVertices.size(), strict.meshVertices.size());
-        EXPECT_NEAR(TriangleArea(fast), TriangleArea(strict), 1e-6 * TriangleArea(strict));
         EXPECT_EQ(fast.meshVertices, strict.meshVertices);
+        const MeshBuffers kept = TriangulateWith(0, c.body, false);
+        EXPECT_EQ(kept.meshVertices.size(), strict.meshVertices.size());
+        EXPECT_NEAR(TriangleArea(kept), TriangleArea(strict), 1e-6 * TriangleArea(strict));
     }
 }
 
