@@ -112,32 +112,32 @@ void ProcessTopPages(std::vector<PageItem>& pages, const std::vector<GameData>& 
     pages.insert(pages.begin(), page);
 }
 
-void PrepareEntry(GameData& g) {
-    if (GlobalData::IsGameFinished(g.itemID)) {
-        g.isFinished = true;
-        return;
-    }
-    switch (g.itemKind) {
-        case GameData::ITEM_KIND_VIDEO_REWARD_MEDIUM:
-        case GameData::ITEM_KIND_PURCHASE:
-        case GameData::ITEM_KIND_NEW_VIDEO_REWARD_MEDIUM: g.itemKind = GameData::ITEM_KIND_FREE_MEDIUM; break;
-        case GameData::ITEM_KIND_VIDEO_REWARD_LARGE:
-        case GameData::ITEM_KIND_NEW_VIDEO_REWARD_LARGE: g.itemKind = GameData::ITEM_KIND_FREE_LARGE; break;
-        default: break;
-    }
-}
+namespace {
 
-void PrepareBonusEntry(GameData& g) {
+// A finished picture keeps its kind; an open one is unlocked. Bonus pictures keep the new-video kinds.
+void Prepare(GameData& g, bool bonus) {
     if (GlobalData::IsGameFinished(g.itemID)) {
         g.isFinished = true;
         return;
     }
     switch (g.itemKind) {
+        case GameData::ITEM_KIND_NEW_VIDEO_REWARD_MEDIUM:
+            if (!bonus) g.itemKind = GameData::ITEM_KIND_FREE_MEDIUM;
+            break;
+        case GameData::ITEM_KIND_NEW_VIDEO_REWARD_LARGE:
+            if (!bonus) g.itemKind = GameData::ITEM_KIND_FREE_LARGE;
+            break;
         case GameData::ITEM_KIND_VIDEO_REWARD_MEDIUM:
         case GameData::ITEM_KIND_PURCHASE: g.itemKind = GameData::ITEM_KIND_FREE_MEDIUM; break;
         case GameData::ITEM_KIND_VIDEO_REWARD_LARGE: g.itemKind = GameData::ITEM_KIND_FREE_LARGE; break;
         default: break;
     }
 }
+
+}  // namespace
+
+void PrepareEntry(GameData& g) { Prepare(g, false); }
+
+void PrepareBonusEntry(GameData& g) { Prepare(g, true); }
 
 }  // namespace MenuFeeds
