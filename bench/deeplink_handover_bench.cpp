@@ -10,8 +10,8 @@
 #include <random>
 #include <thread>
 
+#include "game/services/deeplink_parser.h"
 #include "platform/os/deep_link_socket.h"
-#include "services/deeplink_parser.h"
 
 namespace {
 

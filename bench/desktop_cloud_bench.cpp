@@ -15,11 +15,11 @@
 #include <new>
 #include <random>
 
+#include "game/puzzle/rotation_center.h"
 #include "platform/backends/sdl_gl/desktop_backend.h"
 #include "platform/backends/sdl_gl/gl_renderer.h"
 #include "platform/runtime/engine.h"
 #include "platform/scene/components.h"
-#include "puzzle/rotation_center.h"
 
 namespace {
 

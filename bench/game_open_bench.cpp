@@ -13,13 +13,13 @@
 
 #include "app/svg_sprites.h"
 #include "catalogue/global_data.h"
+#include "game/game_state.h"
 #include "picture_generator.h"
 #include "platform/core/file_system.h"
 #include "platform/core/screen.h"
 #include "platform/image/png_encoder.h"
 #include "platform/runtime/engine.h"
-#include "puzzle/game_controller.h"
-#include "puzzle/game_state.h"
+#include "screens/game_screen/game_controller.h"
 #include "vector_import/reader/global_settings.h"
 
 namespace {

@@ -9,6 +9,7 @@
 
 #include "app/svg_sprites.h"
 #include "catalogue/global_data.h"
+#include "game/game_state.h"
 #include "platform/core/clock.h"
 #include "platform/core/file_system.h"
 #include "platform/core/screen.h"
@@ -16,8 +17,7 @@
 #include "platform/input/pointer.h"
 #include "platform/runtime/engine.h"
 #include "platform/ui/ui_dump.h"
-#include "puzzle/game_state.h"
-#include "screens/main_menu.h"
+#include "screens/menu/main_menu.h"
 #include "temp_folder.h"
 #include "vector_import/reader/global_settings.h"
 

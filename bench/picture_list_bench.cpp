@@ -18,7 +18,7 @@
 #include "platform/ui/layout_file.h"
 #include "platform/ui/scroll_view.h"
 #include "platform/ui/ui_system.h"
-#include "screens/picture_list.h"
+#include "screens/menu/picture_list.h"
 
 namespace {
 

@@ -10,11 +10,11 @@
 #include <cstdlib>
 #include <new>
 
+#include "game/puzzle/rotation_center.h"
 #include "platform/backends/sdl_gl/gl_renderer.h"
 #include "platform/runtime/engine.h"
 #include "platform/scene/components.h"
 #include "platform/scene/scene.h"
-#include "puzzle/rotation_center.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "services/deeplink_parser.h"
+#include "game/services/deeplink_parser.h"
 
 namespace {
 

@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+#include "game/puzzle/picture_framing.h"
+#include "game/puzzle/puzzle_scene.h"
+#include "game/puzzle/rotation_center.h"
 #include "platform/anim/animator.h"
 #include "platform/core/file_system.h"
 #include "platform/core/log.h"
@@ -10,9 +13,6 @@
 #include "platform/input/pointer.h"
 #include "platform/runtime/engine.h"
 #include "platform/scene/components.h"
-#include "puzzle/picture_framing.h"
-#include "puzzle/puzzle_scene.h"
-#include "puzzle/rotation_center.h"
 #include "vector_import/mesh/flat_renderer.h"
 #include "vector_import/mesh/runtime_import.h"
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "game/game_state.h"
 #include "platform/core/log.h"
 #include "platform/runtime/engine.h"
 #include "platform/ui/canvas.h"
@@ -14,10 +15,9 @@
 #include "platform/ui/scroll_view.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_group.h"
-#include "puzzle/game_state.h"
-#include "screens/dialogs.h"
-#include "screens/screen_kit.h"
-#include "screens/settings_screen.h"
+#include "screen_kit/dialogs.h"
+#include "screen_kit/screen_kit.h"
+#include "screens/settings/settings_screen.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "app/puzzle_screen.h"
+#include "game/puzzle/rotation_center.h"
 #include "platform/core/screen.h"
 #include "platform/runtime/engine.h"
 #include "platform/scene/components.h"
 #include "platform/scene/scene.h"
-#include "puzzle/rotation_center.h"
 #include "temp_folder.h"
 #include "vector_import/mesh/runtime_import.h"
 #include "vector_import/reader/global_settings.h"

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+
+class SceneObject;
+
+// What every screen carries beside its own layout: the app's sound manager, the dialog panel and
+// the touch-blocking cover over everything.
+struct ScreenKit {
+    // Under the screen's canvas; false (and why) when a file does not read.
+    static bool Install(SceneObject* canvas, std::string& error);
+    // Fades the cover in, then loads screen `index` once it is opaque.
+    static void LoadScreenBehindCover(int index);
+    // Loads screen `index` at the end of this frame, behind a cover its caller has already faded in.
+    static void LoadScreenNow(int index);
+};

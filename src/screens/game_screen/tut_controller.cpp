@@ -1,0 +1,387 @@
+#include "screens/game_screen/tut_controller.h"
+
+#include <algorithm>
+
+#include "catalogue/global_data.h"
+#include "game/game_state.h"
+#include "game/puzzle/picture_framing.h"
+#include "game/puzzle/puzzle_scene.h"
+#include "platform/anim/animator.h"
+#include "platform/core/file_system.h"
+#include "platform/core/log.h"
+#include "platform/core/screen.h"
+#include "platform/core/settings_store.h"
+#include "platform/runtime/engine.h"
+#include "platform/scene/components.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/layout_file.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/text.h"
+#include "platform/ui/ui_group.h"
+#include "platform/util/util.h"
+#include "screen_kit/dialogs.h"
+#include "screen_kit/screen_kit.h"
+#include "screen_kit/sound_manager.h"
+#include "screen_kit/transitions.h"
+#include "vector_import/mesh/runtime_import.h"
+
+namespace {
+
+constexpr const char* LAYOUT = "tutorial_screen.json";
+
+void SetShown(SceneObject* o, bool shown) {
+    if (!o) return;
+    o->activeSelf = shown;
+    if (auto* group = o->GetComponent<UiGroup>()) {
+        if (shown)
+            group->Show();
+        else
+            group->Hide();
+    }
+}
+
+bool IsUsable(const std::shared_ptr<Sprite>& sprite) {
+    return sprite && sprite->texture && sprite->texture->width > 0 && sprite->texture->height > 0;
+}
+
+std::vector<std::string> ListOf(const SceneObject* o, const char* name) {
+    const auto* v = o ? o->GetComponent<EditorValues>() : nullptr;
+    if (!v || !v->values.contains(name) || !v->values.at(name).is_array()) return {};
+    std::vector<std::string> list;
+    for (const auto& item : v->values.at(name)) list.push_back(item.is_string() ? item.get<std::string>() : "");
+    return list;
+}
+
+}  // namespace
+
+const char* TutController::GuideText(int32_t index) {
+    switch (index) {
+        case 0: return GlobalConstant::ROTATE_HORIZONTAL;
+        case 1: return GlobalConstant::ROTATE_VERTICAL;
+        case 2: return GlobalConstant::ROTATE_DIAGONALLY;
+        default: return nullptr;
+    }
+}
+
+bool TutController::Bind(SceneObject* root, std::string& error) {
+    const std::string layout = UiLayout::PathOf(LAYOUT);
+    const auto need = [&](const char* path) -> SceneObject* {
+        SceneObject* o = UiLayout::Find(root, path);
+        if (!o && error.empty()) error = layout + ": no element \"" + path + "\"";
+        return o;
+    };
+    topControlPanel = need("TopBar");
+    buttonBack = UiLayout::Find(root, "TopBar/Back");
+    buttonSkip = need("TopBar/Skip");
+    GuideContainer = need("Guide");
+    SceneObject* finished = need("Finished");
+    SceneObject* next = need("Finished/Next");
+    if (!error.empty()) return false;
+    pnlControlFinishedGame = finished->GetComponent<UiGroup>();
+    if (!pnlControlFinishedGame) {
+        error = layout + ": the finished panel lacks its group";
+        return false;
+    }
+    textTopGuide = UiLayout::Find<Text>(root, "Guide/Panel/Text");
+    buttonNext = next->AddComponent<FunctionButton>();
+
+    tutorialSVGAssets = ListOf(root, "tutorialSVGAssets");
+    const std::vector<std::string> thumbs = ListOf(root, "tutorialThumbs");
+    if (tutorialSVGAssets.empty()) {
+        error = layout + ": \"tutorialSVGAssets\" lists no picture";
+        return false;
+    }
+    // Each picture shows its own flat picture when solved: a shorter list would leave one blank.
+    if (thumbs.size() < tutorialSVGAssets.size()) {
+        error = layout + ": \"tutorialThumbs\" lists " + std::to_string(thumbs.size()) + " thumbnails for " +
+                std::to_string(tutorialSVGAssets.size()) + " pictures; it must be at least as long";
+        return false;
+    }
+    tutorialThumbs.clear();
+    for (const std::string& thumb : thumbs) {
+        const std::string path = FileSystem::AssetsFolder() + "/" + thumb;
+        auto sprite = FileSystem::Exists(path) ? Util::CreateSprite(path) : nullptr;
+        if (!IsUsable(sprite)) {
+            error = layout + ": thumbnail \"" + thumb + "\" is missing or no picture";
+            return false;
+        }
+        tutorialThumbs.push_back(std::move(sprite));
+    }
+    tutorialAnimations.clear();
+    for (const std::string& path : ListOf(root, "tutorialAnimations")) {
+        SceneObject* hand = path.empty() ? nullptr : UiLayout::Find(root, path);
+        if (!path.empty() && !hand) Log::Warning(layout + ": no guide animation \"" + path + "\"");
+        if (hand) hand->activeSelf = false;
+        tutorialAnimations.push_back(hand);
+    }
+
+    const auto on = [root](const char* path, std::function<void()> f) {
+        if (auto* b = UiLayout::Find<Button>(root, path)) b->AddListener(std::move(f));
+    };
+    on("TopBar/Back", [this] { OnButtonBackClicked(); });
+    on("TopBar/Skip", [this] { OnSkipButtonClicked(); });
+    on("Finished/Next", [this] { OnButtonNextClicked(); });
+    return true;
+}
+
+void TutController::Start() {
+    instance = this;
+    RotationCenter::tutController = this;
+    RotationCenter::hideRotateGuide = [this] { HideRotateGuide(); };
+    gamePlaying = gameChanged = false;
+    tutIndex = 0;
+    const float topInset = static_cast<float>(Screen::height) - (Screen::safeY + Screen::SafeHeight());
+    const Canvas* canvas = gameObject->GetComponent<Canvas>();
+    topPaddingSafeArea = canvas ? canvas->PixelsToUnits(std::max(topInset, 0.0f)) : 0.0f;
+    if (auto* rect = RectTransform::Of(topControlPanel)) rect->sizeDelta.y += topPaddingSafeArea;
+    StartCoroutine(AsyncPlayGame());
+}
+
+void TutController::OnDestroy() {
+    if (instance == this) instance = nullptr;
+    if (RotationCenter::tutController == this) {
+        RotationCenter::tutController = nullptr;
+        RotationCenter::hideRotateGuide = nullptr;
+    }
+}
+
+void TutController::OnApplicationPause(bool) {
+    if (!currentGameData || !gameChanged) return;
+    SettingsStore::SetString(GlobalConstant::REQUEST_DRAW_THUMB, std::to_string(currentGameData->itemID));
+    SettingsStore::SetInt(GlobalConstant::REQUEST_DRAW_GAME_VERSION, currentGameData->version);
+    if (!currentGameData->isFinished)
+        GlobalData::RemoveFromFinished(*currentGameData);
+    else
+        GlobalData::CacheNewGame(*currentGameData);
+}
+
+void TutController::StartNewGame(const GameData& gameData, SceneObject*) {
+    currentGameData = gameData;
+    StartCoroutine(AsyncLoadGameData());
+}
+
+void TutController::RestartNewGame(const GameData& gameData, SceneObject* ignored) { StartNewGame(gameData, ignored); }
+
+// --- loading ---
+
+Task TutController::AsyncPlayGame() {
+    co_await Wait::FrameTime();
+    DialogManager::ShowProgressDialog();
+    PanelBlockTouchController::AnimateFadeIn();
+    co_await Wait::Seconds(PanelBlockTouchController::instance ? PanelBlockTouchController::instance->fadeDuration : 0);
+    currentGameData = GlobalGameState::pickedItem;
+    co_await AsyncLoadGameData();
+}
+
+Task TutController::AsyncLoadGameData() {
+    loaded = false;
+    DialogManager::ShowProgressDialog();
+    PanelBlockTouchController::AnimateFadeIn();
+    co_await Wait::Seconds(0.5);
+    co_await AsyncGameLoad();
+    co_await Wait::FrameTime();
+    PanelBlockTouchController::AnimateFadeOut();
+    loaded = true;
+}
+
+void TutController::PlaceFlatPicture(glm::vec3 center, float width) {
+    if (!rotationCenter || !rotationCenter->imageSR) return;
+    SpriteRenderer* image = rotationCenter->imageSR;
+    const std::shared_ptr<Sprite>& thumb = image->sprite;
+    float height = width;
+    if (IsUsable(thumb)) {
+        thumb->texture->filterMode = FilterMode::Bilinear;
+        thumb->pixelsPerUnit = static_cast<float>(thumb->texture->width) / std::max(width, 1e-6f);
+        height = width * static_cast<float>(thumb->texture->height) / static_cast<float>(thumb->texture->width);
+    }
+    image->gameObject->localPosition = center;
+    if (Camera::main) {
+        if (auto* framing = Camera::main->gameObject->GetComponent<FramePicture>()) {
+            framing->pictureSize = {width, height, 0};
+            framing->Frame();
+        }
+    }
+}
+
+Task TutController::AsyncGameLoad() {
+    co_await Wait::FrameTime();
+    ResetStatusOnStartGame();
+    co_await Wait::NextFrame();
+    const size_t index = static_cast<size_t>(std::max(tutIndex, 0));
+    // Bind refused a shorter list; this only guards a list changed afterwards.
+    if (index >= tutorialThumbs.size() || index >= tutorialSVGAssets.size()) {
+        Log::Error("tutorial: picture " + std::to_string(tutIndex) + " has no thumbnail");
+        DialogManager::CloseProgressDialog();
+        co_return;
+    }
+    if (rotationCenter && rotationCenter->imageSR) rotationCenter->imageSR->sprite = tutorialThumbs[index];
+    co_await Wait::NextFrame();
+    std::string svg;
+    const std::string path = FileSystem::AssetsFolder() + "/" + tutorialSVGAssets[index];
+    try {
+        svg = FileSystem::ReadAllText(path);
+    } catch (const FileError& e) {
+        Log::Error(e.what());
+    }
+    // Imported here as well for the drawing's bounds, which place the flat picture.
+    std::shared_ptr<Meshform::Mesh> bounds;
+    std::optional<std::vector<MeshObject>> pieces;
+    RuntimeImport::CreateMesh(svg, bounds, pieces);
+    if (!pieces || pieces->empty() || !bounds) {
+        Log::Error("tutorial: " + path + " does not import");
+        DialogManager::CloseProgressDialog();
+        co_return;
+    }
+    PlaceFlatPicture(bounds->bounds.center, bounds->bounds.size().x);
+    rotationCenter->SplitPieces(std::move(*pieces), tutIndex < 0 ? 3 : tutIndex);
+    if (const char* text = GuideText(tutIndex); text && textTopGuide) textTopGuide->text = text;
+    DialogManager::CloseProgressDialog();
+    StartCoroutine(AsyncGuideAnimation());
+}
+
+void TutController::StopAnimation(SceneObject* animation) {
+    if (!animation) return;
+    if (auto* animator = animation->GetComponent<Animator>()) animator->Play("Idle");
+    animation->activeSelf = false;
+}
+
+Task TutController::AsyncGuideAnimation() {
+    co_await Wait::Seconds(0.7);
+    if (!gamePlaying || tutorialAnimations.empty() || tutIndex >= static_cast<int32_t>(tutorialAnimations.size()))
+        co_return;
+    for (int32_t i = 0; i <= tutIndex; ++i) {
+        SceneObject* animation = tutorialAnimations[i];
+        if (!animation) continue;
+        if (i < tutIndex) {
+            StopAnimation(animation);
+        } else {
+            animation->activeSelf = true;
+            if (auto* animator = animation->GetComponent<Animator>()) animator->Play("Swipe");
+        }
+    }
+}
+
+void TutController::HideRotateGuide() {
+    Log::Info("HideRotateGuide");
+    SetShown(GuideContainer, false);
+    if (tutorialAnimations.empty() || tutIndex >= static_cast<int32_t>(tutorialAnimations.size())) return;
+    for (int32_t i = 0; i <= tutIndex; ++i) StopAnimation(tutorialAnimations[i]);
+}
+
+void TutController::ResetStatusOnStartGame() {
+    gamePlaying = true;
+    gameChanged = false;
+    SetShown(GuideContainer, true);
+    SetShown(buttonSkip, true);
+}
+
+void TutController::ResetStatusOnEndGame() {
+    gamePlaying = gameChanged = false;
+    SetShown(GuideContainer, false);
+    SetShown(buttonSkip, false);
+}
+
+void TutController::OnSkipButtonClicked() {
+    SoundManager::PlayButtonClicked();
+    if (rotationCenter) rotationCenter->SkipPuzzle();
+}
+
+// --- the end of a picture ---
+
+void TutController::GameEnd() {
+    gameChanged = true;
+    StartCoroutine(OnGameEnd());
+}
+
+Task TutController::OnGameEnd() {
+    co_await Wait::FrameTime();
+    gamePlaying = false;
+    SetShown(GuideContainer, false);
+    SetShown(buttonSkip, false);
+    StartCoroutine(AsyncFinishedArt());
+    ResetStatusOnEndGame();
+}
+
+Task TutController::AsyncFinishedArt() {
+    co_await Wait::FrameTime();
+    SoundManager::PlayMusicWin(1);
+    pnlControlFinishedGame->gameObject->activeSelf = true;
+    pnlControlFinishedGame->Show();
+    buttonNext->AnimateDisplay();
+    co_await Wait::NextFrame();
+}
+
+// --- next, back and replay ---
+
+void TutController::OnButtonNextClicked() {
+    SoundManager::PlayButtonClicked();
+    tutIndex += 1;
+    if (tutIndex < static_cast<int32_t>(tutorialSVGAssets.size()))
+        StartCoroutine(AsyncNextPicture());
+    else
+        StartCoroutine(AsyncEndTutorial());
+}
+
+Task TutController::AsyncNextPicture() {
+    co_await Wait::FrameTime();
+    PanelBlockTouchController::AnimateFadeIn();
+    co_await Wait::Seconds(0.5);
+    GameReplay();
+    GlobalGameState::requestReplay = true;
+    StartCoroutine(AsyncPlayGame());
+}
+
+Task TutController::AsyncEndTutorial() {
+    co_await Wait::FrameTime();
+    PanelBlockTouchController::AnimateFadeIn();
+    co_await Wait::Seconds(0.5);
+    SettingsStore::SetInt(GlobalConstant::TUT_COMPLETED_KEY, 1);
+    SettingsStore::Save();
+    GlobalGameState::gameMode = GlobalGameState::GameMode::Normal;
+    co_await Wait::FrameTime();
+    Engine::Instance().LoadScreen(nextScreen);
+}
+
+void TutController::OnButtonBackClicked() {
+    SoundManager::PlayButtonClicked();
+    StartCoroutine(AsyncBack());
+}
+
+Task TutController::AsyncBack() {
+    co_await Wait::FrameTime();
+    PanelBlockTouchController::AnimateFadeIn();
+    co_await Wait::Seconds(0.5);
+    if (gameChanged && currentGameData) currentGameData->isFinished = false;
+    Engine::Instance().LoadScreen(nextScreen);
+}
+
+void TutController::OnReplayGame() {
+    if (currentGameData) {
+        currentGameData->isFinished = false;
+        GlobalData::CacheNewGame(*currentGameData);
+    }
+    GameReplay();
+    GlobalGameState::requestReplay = true;
+    StartCoroutine(AsyncPlayGame());
+}
+
+void TutController::GameReplay() {
+    pnlControlFinishedGame->Hide();
+    buttonNext->HideButton();
+    gamePlaying = gameChanged = false;
+}
+
+// --- the screen ---
+
+bool TutorialScreen::Build(std::string& error) {
+    RotationCenter* center = CreatePuzzleScene(true).center;
+
+    SceneObject* ui = UiLayout::Instantiate(LAYOUT, nullptr, error);
+    if (!ui) return false;
+    ui->AddComponent<CanvasScaleController>();
+    auto* controller = ui->AddComponent<TutController>();
+    controller->rotationCenter = center;
+    if (!controller->Bind(ui, error)) return false;
+    return ScreenKit::Install(ui, error);
+}

@@ -1,0 +1,153 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <glm/vec3.hpp>
+#include <nlohmann/json_fwd.hpp>
+
+#include "catalogue/records.h"
+#include "platform/runtime/task.h"
+#include "platform/scene/scene.h"
+#include "screens/menu/picture_list.h"
+
+class Button;
+class HttpRequest;
+class PackController;
+class SnapPagerController;
+class Text;
+class UIParticles;
+class UiGroup;
+
+// The component of one button of the category bar.
+class UICategoryItem : public Component {
+public:
+    Category category;
+    int32_t itemIndex = 0;
+    Text* lbTitle = nullptr;
+};
+
+// The main menu (screen 0): the tabs (library, daily, news, settings), the top panel with the pager
+// and the category bar over the picture list, the catalogue's loading chain, the way to the game
+// screen and back. The loading tasks and the category bar live in main_menu_loading.cpp and
+// main_menu_category_bar.cpp.
+class MainMenuController : public Component, public VerticalListViewDelegate {
+public:
+    static inline MainMenuController* instance = nullptr;
+
+    static constexpr const char* CURRENT_DAY = "current_day";
+    static constexpr int32_t DEFAULT_PADDING_TOP = 50;
+    static constexpr int32_t TOP_PANEL_HIDE_HEIGHT = 550;
+    // Child indices of the tab row; 2 holds no tab.
+    static constexpr int32_t TAB_LIBRARY = 0, TAB_DAILY = 1, TAB_NEWS = 3, TAB_SETTINGS = 4;
+
+    // Editor values (assets/ui/main_menu.json); the feed names are read against the catalogue's base.
+    std::string adConfigUrl, adDisplayConfig, categoryUrl, dailyArtUrl, topPageUrl;
+    float periodReloadData = 60;
+    bool TestDailyArt = false;
+    int32_t DayForward = 0;
+    std::string dailyArtData;  // an assets file holding a daily feed
+    bool deletePrefs = false;
+    bool TestMode = false;
+    bool AlwaysShowThumb = false;
+    // Seconds a feed may take before it counts as failed.
+    long requestTimeout = 20;
+
+    // UI references, found by name when the screen is built.
+    SceneObject* topPanel = nullptr;
+    Button* selectedBottomItem = nullptr;
+    SceneObject* bottomMenuIndicator = nullptr;
+    VerticalListViewController* verticalListView = nullptr;
+    UiGroup* listGameDataScrollRect = nullptr;
+    UiGroup* pnlSettings = nullptr;
+    UiGroup* pnlNews = nullptr;
+    SceneObject* pnlBottom = nullptr;
+    SceneObject* bottomMenu = nullptr;
+    SceneObject* panelBlock2 = nullptr;
+    SceneObject* uiParticlesParent = nullptr;
+    SnapPagerController* snapPagerController = nullptr;
+    PackController* packController = nullptr;
+    SceneObject* topCategoryList = nullptr;
+    SceneObject* topCategoryListContent = nullptr;
+    std::string categoryItemTemplate = "main_menu_category.json";
+
+    SceneObject* cacheItemSelected = nullptr;
+    int32_t cachedItemIndex = -1;
+    glm::vec3 topPanelStartPosition{0, 0, 0};
+
+    // Counts what the list has been asked to show (a category, a tab, a reload): a load that ends
+    // after the player moved on leaves the list alone.
+    uint64_t listGeneration = 0;
+    // The ad configuration's error dialog is up, waiting for its "Retry".
+    bool adErrorWaiting = false;
+    // The bonus pictures' revision the list shows (GlobalData::bonusRevision), while it shows them.
+    std::optional<uint64_t> bonusShown;
+
+    void ReadEditorValues(const nlohmann::json& values);
+
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+
+    // Tabs.
+    void OnLibraryMenuClicked(Button* button);
+    void OnDailyMenuClicked(Button* button);
+    void OnNewsMenuClicked(Button* button);
+    void OnSettingsMenuClicked(Button* button);
+    void OnMenuItemClicked(Button* button);
+    void EnableDisableTopCategory(Button* button, bool enable);
+    Button* TabAt(int32_t index) const;
+
+    void OnScroll(float delta) override;
+    void OnItemSelected(int32_t itemIndex, SceneObject* cell) override;
+    Task AsyncPlayGame(float delay);
+    void TestReloadGame();
+
+    // Loading (main_menu_loading.cpp).
+    Task AsyncStartUp();
+    void LoadAdConfig();
+    void OnRetryLoadAd();
+    void OnRetryLoadGameData();
+    void LoadGameDataForCategory(const Category& category);
+    Task AsyncLoadGameDataForCategory(Category category);
+    Task AsyncLoadDailyItem();
+    // The list's top offset in the library tab.
+    int32_t TopOffset() const;
+    // The address a feed setting names.
+    static std::string FeedAddress(const std::string& value);
+
+    // The category bar (main_menu_category_bar.cpp).
+    void LoadCategoryUI();
+    void RemoveCategoryUI();
+    void OnCategoryItemClicked(Button* button);
+    void SelectCategoryAtIndex(int32_t categoryIndex);
+    void CenterToCategoryAtIndex(int32_t categoryIndex);
+    // The content's x that centres a button at `x` in a frame `frameWidth` wide.
+    static float CenteredContentX(float frameWidth, float contentWidth, float x);
+
+private:
+    Task AsyncSafeArea();
+    Task AsyncStartAtItemIndex();
+    Task AsyncActiveBottomMenuAtIndex(int32_t itemIndex);
+    Task AsyncReloadGame();
+    Task AsyncRevealCell(SceneObject* cell);
+    Task AsyncLoadAdConfig();
+    Task AsyncLoadGameData();
+    Task AsyncShowError(const char* message, void (MainMenuController::*retry)());
+    std::shared_ptr<HttpRequest> Get(const std::string& address) const;
+    void ShowCategoryList();
+    void SetListShown(bool list, bool settings);
+    void MarkTab(Button* tab, bool selected);
+    void MarkCategory(int32_t index, bool selected);
+    void ApplyPickedRecord();
+};
+
+// Builds screen 0 from assets/ui/main_menu.json.
+struct MainMenuScreen {
+    static constexpr int INDEX = 0;
+    static constexpr const char* LAYOUT = "main_menu.json";
+    static bool Build(std::string& error);
+};

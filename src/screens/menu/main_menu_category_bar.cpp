@@ -1,0 +1,127 @@
+// The category bar of the main menu: a row of buttons over the picture list, scrolled sideways so
+// that the chosen one stands in the middle.
+#include <algorithm>
+#include <string>
+
+#include "catalogue/global_data.h"
+#include "game/game_state.h"
+#include "platform/anim/animator.h"
+#include "platform/core/log.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/layout_file.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/ui/text.h"
+#include "screens/menu/main_menu.h"
+
+namespace {
+
+// Room around a title inside its button, between two buttons and at both ends of the row.
+constexpr float TITLE_PADDING = 64;
+constexpr float MIN_BUTTON_WIDTH = 160;
+constexpr float SPACING = 20;
+constexpr float ROW_MARGIN = 30;
+// The frame width centring assumes when it is not measured.
+constexpr float FIXED_FRAME_WIDTH = 1080;
+
+float LocalX(SceneObject* o) { return o->localPosition.x; }
+
+}  // namespace
+
+float MainMenuController::CenteredContentX(float frameWidth, float contentWidth, float x) {
+    return std::max(std::min(frameWidth / 2 - x, 0.0f), frameWidth - contentWidth);
+}
+
+void MainMenuController::LoadCategoryUI() {
+    if (!topCategoryListContent) return;
+    const size_t first = topCategoryListContent->children().size();
+    for (size_t i = 0; i < GlobalData::ListCategory.size(); ++i) {
+        std::string error;
+        SceneObject* o = UiLayout::Instantiate(categoryItemTemplate, topCategoryListContent, error);
+        if (!o) {
+            Log::Error(error);
+            return;
+        }
+        // Named by place, as the list's cells and the pager's cards are.
+        o->name = "Category" + std::to_string(first + i);
+        auto* item = o->AddComponent<UICategoryItem>();
+        item->category = GlobalData::ListCategory[i];
+        item->itemIndex = static_cast<int32_t>(first + i);
+        item->lbTitle = UiLayout::Find<Text>(o, "Label");
+        if (item->lbTitle) item->lbTitle->text = item->category.title;
+        if (auto* button = o->GetComponent<Button>())
+            button->AddListener([this, button] { OnCategoryItemClicked(button); });
+        MarkCategory(item->itemIndex, false);
+    }
+    // Each button as wide as its title; the row as wide as its buttons.
+    float x = ROW_MARGIN;
+    for (SceneObject* child : topCategoryListContent->children()) {
+        auto* rt = RectTransform::Of(child);
+        const auto* item = child->GetComponent<UICategoryItem>();
+        if (!rt || !item) continue;
+        const float title = item->lbTitle ? item->lbTitle->PreferredWidth() : 0;
+        rt->sizeDelta.x = std::max(MIN_BUTTON_WIDTH, title + TITLE_PADDING);
+        rt->SetAnchoredPosition({x + rt->sizeDelta.x / 2, rt->anchoredPosition().y});
+        x += rt->sizeDelta.x + SPACING;
+    }
+    if (auto* rt = RectTransform::Of(topCategoryListContent)) rt->sizeDelta.x = x - SPACING + ROW_MARGIN;
+}
+
+void MainMenuController::RemoveCategoryUI() {
+    if (!topCategoryListContent) return;
+    const std::vector<SceneObject*> buttons = topCategoryListContent->children();
+    for (SceneObject* b : buttons) Scene::Current().Destroy(b);
+    if (auto* rt = RectTransform::Of(topCategoryListContent)) {
+        rt->sizeDelta.x = 0;
+        rt->SetAnchoredPosition({0, rt->anchoredPosition().y});
+    }
+}
+
+// The chosen button takes no tap (a second tap on it does nothing, not even the click).
+void MainMenuController::MarkCategory(int32_t index, bool selected) {
+    if (!topCategoryListContent || index < 0 ||
+        index >= static_cast<int32_t>(topCategoryListContent->children().size()))
+        return;
+    SceneObject* o = topCategoryListContent->children()[index];
+    if (auto* a = o->GetComponent<Animator>()) a->SetBool("IsSelected", selected);
+    if (SceneObject* mark = UiLayout::Find(o, "Highlight")) mark->activeSelf = selected;
+    if (auto* button = o->GetComponent<Button>()) button->interactable = !selected;
+}
+
+void MainMenuController::OnCategoryItemClicked(Button* button) {
+    auto* item = button ? button->gameObject->GetComponent<UICategoryItem>() : nullptr;
+    if (!item || item->itemIndex == GlobalGameState::selectedCategoryIndex) return;
+    if (verticalListView) {
+        verticalListView->DisableScrollHanlder();
+        verticalListView->Clean();
+    }
+    MarkCategory(GlobalGameState::selectedCategoryIndex, false);
+    MarkCategory(item->itemIndex, true);
+    GlobalGameState::selectedCategoryIndex = item->itemIndex;
+    GlobalData::ListGameData.clear();
+    ++listGeneration;
+    LoadGameDataForCategory(item->category);
+    auto* frame = topCategoryList ? RectTransform::Of(topCategoryList) : nullptr;
+    auto* content = RectTransform::Of(topCategoryListContent);
+    if (!content) return;
+    const float width = frame && frame->layout().rect.size.x > 0 ? frame->layout().rect.size.x : FIXED_FRAME_WIDTH;
+    const float x = CenteredContentX(width, content->sizeDelta.x, LocalX(button->gameObject));
+    content->SetAnchoredPosition({x, content->anchoredPosition().y});
+}
+
+void MainMenuController::SelectCategoryAtIndex(int32_t categoryIndex) {
+    if (categoryIndex != GlobalGameState::selectedCategoryIndex)
+        MarkCategory(GlobalGameState::selectedCategoryIndex, false);
+    MarkCategory(categoryIndex, true);
+    CenterToCategoryAtIndex(categoryIndex);
+}
+
+void MainMenuController::CenterToCategoryAtIndex(int32_t categoryIndex) {
+    if (!topCategoryListContent || categoryIndex < 0 ||
+        categoryIndex >= static_cast<int32_t>(topCategoryListContent->children().size()))
+        return;
+    auto* content = RectTransform::Of(topCategoryListContent);
+    if (!content) return;
+    const float x = CenteredContentX(FIXED_FRAME_WIDTH, content->sizeDelta.x,
+                                     LocalX(topCategoryListContent->children()[categoryIndex]));
+    content->SetAnchoredPosition({x, content->anchoredPosition().y});
+}

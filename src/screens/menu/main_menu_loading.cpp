@@ -1,0 +1,263 @@
+// The catalogue's loading chain of the main menu: ad configuration, ad display switches, categories,
+// daily pictures, top pages, then the first category; a category's pictures from its cache file or
+// the network; the daily tab's list.
+#include <algorithm>
+
+#include "catalogue/catalogue_base.h"
+#include "catalogue/feed_addresses.h"
+#include "catalogue/global_data.h"
+#include "game/game_state.h"
+#include "game/services/ad_manager.h"
+#include "platform/core/file_system.h"
+#include "platform/core/log.h"
+#include "platform/net/http.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/util/util.h"
+#include "screen_kit/dialogs.h"
+#include "screen_kit/transitions.h"
+#include "screens/menu/main_menu.h"
+#include "screens/menu/main_menu_feeds.h"
+#include "screens/menu/top_page_pager.h"
+#include "screens/settings/settings_controller.h"
+
+namespace {
+
+// The pause between the progress dialog going and an error dialog coming.
+constexpr double ERROR_DIALOG_DELAY = 0.3;
+
+}  // namespace
+
+std::string MainMenuController::FeedAddress(const std::string& value) { return CatalogueBase::Address(value); }
+
+std::shared_ptr<HttpRequest> MainMenuController::Get(const std::string& address) const {
+    HttpRequest::Options options;
+    options.totalTimeoutSeconds = std::max(requestTimeout, 1L);
+    options.connectTimeoutSeconds = std::min(options.connectTimeoutSeconds, options.totalTimeoutSeconds);
+    return Http::Get(address, options);
+}
+
+int32_t MainMenuController::TopOffset() const {
+    const auto* rt = topPanel ? RectTransform::Of(topPanel) : nullptr;
+    return (rt ? static_cast<int32_t>(rt->sizeDelta.y) : 0) + DEFAULT_PADDING_TOP;
+}
+
+Task MainMenuController::AsyncShowError(const char* message, void (MainMenuController::*retry)()) {
+    DialogManager::CloseProgressDialog();
+    co_await Wait::Seconds(ERROR_DIALOG_DELAY);
+    DialogManager::ShowErrorDialog(message, "Retry", [this, retry] { (this->*retry)(); });
+}
+
+Task MainMenuController::AsyncStartUp() {
+    DialogManager::ShowProgressDialog();
+    co_await Wait::NextFrame();
+    LoadAdConfig();
+}
+
+void MainMenuController::LoadAdConfig() { StartCoroutine(AsyncLoadAdConfig()); }
+
+void MainMenuController::OnRetryLoadAd() {
+    adErrorWaiting = false;
+    DialogManager::ShowProgressDialog();
+    LoadAdConfig();
+}
+
+void MainMenuController::OnRetryLoadGameData() {
+    DialogManager::ShowProgressDialog();
+    StartCoroutine(AsyncLoadGameData());
+}
+
+Task MainMenuController::AsyncLoadAdConfig() {
+    co_await Wait::NextFrame();
+    auto config = Get(FeedAddress(adConfigUrl));
+    co_await *config;
+    if (!MenuFeeds::Read<AdConfigs>(*config)) {
+        // The game plays without ads: the catalogue still comes.
+        co_await AsyncShowError(GlobalConstant::ERROR_LOAD_AD_CONFIG, &MainMenuController::OnRetryLoadAd);
+        adErrorWaiting = true;
+    } else if (AdManager::instance && AdManager::instance->LoadConfiguration(config->text())) {
+        AdManager::instance->InitializeAd();
+    }
+    auto display = Get(FeedAddress(adDisplayConfig));
+    co_await *display;
+    const auto switches = MenuFeeds::Read<AdDisplayConfig>(*display);
+    if (!switches) {
+        co_await AsyncShowError(GlobalConstant::ERROR_LOAD_AD_CONFIG, &MainMenuController::OnRetryLoadAd);
+        co_return;
+    }
+    GlobalData::adDisplayConfig = *switches;
+    co_await AsyncLoadGameData();
+}
+
+Task MainMenuController::AsyncLoadGameData() {
+    const auto fail = [this] {
+        return AsyncShowError(GlobalConstant::ERROR_LOAD_GAME_DATA, &MainMenuController::OnRetryLoadGameData);
+    };
+    co_await Wait::NextFrame();
+
+    const std::string categoryAddress = FeedAddress(categoryUrl);
+    auto categories = Get(categoryAddress);
+    co_await *categories;
+    auto categoryList = MenuFeeds::Read<CategoryList>(*categories);
+    if (!categoryList || categoryList->dataList.empty()) {
+        co_await fail();
+        co_return;
+    }
+    FeedAddresses::Resolve(categoryList->dataList, categoryAddress);
+    GlobalData::ListCategory = std::move(categoryList->dataList);
+
+    const std::string dailyAddress = FeedAddress(dailyArtUrl);
+    auto daily = Get(dailyAddress);
+    co_await *daily;
+    std::optional<GameDataList> dailyList;
+    if (TestDailyArt && !daily->isNetworkError && !daily->isHttpError) {
+        try {
+            dailyList = MenuFeeds::ReadText<GameDataList>(
+                FileSystem::ReadAllText(FileSystem::AssetsFolder() + "/" + dailyArtData), dailyArtData);
+        } catch (const FileError& e) {
+            Log::Warning(std::string("test daily pictures: ") + e.what());
+        }
+    } else {
+        dailyList = MenuFeeds::Read<GameDataList>(*daily);
+    }
+    if (!dailyList) {
+        co_await fail();
+        co_return;
+    }
+    FeedAddresses::Resolve(dailyList->dataList, dailyAddress);
+    if (!dailyList->dataList.empty())
+        MenuFeeds::KeepUpTo(dailyList->dataList, Clock::Today().AddDays(TestDailyArt ? DayForward : 0));
+    GlobalData::dailyDataList = std::move(dailyList);
+
+    const std::string topAddress = FeedAddress(topPageUrl);
+    auto top = Get(topAddress);
+    co_await *top;
+    auto pages = MenuFeeds::Read<PageItemDataList>(*top);
+    if (pages) {
+        FeedAddresses::Resolve(pages->pages, topAddress);
+        if (!pages->pages.empty())
+            MenuFeeds::ProcessTopPages(pages->pages, GlobalData::dailyDataList->dataList, Clock::Today());
+    }
+    if (!pages || pages->pages.empty()) {
+        co_await fail();
+        co_return;
+    }
+    GlobalData::pageItemDataList = std::move(pages);
+
+    // A retry after a late failure loads again over what is shown: start from an empty bar and list.
+    RemoveCategoryUI();
+    LoadCategoryUI();
+    if (snapPagerController) snapPagerController->PreparePages(GlobalData::pageItemDataList->pages);
+    if (!GlobalData::ListCategory.empty()) {
+        ++listGeneration;
+        GlobalData::ListGameData.clear();
+        if (verticalListView) {
+            verticalListView->DisableScrollHanlder();
+            verticalListView->Clean();
+        }
+        GlobalGameState::selectedCategoryIndex = 0;
+        SelectCategoryAtIndex(0);
+        LoadGameDataForCategory(GlobalData::ListCategory[0]);
+    }
+    PanelBlockTouchController::AnimateFadeOut();
+    DialogManager::CloseProgressDialog();
+    // Closing the progress dialog closes the dialogs' panel: an ad error still waiting for its
+    // "Retry" is shown again, or it could not be tapped.
+    if (adErrorWaiting)
+        DialogManager::ShowErrorDialog(GlobalConstant::ERROR_LOAD_AD_CONFIG, "Retry", [this] { OnRetryLoadAd(); });
+    if (SettingsController::instance) SettingsController::instance->StartBackgroundMusic();
+}
+
+void MainMenuController::LoadGameDataForCategory(const Category& category) {
+    StartCoroutine(AsyncLoadGameDataForCategory(category));
+}
+
+void MainMenuController::ShowCategoryList() {
+    if (!verticalListView) return;
+    verticalListView->PrepareListGameData(GlobalData::ListGameData, TopOffset());
+    verticalListView->EnableScrollHanlder();
+}
+
+Task MainMenuController::AsyncLoadGameDataForCategory(Category category) {
+    const uint64_t generation = listGeneration;
+    if (category.bonus) {
+        co_await Wait::NextFrame();
+        if (generation != listGeneration) co_return;
+        bonusShown = GlobalData::bonusRevision;
+        if (GlobalData::localBonusDataList) {
+            // In place: the store writes the unlocked kinds the next time it saves the bonus list.
+            for (GameData& g : GlobalData::localBonusDataList->dataList) {
+                MenuFeeds::PrepareBonusEntry(g);
+                GlobalData::ListGameData.push_back(g);
+            }
+        }
+        ShowCategoryList();
+        co_return;
+    }
+
+    const std::string cacheFile = FileSystem::DataPath(category.GetFileName());
+    const double ageMinutes =
+        static_cast<double>(Clock::Now().TotalSeconds() - GlobalData::GetCacheTime(category).TotalSeconds()) / 60.0;
+    if (periodReloadData > ageMinutes && FileSystem::Exists(cacheFile)) {
+        try {
+            GameDataList cached = FromJson<GameDataList>(Util::ReadCompressFile(cacheFile));
+            // The cache holds the list as it came, its addresses relative to where it came from.
+            FeedAddresses::Resolve(cached.dataList, category.requestUrl);
+            for (GameData& g : cached.dataList) {
+                MenuFeeds::PrepareEntry(g);
+                GlobalData::ListGameData.push_back(g);
+            }
+            ShowCategoryList();
+            co_return;
+        } catch (const std::exception& e) {
+            Log::Warning(category.GetFileName() + ": " + e.what());
+        }
+    }
+
+    // The address was lowered as the feed wrote it, before it was resolved (MenuFeeds).
+    auto request = Get(category.requestUrl);
+    co_await *request;
+    if (request->isNetworkError || request->isHttpError) {
+        Log::Warning(category.requestUrl + ": " + request->error);
+        if (generation != listGeneration) co_return;
+        ShowCategoryList();
+        if (GlobalData::ListGameData.empty()) DialogManager::ShowToast(GlobalConstant::ERROR_NETWORK, 3);
+        co_return;
+    }
+    const std::string text = request->text();
+    auto list = MenuFeeds::ReadText<GameDataList>(text, category.requestUrl);
+    if (!list || list->dataList.empty()) co_return;
+    if (generation == listGeneration) {
+        FeedAddresses::Resolve(list->dataList, category.requestUrl);
+        for (GameData& g : list->dataList) {
+            MenuFeeds::PrepareEntry(g);
+            GlobalData::ListGameData.push_back(g);
+        }
+        ShowCategoryList();
+    }
+    // Kept as it came (UTF-8): titles read back from the cache are the titles that were sent.
+    try {
+        Util::WriteCompressFile(cacheFile, text);
+        GlobalData::CacheNewCategory(category);
+    } catch (const std::exception& e) {
+        Log::Warning(category.GetFileName() + ": " + e.what());
+    }
+}
+
+Task MainMenuController::AsyncLoadDailyItem() {
+    const uint64_t generation = listGeneration;
+    co_await Wait::NextFrame();
+    const std::string address = FeedAddress(dailyArtUrl);
+    auto request = Get(address);
+    co_await *request;
+    auto daily = MenuFeeds::Read<GameDataList>(*request);
+    if (daily) {
+        FeedAddresses::Resolve(daily->dataList, address);
+        if (!daily->dataList.empty()) MenuFeeds::KeepUpTo(daily->dataList, Clock::Today());
+    }
+    if (!daily) daily = GameDataList{};
+    GlobalData::dailyDataList = std::move(daily);
+    if (generation != listGeneration || !verticalListView) co_return;
+    verticalListView->PrepareListGameData(GlobalData::dailyDataList->dataList, DEFAULT_PADDING_TOP);
+    // A category switch just before may have stopped it.
+    verticalListView->EnableScrollHanlder();
+}

@@ -1,0 +1,211 @@
+#include "screens/settings/settings_controller.h"
+
+#include <cstdlib>
+
+#include "platform/core/log.h"
+#include "platform/core/settings_store.h"
+#include "platform/os/open_url.h"
+#include "platform/ui/canvas.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/image.h"
+#include "platform/ui/layout_file.h"
+#include "platform/ui/ui_sprites.h"
+#include "screen_kit/sound_manager.h"
+
+namespace {
+
+bool StoredSwitch(const char* key, int absent) { return SettingsStore::GetInt(key, absent) == 1; }
+
+glm::vec4 HexColor(const nlohmann::json& values, const char* key, glm::vec4 fallback) {
+    const std::string s = values.value(key, std::string());
+    if ((s.size() != 7 && s.size() != 9) || s[0] != '#' ||
+        s.find_first_not_of("0123456789abcdefABCDEF", 1) != std::string::npos) {
+        if (!s.empty()) Log::Warning(std::string("settings panel: ") + key + " is not a colour: " + s);
+        return fallback;
+    }
+    const unsigned long v = std::strtoul(s.c_str() + 1, nullptr, 16);
+    const unsigned long rgba = s.size() == 7 ? (v << 8) | 0xff : v;
+    return {((rgba >> 24) & 0xff) / 255.0f, ((rgba >> 16) & 0xff) / 255.0f, ((rgba >> 8) & 0xff) / 255.0f,
+            (rgba & 0xff) / 255.0f};
+}
+
+float PixelsPerUnit(const SceneObject* o) {
+    for (; o; o = o->parent()) {
+        if (auto* c = o->GetComponent<Canvas>()) return c->Scale();
+    }
+    return 1;
+}
+
+}  // namespace
+
+void SettingsController::Awake() {
+    instance = this;
+    SoundManager::SetSoundSwitch(&enableSound);
+    enableMusic = StoredSwitch(SETTING_ENABLE_MUSIC, 1);
+    enableSound = StoredSwitch(SETTING_ENABLE_SOUND, 1);
+    hideColored = StoredSwitch(SETTING_HIDE_COLORED, 0);
+    showNumber = StoredSwitch(SETTING_SHOW_NUMBER, 1);
+    autoSwitch = StoredSwitch(SETTING_AUTO_SWITCH, 1);
+    enablePromotion = StoredSwitch(SETTING_ENABLE_PROMOTION, 1);
+    selectedColorIndex = SettingsStore::GetInt(SETTING_SELECTED_COLOR, 2);
+
+    SceneObject* root = gameObject;
+    const nlohmann::json values =
+        root->GetComponent<EditorValues>() ? root->GetComponent<EditorValues>()->values : nlohmann::json::object();
+    const float ppu = PixelsPerUnit(root);
+    auto sprite = [&](const char* key) -> std::shared_ptr<Sprite> {
+        const std::string name = values.value(key, std::string());
+        return name.empty() ? nullptr : UiSprites::Instance().Get(name, ppu);
+    };
+    buttonEnable = sprite("buttonEnable");
+    buttonDisable = sprite("buttonDisable");
+    circle = sprite("circle");
+    pattern = sprite("pattern");
+    updateUIOnLoad = values.value("updateUIOnLoad", updateUIOnLoad);
+    contactUsUrl = values.value("contactUsUrl", contactUsUrl);
+    color1 = HexColor(values, "color1", color1);
+    color2 = HexColor(values, "color2", color2);
+    color3 = HexColor(values, "color3", color3);
+
+    struct Row {
+        const char* name;
+        Image** image;
+        void (SettingsController::*clicked)();
+    } rows[] = {{"Music", &buttonEnableMusic, &SettingsController::OnButtonEnableMusicClicked},
+                {"Sound", &buttonEnableSound, &SettingsController::OnButtonEnableSoundClicked},
+                {"ShowNumber", &buttonShowNumber, &SettingsController::OnButtonShowNumberClicked},
+                {"AutoSwitch", &buttonAutoSwitch, &SettingsController::OnButtonAutoSwitchClicked},
+                {"HideColored", &buttonHideColored, &SettingsController::OnButtonHideColoredClicked},
+                {"Promotion", &buttonPromotion, &SettingsController::OnButtonPromotionClicked}};
+    for (const Row& r : rows) {
+        SceneObject* button = UiLayout::Find(root, std::string("Rows/") + r.name + "/Switch");
+        if (!button) continue;
+        *r.image = button->GetComponent<Image>();
+        if (auto* b = button->GetComponent<Button>()) b->AddListener([this, f = r.clicked] { (this->*f)(); });
+    }
+    auto on = [&](const std::string& path, std::function<void()> f) {
+        if (auto* b = UiLayout::Find<Button>(root, path)) b->AddListener(std::move(f));
+    };
+    buttonHighlight = UiLayout::Find<Image>(root, "Rows/Color/Highlight");
+    on("Rows/Color/Highlight", [this] { OnButtonSelectColorClicked(); });
+    on("Contact", [this] { OnButtonContactUsClicked(); });
+    panelBlockTouch = UiLayout::Find(root, "PickerBlock");
+    panelSelectColor = UiLayout::Find(root, "Picker");
+    on("PickerBlock", [this] { OnButtonCancelSelectColorClick(); });
+    on("Picker/Cancel", [this] { OnButtonCancelSelectColorClick(); });
+    Image** swatches[] = {&buttonColor1, &buttonColor2, &buttonColor3};
+    SceneObject** checks[] = {&check1, &check2, &check3};
+    for (int i = 0; i < 3; ++i) {
+        const std::string path = "Picker/Color" + std::to_string(i + 1);
+        *swatches[i] = UiLayout::Find<Image>(root, path);
+        *checks[i] = UiLayout::Find(root, path + "/Check");
+        on(path, [this, i] { OnButtonColorClicked(i); });
+    }
+}
+
+void SettingsController::Start() {
+    if (!updateUIOnLoad) return;
+    ShowSwitch(buttonEnableMusic, enableMusic);
+    ShowSwitch(buttonEnableSound, enableSound);
+    ShowSwitch(buttonShowNumber, showNumber);
+    ShowSwitch(buttonAutoSwitch, autoSwitch);
+    ShowSwitch(buttonHideColored, hideColored);
+    ShowSwitch(buttonPromotion, enablePromotion);
+    RefreshHighlight();
+}
+
+void SettingsController::OnDestroy() {
+    if (instance != this) return;
+    instance = nullptr;
+    SoundManager::SetSoundSwitch(nullptr);
+}
+
+void SettingsController::ShowSwitch(Image* button, bool on) const {
+    if (button) button->sprite = on ? buttonEnable : buttonDisable;
+}
+
+void SettingsController::Flip(bool& field, const char* key, Image* button) {
+    field = !field;
+    SettingsStore::SetInt(key, field ? 1 : 0);
+    ShowSwitch(button, field);
+}
+
+void SettingsController::StartBackgroundMusic() {
+    if (enableMusic) SoundManager::PlayBackgroundMusic();
+}
+
+void SettingsController::OnButtonEnableSoundClicked() { Flip(enableSound, SETTING_ENABLE_SOUND, buttonEnableSound); }
+
+void SettingsController::OnButtonEnableMusicClicked() {
+    Flip(enableMusic, SETTING_ENABLE_MUSIC, buttonEnableMusic);
+    if (enableMusic)
+        SoundManager::PlayBackgroundMusic();
+    else
+        SoundManager::StopBackgroundMusic();
+}
+
+void SettingsController::OnButtonShowNumberClicked() { Flip(showNumber, SETTING_SHOW_NUMBER, buttonShowNumber); }
+
+void SettingsController::OnButtonAutoSwitchClicked() { Flip(autoSwitch, SETTING_AUTO_SWITCH, buttonAutoSwitch); }
+
+void SettingsController::OnButtonHideColoredClicked() { Flip(hideColored, SETTING_HIDE_COLORED, buttonHideColored); }
+
+void SettingsController::OnButtonPromotionClicked() {
+    Flip(enablePromotion, SETTING_ENABLE_PROMOTION, buttonPromotion);
+}
+
+void SettingsController::OnButtonSelectColorClicked() {
+    if (panelSelectColor) panelSelectColor->activeSelf = true;
+    if (panelBlockTouch) panelBlockTouch->activeSelf = true;
+    if (isFirstLoad) {
+        if (buttonColor1) {
+            buttonColor1->sprite = circle;
+            buttonColor1->color = color1;
+        }
+        if (buttonColor2) {
+            buttonColor2->sprite = circle;
+            buttonColor2->color = color2;
+        }
+        if (buttonColor3) {
+            buttonColor3->sprite = pattern;
+            buttonColor3->color = {1, 1, 1, 1};
+        }
+        isFirstLoad = false;
+    }
+    for (SceneObject* c : {check1, check2, check3}) {
+        if (c) c->activeSelf = false;
+    }
+    SceneObject* shown = selectedColorIndex == 2 ? check3 : selectedColorIndex == 1 ? check2 : check1;
+    if (shown) shown->activeSelf = true;
+}
+
+void SettingsController::OnButtonColorClicked(int index) {
+    OnButtonCancelSelectColorClick();
+    if (index == selectedColorIndex) return;
+    selectedColorIndex = index;
+    SettingsStore::SetInt(SETTING_SELECTED_COLOR, index);
+    RefreshHighlight();
+}
+
+void SettingsController::OnButtonCancelSelectColorClick() {
+    if (panelSelectColor) panelSelectColor->activeSelf = false;
+    if (panelBlockTouch) panelBlockTouch->activeSelf = false;
+}
+
+void SettingsController::RefreshHighlight() {
+    selectedColor = selectedColorIndex == 2 ? color3 : selectedColorIndex == 1 ? color2 : color1;
+    if (!buttonHighlight) return;
+    // An index out of range shows the first colour, as the check marks do.
+    if (selectedColorIndex != 2) {
+        buttonHighlight->sprite = circle;
+        buttonHighlight->color = selectedColor;
+    } else {
+        buttonHighlight->sprite = pattern;
+        buttonHighlight->color = {1, 1, 1, 1};
+    }
+}
+
+void SettingsController::OnButtonContactUsClicked() {
+    if (!Application::OpenURL(contactUsUrl))
+        Log::Warning("settings: the contact address was not opened: " + contactUsUrl);
+}

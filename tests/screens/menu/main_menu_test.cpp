@@ -1,0 +1,713 @@
+// The main menu on the headless engine over a small catalogue served by a real server on
+// 127.0.0.1: the start-up chain, its failures and retries, category caches, the way to the game
+// screen and back, a new day.
+#include "screens/menu/main_menu.h"
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <thread>
+
+#include "catalogue/catalogue_base.h"
+#include "catalogue/global_data.h"
+#include "catalogue_server.h"
+#include "game/game_state.h"
+#include "game/services/ad_manager.h"
+#include "platform/anim/animator.h"
+#include "platform/core/clock.h"
+#include "platform/net/http.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/scroll_view.h"
+#include "platform/ui/text.h"
+#include "platform/ui/ui_group.h"
+#include "platform/util/util.h"
+#include "screen_kit/dialogs.h"
+#include "screen_kit/transitions.h"
+#include "screens/game_screen/game_controller.h"
+#include "screens/menu/pack_controller.h"
+#include "screens/menu/top_page_pager.h"
+#include "screens_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const DateTime TODAY{2026, 3, 6, 10, 0, 0};
+constexpr int SEA = 11, SKY = 12, BONUS = 13;
+
+// Pictures of a list one folder down ("lists/"): their files are one folder up.
+std::string Picture(int id, int kind, const std::string& name, const std::string& title = "", int y = -1, int m = -1,
+                    int d = -1, const std::string& up = "../") {
+    GameData g;
+    g.itemID = id;
+    g.itemKind = kind;
+    g.title = title;
+    g.year = y;
+    g.month = m;
+    g.day = d;
+    g.thumbUrl = up + "thumbs/" + name + ".png";
+    g.mapUrl = up + "pictures/" + name + ".svg";
+    return ToJson(g);
+}
+
+std::string List(const std::vector<std::string>& records) {
+    std::string out = "{\"dataList\":[";
+    for (size_t i = 0; i < records.size(); ++i) out += (i ? "," : "") + records[i];
+    return out + "]}";
+}
+
+// A catalogue folder with capitals in its name, as a picture maker's folder may be.
+class MainMenuTest : public ScreensTest {
+public:
+    static constexpr const char* FOLDER = "Cat";
+
+    void SetUp() override {
+        ScreensTest::SetUp();
+        GlobalGameState::ResetForTests();
+        GlobalData::ResetForTests();
+        Clock::Set(TODAY);
+        WriteCatalogue();
+        server = std::make_unique<CatalogueServer>(site.path);
+        std::string error;
+        ASSERT_TRUE(CatalogueBase::Set(server->Base() + FOLDER + "/", error)) << error;
+        SettingsStore::SetInt(GlobalConstant::TUT_COMPLETED_KEY, 1);
+        Register();
+    }
+    // As a new process: the screens, the app's ad service, nothing of a menu before.
+    void Restart() {
+        Http::AbortAll();
+        Engine::Instance().Reset();
+        GlobalGameState::ResetForTests();
+        GlobalData::ResetForTests();
+        server->ClearLog();
+        server->ClearFaults();
+        Register();
+    }
+    void Register() {
+        Engine::Instance().RegisterScreen(MainMenuScreen::INDEX, [this] {
+            std::string e;
+            built = MainMenuScreen::Build(e);
+            EXPECT_TRUE(built) << e;
+        });
+        Engine::Instance().RegisterScreen(1, [this] { ++gameLoads; });
+        Engine::Instance().RegisterScreen(2, [this] { ++tutorialLoads; });
+        ads = Scene::Current().CreateObject("Ads")->AddComponent<AdManager>();
+        gameLoads = tutorialLoads = 0;
+    }
+    void TearDown() override {
+        Http::AbortAll();
+        Engine::Instance().Reset();
+        server.reset();
+        CatalogueBase::Reset();
+        Clock::UseSystemTime();
+        Screen::safeX = Screen::safeY = Screen::safeWidth = Screen::safeHeight = 0;
+        GlobalGameState::ResetForTests();
+        GlobalData::ResetForTests();
+        ScreensTest::TearDown();
+    }
+
+    void Put(const std::string& path, const std::string& text) const {
+        const fs::path file = site.path / FOLDER / path;
+        fs::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::binary) << text;
+    }
+    std::string Path(const std::string& name) const { return std::string("/") + FOLDER + "/" + name; }
+
+    void WriteCatalogue() {
+        Put("ad_config.json", R"({"listAdConfig":[{"adProvider":"admob","adKind":1003}]})");
+        Put("ad_display.json", R"({"fullBeforePlay":true,"fullAfterPlay":false})");
+        Put("categories.json", R"({"dataList":[
+            {"title":"Sea","categoryID":11,"requestUrl":"Lists/Sea.json"},
+            {"title":"Sky","categoryID":12,"requestUrl":"lists/sky.json"},
+            {"title":"Bonus","categoryID":13,"requestUrl":"","bonus":true}]})");
+        std::vector<std::string> sea;
+        for (int i = 0; i < 30; ++i)
+            sea.push_back(Picture(100 + i, GameData::ITEM_KIND_FREE_MEDIUM, "sea-" + std::to_string(i)));
+        sea[1] = Picture(101, GameData::ITEM_KIND_VIDEO_REWARD_MEDIUM, "sea-1", "Café au lait");
+        seaFeed = List(sea);
+        Put("lists/sea.json", seaFeed);
+        std::vector<std::string> sky;
+        for (int i = 0; i < 40; ++i)
+            sky.push_back(Picture(200 + i, GameData::ITEM_KIND_FREE_MEDIUM, "sky-" + std::to_string(i)));
+        Put("lists/sky.json", List(sky));
+        Put("daily.json", List({Picture(300, GameData::ITEM_KIND_MONTH, "", "March 2026", 2026, 3, -1, ""),
+                                Picture(307, GameData::ITEM_KIND_FREE_MEDIUM, "d7", "", 2026, 3, 7, ""),
+                                Picture(306, GameData::ITEM_KIND_FREE_MEDIUM, "d6", "Dawn", 2026, 3, 6, ""),
+                                Picture(305, GameData::ITEM_KIND_FREE_MEDIUM, "d5", "", 2026, 3, 5, "")}));
+        Put("top_pages.json", R"({"pages":[
+            {"Title":"Open","ItemID":1,"ItemKind":1002,"RequestUrl":"https://example.org/","ThumbUrl":"thumbs/t.png",
+             "ActiveFrom":20260101,"ActiveEnd":20261231},
+            {"Title":"Gone","ItemID":2,"ItemKind":1002,"ActiveFrom":20250101,"ActiveEnd":20250201}]})");
+    }
+
+    // Frames (with real time for the network) until `done` holds.
+    template <typename F>
+    bool RunUntil(F done, double seconds = 10) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (std::chrono::steady_clock::now() < end) {
+            if (done()) return true;
+            Engine::Instance().Step(DT);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return done();
+    }
+    // The menu as a plain launch opens it, with a short time-out for its feeds.
+    void Open() {
+        Engine::Instance().LoadScreen(MainMenuScreen::INDEX);
+        Engine::Instance().Step(DT);
+        ASSERT_TRUE(built);
+        menu = MainMenuController::instance;
+        ASSERT_TRUE(menu);
+        menu->requestTimeout = 1;
+    }
+    bool Loaded() const {
+        return menu && menu->verticalListView && !menu->verticalListView->listGameData.empty() && !ErrorShown() &&
+               Http::Pending() == 0;
+    }
+    void OpenLoaded() {
+        Open();
+        ASSERT_TRUE(RunUntil([this] { return Loaded(); })) << "the menu did not load";
+        Run(0.5);
+    }
+    static SceneObject* ErrorDialog() {
+        return DialogManager::instance ? DialogManager::instance->errorDialog : nullptr;
+    }
+    static bool ErrorShown() {
+        SceneObject* d = ErrorDialog();
+        auto* a = d ? d->GetComponent<Animator>() : nullptr;
+        return a && a->GetInteger("DialogState") == 1;
+    }
+    static std::string ErrorMessage() { return UiLayout::Find<Text>(ErrorDialog(), "Message")->text; }
+    std::vector<std::string> Feeds() {
+        std::vector<std::string> out;
+        for (const auto& p : server->Log())
+            if (p.size() > 5 && p.substr(p.size() - 5) == ".json") out.push_back(p);
+        return out;
+    }
+    size_t CategoryButtons() const { return menu->topCategoryListContent->children().size(); }
+    std::vector<int> ListIds() const {
+        std::vector<int> ids;
+        for (const GameData& g : menu->verticalListView->listGameData) ids.push_back(g.itemID);
+        return ids;
+    }
+    static std::vector<int> Ids(const std::vector<GameData>& list) {
+        std::vector<int> ids;
+        for (const GameData& g : list) ids.push_back(g.itemID);
+        return ids;
+    }
+    static bool Selected(SceneObject* o) {
+        auto* a = o ? o->GetComponent<Animator>() : nullptr;
+        return a && a->GetBool("IsSelected");
+    }
+    SceneObject* Tab(int i) const { return menu->bottomMenu->children()[i]; }
+    SceneObject* CategoryButton(int i) const { return menu->topCategoryListContent->children()[i]; }
+    static Category CategoryWith(int id) {
+        Category c;
+        c.categoryID = id;
+        return c;
+    }
+    std::string CacheFile(int id) const { return FileSystem::DataPath(CategoryWith(id).GetFileName()); }
+    // A cache file of the category stamped `minutesAgo` before now.
+    void WriteCache(int id, const std::string& text, double minutesAgo) {
+        Util::WriteCompressFile(CacheFile(id), text);
+        GlobalData::InitGlobalData();
+        Clock::Set(TODAY.AddSeconds(static_cast<int64_t>(-minutesAgo * 60)));
+        GlobalData::CacheNewCategory(CategoryWith(id));
+        Clock::Set(TODAY);
+        GlobalData::ResetForTests();
+    }
+
+    TempFolder site;
+    std::unique_ptr<CatalogueServer> server;
+    std::string seaFeed;
+    MainMenuController* menu = nullptr;
+    AdManager* ads = nullptr;
+    bool built = false;
+    int gameLoads = 0, tutorialLoads = 0;
+};
+
+TEST_F(MainMenuTest, StartUpChainLoadsEveryFeedInOrderThenTheFirstCategory) {
+    OpenLoaded();
+    EXPECT_EQ(Feeds(),
+              (std::vector<std::string>{Path("ad_config.json"), Path("ad_display.json"), Path("categories.json"),
+                                        Path("daily.json"), Path("top_pages.json"), Path("lists/sea.json")}));
+    ASSERT_EQ(ads->listAdConfig.size(), 1u);
+    EXPECT_EQ(ads->listAdConfig[0].adProvider, "admob");
+    ASSERT_TRUE(GlobalData::adDisplayConfig);
+    EXPECT_TRUE(GlobalData::adDisplayConfig->fullBeforePlay);
+
+    ASSERT_EQ(CategoryButtons(), 3u);
+    EXPECT_EQ(UiLayout::Find<Text>(CategoryButton(1), "Label")->text, "Sky");
+    EXPECT_TRUE(Selected(CategoryButton(0)));
+    EXPECT_FALSE(Selected(CategoryButton(1)));
+    EXPECT_TRUE(Selected(Tab(MainMenuController::TAB_LIBRARY)));
+    EXPECT_EQ(GlobalGameState::selectedCategoryIndex, 0);
+    EXPECT_EQ(GlobalGameState::dateOpenGame, "20260306");
+
+    // Addresses inside the feeds are read against the feed that holds them.
+    const std::string base = server->Base() + FOLDER + "/";
+    EXPECT_EQ(GlobalData::ListCategory[0].requestUrl, base + "lists/sea.json");
+    ASSERT_EQ(GlobalData::ListGameData.size(), 30u);
+    EXPECT_EQ(GlobalData::ListGameData[0].mapUrl, base + "pictures/sea-0.svg");
+    EXPECT_EQ(GlobalData::ListGameData[1].itemKind, GameData::ITEM_KIND_FREE_MEDIUM) << "a video picture unlocked";
+
+    // Today's daily picture in front of the one active page; tomorrow's picture is not out yet.
+    ASSERT_TRUE(GlobalData::pageItemDataList);
+    const auto& pages = GlobalData::pageItemDataList->pages;
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(pages[0].ItemID, 306);
+    EXPECT_EQ(pages[0].Title, "06\nMarch");
+    EXPECT_EQ(pages[0].ThumbUrl, base + "thumbs/d6.png");
+    EXPECT_EQ(pages[1].ThumbUrl, base + "thumbs/t.png");
+    EXPECT_EQ(menu->snapPagerController->pageItems.size(), 2u);
+    EXPECT_EQ(Ids(GlobalData::dailyDataList->dataList), (std::vector<int>{300, 306, 305}));
+
+    EXPECT_EQ(PanelBlockTouchController::instance->gameObject->opacity, 0.0f) << "the cover is gone";
+    EXPECT_EQ(gameLoads + tutorialLoads, 0);
+}
+
+TEST_F(MainMenuTest, WithoutTheTutorialDoneTheTutorialOpensAndNothingLoads) {
+    SettingsStore::DeleteAll();
+    Engine::Instance().LoadScreen(MainMenuScreen::INDEX);
+    Run(0.5);
+    EXPECT_EQ(tutorialLoads, 1);
+    EXPECT_EQ(GlobalGameState::gameMode, GlobalGameState::GameMode::Tutorial);
+    EXPECT_FALSE(GlobalData::gameFinishedDataList) << "the store is not loaded";
+    EXPECT_TRUE(server->Log().empty());
+}
+
+// Each feed fails in each way in turn; "Retry" loads the menu once the fault is gone.
+class MainMenuFeedFaultTest : public MainMenuTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(MainMenuFeedFaultTest, EachFaultGivesItsDialogAndRetryRecovers) {
+    const std::string feed = GetParam();
+    const bool adFeed = feed.rfind("ad_", 0) == 0;
+    enum class How { Refused, Status500, Stall, NotJson, Truncated, Empty };
+    struct Case {
+        const char* caption;
+        How how;
+    };
+    const Case cases[] = {{"refused", How::Refused},  {"status 500", How::Status500}, {"stalled", How::Stall},
+                          {"not JSON", How::NotJson}, {"truncated", How::Truncated},  {"empty", How::Empty}};
+    // A port nobody listens on.
+    int closedPort = 0;
+    {
+        CatalogueServer gone(site.path);
+        closedPort = gone.Port();
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(feed + ", " + c.caption);
+        Restart();
+        server->stallMs = 4000;
+        switch (c.how) {
+            case How::Status500: server->SetFault(Path(feed), CatalogueServer::Fault::Status500); break;
+            case How::Stall: server->SetFault(Path(feed), CatalogueServer::Fault::Stall); break;
+            case How::NotJson: server->SetFault(Path(feed), CatalogueServer::Fault::NotJson); break;
+            case How::Truncated: server->SetFault(Path(feed), CatalogueServer::Fault::Truncated); break;
+            case How::Empty: server->SetFault(Path(feed), CatalogueServer::Fault::Empty); break;
+            case How::Refused: break;
+        }
+        Open();
+        // Refused: this one feed points at a closed port until the player retries.
+        const std::string refused = "http://127.0.0.1:" + std::to_string(closedPort) + "/" + feed;
+        std::string* setting = feed == "ad_config.json"    ? &menu->adConfigUrl
+                               : feed == "ad_display.json" ? &menu->adDisplayConfig
+                               : feed == "categories.json" ? &menu->categoryUrl
+                               : feed == "daily.json"      ? &menu->dailyArtUrl
+                                                           : &menu->topPageUrl;
+        const std::string good = *setting;
+        if (c.how == How::Refused) *setting = refused;
+
+        ASSERT_TRUE(RunUntil([] { return ErrorShown(); })) << "no error dialog";
+        EXPECT_EQ(ErrorMessage(), adFeed ? GlobalConstant::ERROR_LOAD_AD_CONFIG : GlobalConstant::ERROR_LOAD_GAME_DATA);
+        EXPECT_EQ(UiLayout::Find<Text>(ErrorDialog(), "Action/Label")->text, "Retry");
+        // A failed ad network list does not hold the catalogue back.
+        if (feed == "ad_config.json") {
+            EXPECT_TRUE(RunUntil([this] { return GlobalData::ListGameData.size() == 30 && Http::Pending() == 0; }));
+        }
+
+        server->ClearFaults();
+        *setting = good;
+        Run(0.5);
+        const int before = server->Requests(Path(feed)), pagesBefore = server->Requests(Path("top_pages.json"));
+        Tap(UiLayout::Find(ErrorDialog(), "Action"));
+        // The chain ends on the top pages, then shows the first category.
+        ASSERT_TRUE(RunUntil([&] {
+            return server->Requests(Path(feed)) > before && server->Requests(Path("top_pages.json")) > pagesBefore &&
+                   Loaded();
+        })) << "Retry did not load the menu";
+        Run(0.3);
+        EXPECT_FALSE(ErrorShown());
+        EXPECT_EQ(CategoryButtons(), 3u) << "a retry does not add a second bar";
+        EXPECT_EQ(GlobalData::ListGameData.size(), 30u) << "nor a second copy of the list";
+        EXPECT_EQ(ListIds().size(), 30u);
+        if (adFeed) {
+            EXPECT_EQ(ads->listAdConfig.size(), 1u);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Feeds, MainMenuFeedFaultTest,
+                         ::testing::Values("ad_config.json", "ad_display.json", "categories.json", "daily.json",
+                                           "top_pages.json"),
+                         [](const auto& info) {
+                             const std::string name = info.param;
+                             return name.substr(0, name.find('.'));
+                         });
+
+TEST_F(MainMenuTest, TheServerDownAtLaunchThenBack) {
+    server->Stop();
+    Open();
+    ASSERT_TRUE(RunUntil([] { return ErrorShown(); }));
+    // Both ad feeds fail; the second one's dialog stops the chain there.
+    ASSERT_TRUE(RunUntil([] { return Http::Pending() == 0 && ErrorShown(); }));
+    Run(1);
+    EXPECT_EQ(ErrorMessage(), GlobalConstant::ERROR_LOAD_AD_CONFIG);
+    EXPECT_TRUE(GlobalData::ListCategory.empty());
+    server->Start();
+    Tap(UiLayout::Find(ErrorDialog(), "Action"));
+    ASSERT_TRUE(RunUntil([this] { return Loaded(); }));
+    EXPECT_EQ(CategoryButtons(), 3u);
+}
+
+TEST_F(MainMenuTest, NoPageLeftForTheDayIsAnError) {
+    Put("top_pages.json", R"({"pages":[{"Title":"Gone","ItemID":2,"ActiveFrom":20250101,"ActiveEnd":20250201},
+                                        {"Title":"Never","ItemID":3}]})");
+    Put("daily.json", List({Picture(305, GameData::ITEM_KIND_FREE_MEDIUM, "d5", "", 2026, 3, 5)}));
+    Open();
+    ASSERT_TRUE(RunUntil([] { return ErrorShown(); }));
+    EXPECT_EQ(ErrorMessage(), GlobalConstant::ERROR_LOAD_GAME_DATA);
+}
+
+TEST_F(MainMenuTest, CategoryFromAFreshCacheOrOverTheNetwork) {
+    const std::string cached =
+        List({Picture(900, GameData::ITEM_KIND_FREE_MEDIUM, "c0"), Picture(901, GameData::ITEM_KIND_FREE_LARGE, "c1")});
+    struct Case {
+        const char* caption;
+        double minutesAgo;  // < 0: no cache file at all
+        std::string file;
+        bool downloads;
+    };
+    const Case cases[] = {
+        {"stamped 59 minutes ago: read", 59, cached, false},
+        {"stamped 61 minutes ago: downloaded", 61, cached, true},
+        {"no stamp: downloaded", -1, cached, true},
+        {"a damaged cache file: downloaded", 10, "not gzip at all", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption);
+        Restart();
+        fs::remove_all(FileSystem::DataFolder());
+        fs::create_directories(FileSystem::DataFolder());
+        SettingsStore::Reload();
+        SettingsStore::SetInt(GlobalConstant::TUT_COMPLETED_KEY, 1);
+        if (c.minutesAgo >= 0) {
+            if (c.file == cached)
+                WriteCache(SEA, c.file, c.minutesAgo);
+            else {
+                WriteCache(SEA, cached, c.minutesAgo);
+                std::ofstream(CacheFile(SEA), std::ios::binary) << c.file;
+            }
+        } else {
+            Util::WriteCompressFile(CacheFile(SEA), cached);
+        }
+        OpenLoaded();
+        EXPECT_EQ(server->Requests(Path("lists/sea.json")), c.downloads ? 1 : 0);
+        EXPECT_EQ(GlobalData::ListGameData.size(), c.downloads ? 30u : 2u);
+        if (!c.downloads) {
+            EXPECT_EQ(ListIds(), (std::vector<int>{900, 901}));
+            EXPECT_EQ(GlobalData::ListGameData[0].thumbUrl, server->Base() + FOLDER + "/thumbs/c0.png")
+                << "a cached list's addresses are read against its own address";
+            continue;
+        }
+        // Rewritten whole with what came (titles as they were sent), and stamped now.
+        EXPECT_EQ(Util::ReadCompressFile(CacheFile(SEA)), seaFeed);
+        EXPECT_EQ(GlobalData::ListGameData[1].title, "Café au lait");
+        EXPECT_EQ(GlobalData::GetCacheTime(CategoryWith(SEA)), TODAY);
+        for (const auto& entry : fs::directory_iterator(FileSystem::DataFolder()))
+            EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+    }
+}
+
+TEST_F(MainMenuTest, ALoadThatEndsAfterThePlayerMovedOnLeavesTheListAlone) {
+    struct Case {
+        const char* caption;
+        void (*moveOn)(MainMenuTest&);
+        std::vector<int> (*shown)(MainMenuTest&);
+    };
+    const Case cases[] = {
+        {"another category", [](MainMenuTest& t) { t.Tap(t.CategoryButton(1)); },
+         [](MainMenuTest&) {
+             std::vector<int> ids;
+             for (int i = 0; i < 40; ++i) ids.push_back(200 + i);
+             return ids;
+         }},
+        {"the daily tab", [](MainMenuTest& t) { t.Tap(t.Tab(MainMenuController::TAB_DAILY)); },
+         [](MainMenuTest&) {
+             return std::vector<int>{300, 306, 305};
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption);
+        Restart();
+        fs::remove(CacheFile(SEA));
+        fs::remove(FileSystem::DataPath(GlobalData::DATA_CACHE));
+        server->stallMs = 1500;
+        server->SetFault(Path("lists/sea.json"), CatalogueServer::Fault::Stall);
+        Open();
+        menu->requestTimeout = 10;
+        ASSERT_TRUE(RunUntil([this] { return server->Requests(Path("lists/sea.json")) == 1; }));
+        Run(0.3);
+        c.moveOn(*this);
+        ASSERT_TRUE(RunUntil([this] { return Http::Pending() == 0 && !ListIds().empty(); }));
+        // The stalled list has come by now.
+        ASSERT_TRUE(RunUntil([this] { return FileSystem::Exists(CacheFile(SEA)); })) << "its cache is still written";
+        Run(0.5);
+        EXPECT_EQ(ListIds(), c.shown(*this));
+        if (std::string(c.caption) == "another category") {
+            EXPECT_EQ(Ids(GlobalData::ListGameData), c.shown(*this));
+        }
+        server->ClearFaults();
+    }
+}
+
+TEST_F(MainMenuTest, TheBonusCategoryShowsTheBonusPicturesUnlockedInPlace) {
+    GameDataList bonus;
+    for (int kind : {GameData::ITEM_KIND_VIDEO_REWARD_MEDIUM, GameData::ITEM_KIND_VIDEO_REWARD_LARGE,
+                     GameData::ITEM_KIND_PURCHASE, GameData::ITEM_KIND_NEW_VIDEO_REWARD_MEDIUM}) {
+        GameData g;
+        g.itemID = 500 + kind % 100;
+        g.itemKind = kind;
+        bonus.dataList.push_back(g);
+    }
+    fs::create_directories(FileSystem::DataFolder());
+    std::ofstream(FileSystem::DataPath(GlobalData::BONUS_FILE), std::ios::binary) << ToJson(bonus);
+    OpenLoaded();
+    const size_t sound = audio->played.size();
+    Tap(CategoryButton(2));
+    ASSERT_TRUE(RunUntil([this] { return ListIds().size() == 4; }));
+    const std::vector<int> kinds = {1001, 1002, 1001, 1010};
+    std::vector<int> shown, stored;
+    for (const GameData& g : GlobalData::ListGameData) shown.push_back(g.itemKind);
+    for (const GameData& g : GlobalData::localBonusDataList->dataList) stored.push_back(g.itemKind);
+    EXPECT_EQ(shown, kinds);
+    EXPECT_EQ(stored, kinds) << "the store's own records are unlocked";
+    EXPECT_GT(audio->played.size(), sound) << "the tap clicks";
+    EXPECT_EQ(Feeds().back(), Path("lists/sea.json")) << "the bonus list needs no request";
+
+    // A second tap on the chosen category does nothing, not even the click.
+    const size_t clicks = audio->played.size();
+    Tap(CategoryButton(2));
+    Run(0.2);
+    EXPECT_EQ(audio->played.size(), clicks);
+    EXPECT_EQ(ListIds().size(), 4u);
+
+    // A picture claimed through a link while the category is on screen joins it at once, first.
+    GameData claimed;
+    claimed.itemID = 777;
+    claimed.itemKind = GameData::ITEM_KIND_FREE_MEDIUM;
+    GlobalData::localBonusDataList->dataList.insert(GlobalData::localBonusDataList->dataList.begin(), claimed);
+    GlobalData::SaveLocalBonus();
+    ASSERT_TRUE(RunUntil([this] { return ListIds().size() == 5; }));
+    EXPECT_EQ(ListIds().front(), 777);
+    EXPECT_EQ(Feeds().back(), Path("lists/sea.json")) << "still no request";
+}
+
+TEST_F(MainMenuTest, TheReturnFromAGameRestoresTabCategoryAndScroll) {
+    struct Case {
+        const char* caption;
+        int tab;
+        int category;
+        int slot;
+    };
+    const Case cases[] = {{"library, second category, far down", MainMenuController::TAB_LIBRARY, 1, 33},
+                          {"daily tab", MainMenuController::TAB_DAILY, 0, 2},
+                          {"settings tab", MainMenuController::TAB_SETTINGS, 1, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption);
+        Restart();
+        OpenLoaded();
+        if (c.category != 0) {
+            Tap(CategoryButton(c.category));
+            ASSERT_TRUE(RunUntil([this] { return ListIds().size() == 40 && Http::Pending() == 0; }));
+        }
+        if (c.tab == MainMenuController::TAB_DAILY) {
+            Tap(Tab(c.tab));
+            ASSERT_TRUE(RunUntil([this] { return ListIds().size() == 3; }));
+        }
+        const auto& shown = menu->verticalListView->listGameData;
+        const int slot = c.slot >= 0 ? c.slot : 5;
+        const GameData picked = shown.at(slot);
+        // The player picks a picture (from far down the list) and solves it.
+        GlobalGameState::selectedGameItemIndex = slot;
+        GlobalGameState::pickedItem = picked;
+        menu->StartCoroutine(menu->AsyncPlayGame(0));
+        ASSERT_TRUE(RunUntil([this] { return gameLoads == 1; }));
+        if (c.tab == MainMenuController::TAB_SETTINGS) GlobalGameState::selectedMenuIndex = c.tab;
+        GlobalGameState::pickedItem->isFinished = true;
+        GlobalData::CacheNewGame(*GlobalGameState::pickedItem);
+        GlobalGameState::newGameFinished = true;
+        const size_t requests = Feeds().size();
+
+        Engine::Instance().LoadScreen(MainMenuScreen::INDEX);
+        Engine::Instance().Step(DT);
+        menu = MainMenuController::instance;
+        Run(1.5);
+        EXPECT_EQ(Feeds().size(), requests) << "everything comes from memory";
+        EXPECT_TRUE(Selected(Tab(c.tab)));
+        EXPECT_EQ(menu->selectedBottomItem, Tab(c.tab)->GetComponent<Button>());
+        EXPECT_EQ(CategoryButtons(), 3u);
+        EXPECT_TRUE(Selected(CategoryButton(c.category)));
+        EXPECT_EQ(GlobalGameState::selectedCategoryIndex, c.category);
+        const bool list = c.tab != MainMenuController::TAB_SETTINGS;
+        EXPECT_EQ(menu->listGameDataScrollRect->alpha(), list ? 1.0f : 0.0f);
+        EXPECT_EQ(menu->pnlSettings->alpha(), list ? 0.0f : 1.0f);
+        EXPECT_EQ(menu->topPanel->opacity, c.tab == MainMenuController::TAB_LIBRARY ? 1.0f : 0.0f);
+        if (!list) continue;
+        EXPECT_EQ(ListIds().at(slot), picked.itemID);
+        EXPECT_TRUE(menu->verticalListView->listGameData.at(slot).isFinished) << "shown as solved";
+        SceneObject* cell = menu->verticalListView->GetPositionOfLastItem();
+        ASSERT_TRUE(cell) << "the list is back at the picked slot";
+        if (slot > 20) {
+            EXPECT_GT(menu->verticalListView->gameObject->localPosition.y, 3000.0f);
+        }
+        // The reveal: the particles play on the picked cell, its picture shows again.
+        EXPECT_EQ(menu->uiParticlesParent->parent(), cell);
+        EXPECT_EQ(PanelBlockTouchController::instance->gameObject->opacity, 0.0f);
+    }
+}
+
+TEST_F(MainMenuTest, ANewCalendarDayReloadsTheCatalogue) {
+    OpenLoaded();
+    Tap(Tab(MainMenuController::TAB_DAILY));
+    Run(0.5);
+    GlobalGameState::selectedGameItemIndex = 1;
+    GlobalGameState::pickedItem = GlobalData::dailyDataList->dataList.at(1);
+    menu->StartCoroutine(menu->AsyncPlayGame(0));
+    ASSERT_TRUE(RunUntil([this] { return gameLoads == 1; }));
+    Clock::Set(TODAY.AddDays(1));
+    server->ClearLog();
+
+    Engine::Instance().LoadScreen(MainMenuScreen::INDEX);
+    Engine::Instance().Step(DT);
+    menu = MainMenuController::instance;
+    ASSERT_TRUE(RunUntil([this] { return Feeds().size() == 6 && Loaded(); }));
+    Run(0.5);
+    EXPECT_EQ(Feeds().front(), Path("ad_config.json"));
+    EXPECT_EQ(GlobalGameState::dateOpenGame, "20260307");
+    EXPECT_EQ(GlobalGameState::selectedMenuIndex, MainMenuController::TAB_LIBRARY);
+    EXPECT_TRUE(Selected(Tab(MainMenuController::TAB_LIBRARY))) << "the tab shown is the tab marked";
+    EXPECT_FALSE(Selected(Tab(MainMenuController::TAB_DAILY)));
+    EXPECT_EQ(CategoryButtons(), 3u);
+    EXPECT_EQ(GlobalData::pageItemDataList->pages.at(0).ItemID, 307) << "the new day's picture in front";
+    EXPECT_EQ(Ids(GlobalData::dailyDataList->dataList), (std::vector<int>{300, 307, 306, 305}));
+}
+
+TEST_F(MainMenuTest, TheTopPanelSlidesWithTheList) {
+    OpenLoaded();
+    SceneObject* content = menu->verticalListView->gameObject;
+    const float start = menu->topPanel->localPosition.y;
+    content->localPosition.y = 10;
+    menu->OnScroll(100);
+    EXPECT_FLOAT_EQ(menu->topPanel->localPosition.y, start + 50);
+    for (int i = 0; i < 20; ++i) menu->OnScroll(100);
+    EXPECT_FLOAT_EQ(menu->topPanel->localPosition.y,
+                    menu->topPanelStartPosition.y + MainMenuController::TOP_PANEL_HIDE_HEIGHT);
+    content->localPosition.y = 200;
+    menu->OnScroll(-100);
+    EXPECT_FLOAT_EQ(menu->topPanel->localPosition.y, 200);
+}
+
+TEST_F(MainMenuTest, APickedPackOpensItsScreenAndNoGame) {
+    Put("lists/sea.json", List({R"({"itemID":700,"itemKind":1009,"title":"Harbour","childUrl":"../packs/h.json"})"}));
+    Put("packs/h.json", List({Picture(701, GameData::ITEM_KIND_FREE_MEDIUM, "h1")}));
+    OpenLoaded();
+    SceneObject* cell = menu->verticalListView->listItemPositions.at(0).go;
+    ASSERT_TRUE(cell);
+    Tap(cell);
+    ASSERT_TRUE(RunUntil([this] { return server->Requests(Path("packs/h.json")) == 1; }));
+    Run(1);
+    EXPECT_EQ(gameLoads, 0);
+    EXPECT_TRUE(menu->packController->pickedPack);
+}
+
+TEST_F(MainMenuTest, TheDailyTabLoadsItsListWhenItHasNone) {
+    struct Case {
+        const char* caption;
+        CatalogueServer::Fault fault;
+        std::vector<int> shown;
+    };
+    const Case cases[] = {{"the feed has come since", CatalogueServer::Fault::None, {300, 306, 305}},
+                          {"the feed fails", CatalogueServer::Fault::Status500, {}},
+                          {"the feed is cut short", CatalogueServer::Fault::Truncated, {}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption);
+        Restart();
+        Put("daily.json", R"({"dataList":[]})");
+        OpenLoaded();
+        EXPECT_TRUE(GlobalData::dailyDataList && GlobalData::dailyDataList->dataList.empty());
+        WriteCatalogue();
+        server->SetFault(Path("daily.json"), c.fault);
+        const int before = server->Requests(Path("daily.json"));
+        Tap(Tab(MainMenuController::TAB_DAILY));
+        ASSERT_TRUE(RunUntil([&] { return server->Requests(Path("daily.json")) > before && Http::Pending() == 0; }));
+        Run(0.2);
+        EXPECT_EQ(ListIds(), c.shown);
+        ASSERT_TRUE(GlobalData::dailyDataList);
+        EXPECT_EQ(Ids(GlobalData::dailyDataList->dataList), c.shown);
+        EXPECT_FALSE(ErrorShown()) << "the tab shows an empty list, no dialog";
+        EXPECT_EQ(menu->topPanel->opacity, 0.0f);
+    }
+}
+
+TEST_F(MainMenuTest, PicturesOfALocalCatalogueMayBeLocalFiles) {
+    struct Case {
+        const char* caption;
+        bool local;
+    };
+    for (const Case& c : {Case{"served over HTTP", false}, Case{"a folder on this device", true}}) {
+        SCOPED_TRACE(c.caption);
+        Restart();
+        std::string error;
+        ASSERT_TRUE(CatalogueBase::Set(c.local ? (site.path / FOLDER).string() : server->Base() + FOLDER + "/", error));
+        GameController::allowFileUrls = !c.local;
+        OpenLoaded();
+        EXPECT_EQ(GlobalData::ListGameData.size(), 30u);
+        EXPECT_EQ(GlobalData::ListGameData[0].mapUrl.rfind(c.local ? "file://" : "http://", 0), 0u);
+        GlobalGameState::pickedItem = GlobalData::ListGameData[0];
+        menu->StartCoroutine(menu->AsyncPlayGame(0));
+        ASSERT_TRUE(RunUntil([this] { return gameLoads == 1; }));
+        EXPECT_EQ(GameController::allowFileUrls, c.local);
+    }
+    GameController::allowFileUrls = false;
+}
+
+TEST_F(MainMenuTest, TestDailyPicturesComeFromTheAssetShiftedByDayForward) {
+    const fs::path asset =
+        site.Write("test_daily.json", List({Picture(300, GameData::ITEM_KIND_MONTH, "", "March 2026", 2026, 3, -1, ""),
+                                            Picture(308, GameData::ITEM_KIND_FREE_MEDIUM, "d8", "", 2026, 3, 8, ""),
+                                            Picture(307, GameData::ITEM_KIND_FREE_MEDIUM, "d7", "", 2026, 3, 7, ""),
+                                            Picture(306, GameData::ITEM_KIND_FREE_MEDIUM, "d6", "", 2026, 3, 6, "")}));
+    Open();
+    menu->TestDailyArt = true;
+    menu->DayForward = 1;
+    menu->dailyArtData = fs::relative(asset, FileSystem::AssetsFolder()).string();
+    ASSERT_TRUE(RunUntil([this] { return Loaded(); }));
+    EXPECT_EQ(Ids(GlobalData::dailyDataList->dataList), (std::vector<int>{300, 307, 306}));
+    // The day's page is today's: the first test picture is tomorrow's.
+    EXPECT_EQ(GlobalData::pageItemDataList->pages.size(), 1u);
+}
+
+TEST_F(MainMenuTest, PanelsMakeRoomForTheSafeArea) {
+    // 60 pixels of notch at the top, 40 of gesture bar at the bottom, on a 540-pixel-wide screen.
+    Screen::safeX = 0;
+    Screen::safeY = 40;
+    Screen::safeWidth = 540;
+    Screen::safeHeight = 860;
+    OpenLoaded();
+    EXPECT_FLOAT_EQ(RectTransform::Of(menu->topPanel)->sizeDelta.y, 830 + 120);
+    EXPECT_FLOAT_EQ(RectTransform::Of(menu->pnlBottom)->sizeDelta.y, 190 + 80);
+    EXPECT_EQ(menu->TopOffset(), 950 + MainMenuController::DEFAULT_PADDING_TOP);
+}
+
+}  // namespace
