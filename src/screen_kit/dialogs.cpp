@@ -23,11 +23,11 @@ void TakeTouches(SceneObject* dialog, bool on) {
 
 }  // namespace
 
-void DialogRateUseController::Awake() {
+void DialogRateUsController::Awake() {
     RegisterAnimationEvent("OnDialogHide", [this] { OnDialogHide(); });
 }
 
-void DialogRateUseController::OnDialogHide() { Scene::Current().Destroy(gameObject); }
+void DialogRateUsController::OnDialogHide() { Scene::Current().Destroy(gameObject); }
 
 void ProgressDialog::Awake() {
     RegisterAnimationEvent("OnBeginDisplay", [this] { OnBeginDisplay(); });
@@ -221,7 +221,7 @@ void DialogManager::ShowRateUsDialog(const std::string& applicationUrl) {
         Log::Error(error);
         return;
     }
-    auto* c = dialog->AddComponent<DialogRateUseController>();
+    auto* c = dialog->AddComponent<DialogRateUsController>();
     c->uri = applicationUrl;
     c->btnOpenUrl = UiLayout::Find<Button>(dialog, "OpenUrl");
     c->btnClose = UiLayout::Find<Button>(dialog, "Close");
@@ -231,13 +231,13 @@ void DialogManager::ShowRateUsDialog(const std::string& applicationUrl) {
     SetState(dialog, 1);
 }
 
-void DialogManager::OnDialogRateUsButtonCloseClicked(DialogRateUseController& dialog) {
+void DialogManager::OnDialogRateUsButtonCloseClicked(DialogRateUsController& dialog) {
     SetState(dialog.gameObject, 2);
     TakeTouches(dialog.gameObject, false);
     ClosePanel();
 }
 
-void DialogManager::OnDialogRateUsButtonOpenUrlClicked(DialogRateUseController& dialog) {
+void DialogManager::OnDialogRateUsButtonOpenUrlClicked(DialogRateUsController& dialog) {
     const std::string uri = dialog.uri;
     SetState(dialog.gameObject, 2);
     TakeTouches(dialog.gameObject, false);

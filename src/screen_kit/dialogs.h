@@ -32,7 +32,7 @@ public:
     void OnReplayClicked() {}
 };
 
-class DialogRateUseController : public Component {
+class DialogRateUsController : public Component {
 public:
     Button* btnOpenUrl = nullptr;
     Button* btnClose = nullptr;
@@ -89,8 +89,8 @@ public:
 
     void OnButtonRetryClicked();
     void OnButtonReplayClicked();
-    void OnDialogRateUsButtonCloseClicked(DialogRateUseController& dialog);
-    void OnDialogRateUsButtonOpenUrlClicked(DialogRateUseController& dialog);
+    void OnDialogRateUsButtonCloseClicked(DialogRateUsController& dialog);
+    void OnDialogRateUsButtonOpenUrlClicked(DialogRateUsController& dialog);
 
     // Builds the panel from `file` under the screen's canvas and registers it; none (and why) when
     // the file does not read.

@@ -118,7 +118,7 @@ void AdManager::StartColony() {
     if (full.empty() && reward.empty()) return;
     e.loaded = [this, full, reward](const std::string& zone) {
         if (zone == full)
-            colonyInstitialAd = zone;
+            colonyInterstitialAd = zone;
         else if (zone == reward)
             colonyRewardAd = zone;
     };

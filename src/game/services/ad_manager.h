@@ -36,7 +36,7 @@ public:
     AdNetwork* rewardBasedVideo = nullptr;
     // The third network's ads, by the zone they were received for.
     std::optional<std::string> colonyBannerAd;
-    std::optional<std::string> colonyInstitialAd;
+    std::optional<std::string> colonyInterstitialAd;
     std::optional<std::string> colonyRewardAd;
     std::function<void(bool)> savedCallback;
 

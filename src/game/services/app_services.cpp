@@ -1,7 +1,7 @@
 #include "game/services/app_services.h"
 
 #include "game/services/ad_manager.h"
-#include "game/services/deeplink_handler.h"
+#include "game/services/bonus_link_handler.h"
 #include "game/services/native_services.h"
 #include "game/services/social_activation.h"
 #include "platform/core/file_system.h"
@@ -11,8 +11,8 @@
 namespace {
 
 void StartDeepLinks(SceneObject& root) {
-    auto* links = root.AddComponent<KelvaneDeeplinkHandler>();
-    if (KelvaneDeeplinkHandler::instance != links) return;
+    auto* links = root.AddComponent<BonusLinkHandler>();
+    if (BonusLinkHandler::instance != links) return;
     const nlohmann::json& values = root.GetComponent<EditorValues>()->values;
     const nlohmann::json settings = values.value("deepLinks", nlohmann::json::object());
     links->scheme = settings.value("scheme", links->scheme);

@@ -518,7 +518,7 @@ Task GameController::OnGameEnd() {
     SetShown(buttonHelp, false);
     const auto finishedArt = [](GameController* self) -> Task {
         co_await Wait::FrameTime();
-        self->OnButtonStopClicked();
+        self->ShowFinishedPanel();
     };
     if (gameChanged) {
         SetFinished(true);
@@ -532,7 +532,7 @@ Task GameController::OnGameEnd() {
     }
 }
 
-void GameController::OnButtonStopClicked() {
+void GameController::ShowFinishedPanel() {
     SoundManager::PlayMusicWin(2);
     pnlControlFinishedGame->gameObject->activeSelf = true;
     pnlControlFinishedGame->Show();

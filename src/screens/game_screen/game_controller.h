@@ -110,7 +110,7 @@ public:
 
     void GameEnd() override;
     Task OnGameEnd();
-    void OnButtonStopClicked();
+    void ShowFinishedPanel();
     void OnButtonNextClicked();
     void OnReplayGame();
     void GameReplay();

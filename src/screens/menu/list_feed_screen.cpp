@@ -118,7 +118,7 @@ private:
         }
         if (pager && !pages.empty()) pager->PreparePages(pages);
         list->enableHideColored = true;
-        list->DisableScrollHanlder();
+        list->DisableScrollHandler();
         list->PrepareListGameData(feed->dataList, topPanelHeight + 50);
         list->EnableScrollHanlder();
     }

@@ -88,7 +88,7 @@ void MainMenuController::Update() {
         return;
     bonusShown.reset();
     if (verticalListView) {
-        verticalListView->DisableScrollHanlder();
+        verticalListView->DisableScrollHandler();
         verticalListView->Clean();
     }
     GlobalData::ListGameData.clear();
@@ -289,7 +289,7 @@ Task MainMenuController::AsyncPlayGame(float delay) {
     GlobalGameState::newGameFinished = false;
     co_await Wait::Seconds(FadeDuration());
     if (verticalListView) {
-        verticalListView->DisableScrollHanlder();
+        verticalListView->DisableScrollHandler();
         verticalListView->Clean();
     }
     co_await Wait::NextFrame();
@@ -337,7 +337,7 @@ Task MainMenuController::AsyncStartAtItemIndex() {
         case TAB_LIBRARY:
             if (verticalListView) {
                 verticalListView->enableHideColored = true;
-                verticalListView->DisableScrollHanlder();
+                verticalListView->DisableScrollHandler();
                 verticalListView->PrepareListGameData(GlobalData::ListGameData, TopOffset(), slot);
                 verticalListView->EnableScrollHanlder();
             }
@@ -351,7 +351,7 @@ Task MainMenuController::AsyncStartAtItemIndex() {
             EnableDisableTopCategory(t, false);
             if (verticalListView) {
                 verticalListView->enableHideColored = false;
-                verticalListView->DisableScrollHanlder();
+                verticalListView->DisableScrollHandler();
                 static const std::vector<GameData> none;
                 verticalListView->PrepareListGameData(
                     GlobalData::dailyDataList ? GlobalData::dailyDataList->dataList : none, DEFAULT_PADDING_TOP, slot);

@@ -91,7 +91,7 @@ void MainMenuController::OnCategoryItemClicked(Button* button) {
     auto* item = button ? button->gameObject->GetComponent<UICategoryItem>() : nullptr;
     if (!item || item->itemIndex == GlobalGameState::selectedCategoryIndex) return;
     if (verticalListView) {
-        verticalListView->DisableScrollHanlder();
+        verticalListView->DisableScrollHandler();
         verticalListView->Clean();
     }
     MarkCategory(GlobalGameState::selectedCategoryIndex, false);

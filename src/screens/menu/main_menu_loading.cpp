@@ -151,7 +151,7 @@ Task MainMenuController::AsyncLoadGameData() {
         ++listGeneration;
         GlobalData::ListGameData.clear();
         if (verticalListView) {
-            verticalListView->DisableScrollHanlder();
+            verticalListView->DisableScrollHandler();
             verticalListView->Clean();
         }
         GlobalGameState::selectedCategoryIndex = 0;

@@ -178,7 +178,7 @@ void PackController::OnItemSelected(int32_t, SceneObject* cell) {
 
 void PackController::OnButtonBackClicked() {
     enableScroll = false;
-    if (list) list->DisableScrollHanlder();
+    if (list) list->DisableScrollHandler();
     SetState(PACK_STATE_HIDE);
 }
 

@@ -457,7 +457,7 @@ void VerticalListViewController::Clean() {
     for (SceneObject* cell : cells) Scene::Current().Destroy(cell);
 }
 
-void VerticalListViewController::DisableScrollHanlder() {
+void VerticalListViewController::DisableScrollHandler() {
     if (scrollRect) scrollRect->StopMovement();
     enableScroll = false;
 }

@@ -135,7 +135,7 @@ public:
     void PrepareListGameData(const std::vector<GameData>& gameDatas, int32_t topPadding, int32_t visibleIndex);
     void Clean();
     void EnableScrollHanlder() { enableScroll = true; }
-    void DisableScrollHanlder();
+    void DisableScrollHandler();
     SceneObject* GetPositionOfLastItem() const;
     void OnItemSelected(SceneObject* cell);
 

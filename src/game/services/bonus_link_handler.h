@@ -13,7 +13,7 @@
 // its pictures join the player's bonus pictures. App-wide, so a link that arrives on any screen is
 // handled; the platform's links wait in DeepLinks until this takes them, once a frame. The
 // settings are the editor values "deepLinks" of assets/ui/services.json.
-class KelvaneDeeplinkHandler : public AppWideComponent<KelvaneDeeplinkHandler> {
+class BonusLinkHandler : public AppWideComponent<BonusLinkHandler> {
 public:
     static constexpr const char* CACHE_BONUS = "cache_link_id";
     static constexpr float TOAST_SECONDS = 2;
@@ -27,12 +27,12 @@ public:
     // The platform's reachability test (a test puts its own here).
     std::function<bool()> internetReachable;
 
-    KelvaneDeeplinkHandler();
+    BonusLinkHandler();
     void Update() override;
 
     void OnDeepLinkURLOpened(const std::string& deepLinkUrl);
     Task AsyncHandleDeeplink(std::string deepLinkUrl);
-    Task ProcessHuemistScheme(std::string deepLinkUrl);
+    Task ProcessCustomScheme(std::string deepLinkUrl);
     Task ProcessHttpScheme(std::string deepLinkUrl);
 
     static std::vector<int32_t> LoadLocalCacheBonus();

@@ -1,4 +1,4 @@
-#include "game/services/deeplink_handler.h"
+#include "game/services/bonus_link_handler.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -59,17 +59,17 @@ bool Contains(const std::vector<int32_t>& ids, int32_t id) {
 
 }  // namespace
 
-KelvaneDeeplinkHandler::KelvaneDeeplinkHandler() : internetReachable(Http::InternetReachable) {}
+BonusLinkHandler::BonusLinkHandler() : internetReachable(Http::InternetReachable) {}
 
-void KelvaneDeeplinkHandler::Update() {
+void BonusLinkHandler::Update() {
     for (const std::string& link : DeepLinks::Take()) OnDeepLinkURLOpened(link);
 }
 
-void KelvaneDeeplinkHandler::OnDeepLinkURLOpened(const std::string& deepLinkUrl) {
+void BonusLinkHandler::OnDeepLinkURLOpened(const std::string& deepLinkUrl) {
     StartCoroutine(AsyncHandleDeeplink(deepLinkUrl));
 }
 
-Task KelvaneDeeplinkHandler::AsyncHandleDeeplink(std::string deepLinkUrl) {
+Task BonusLinkHandler::AsyncHandleDeeplink(std::string deepLinkUrl) {
     co_await Wait::Seconds(0.1);
     if (!ServedFromThisDevice(BonusFolder()) && !(internetReachable && internetReachable())) {
         Log::Warning("deep link: no internet connection");
@@ -77,25 +77,25 @@ Task KelvaneDeeplinkHandler::AsyncHandleDeeplink(std::string deepLinkUrl) {
         co_return;
     }
     if (!scheme.empty() && deepLinkUrl.starts_with(scheme)) {
-        co_await ProcessHuemistScheme(deepLinkUrl);
+        co_await ProcessCustomScheme(deepLinkUrl);
     } else if (!httpScheme.empty() && deepLinkUrl.starts_with(httpScheme)) {
         co_await ProcessHttpScheme(deepLinkUrl);
     }
 }
 
-Task KelvaneDeeplinkHandler::ProcessHuemistScheme(std::string deepLinkUrl) {
+Task BonusLinkHandler::ProcessCustomScheme(std::string deepLinkUrl) {
     const std::optional<BonusClaim> claim = DeeplinkParser::ParseSchemeLink(deepLinkUrl, scheme);
     if (!claim) co_return;
     co_await AsyncClaim(claim->name, claim->id);
 }
 
-Task KelvaneDeeplinkHandler::ProcessHttpScheme(std::string deepLinkUrl) {
+Task BonusLinkHandler::ProcessHttpScheme(std::string deepLinkUrl) {
     const std::optional<BonusClaim> claim = DeeplinkParser::ParseWebLink(deepLinkUrl);
     if (!claim) co_return;
     co_await AsyncClaim(claim->name, claim->id);
 }
 
-bool KelvaneDeeplinkHandler::StillOpen(int32_t id, std::vector<int32_t>& claimed) {
+bool BonusLinkHandler::StillOpen(int32_t id, std::vector<int32_t>& claimed) {
     std::optional<std::vector<int32_t>> read = ReadClaims();
     // Claims that cannot be read cannot be kept either: writing the new id alone would lose them.
     if (!read) {
@@ -110,7 +110,7 @@ bool KelvaneDeeplinkHandler::StillOpen(int32_t id, std::vector<int32_t>& claimed
     return true;
 }
 
-Task KelvaneDeeplinkHandler::AsyncClaim(std::string name, int32_t id) {
+Task BonusLinkHandler::AsyncClaim(std::string name, int32_t id) {
     std::vector<int32_t> ids;
     if (!StillOpen(id, ids)) co_return;
     const std::string address = DeeplinkParser::BonusListAddress(BonusFolder(), name);
@@ -144,11 +144,9 @@ Task KelvaneDeeplinkHandler::AsyncClaim(std::string name, int32_t id) {
     Toast(GlobalConstant::ERROR_CLAIMED_BONUS_SUCCESS);
 }
 
-std::vector<int32_t> KelvaneDeeplinkHandler::LoadLocalCacheBonus() {
-    return ReadClaims().value_or(std::vector<int32_t>{});
-}
+std::vector<int32_t> BonusLinkHandler::LoadLocalCacheBonus() { return ReadClaims().value_or(std::vector<int32_t>{}); }
 
-std::optional<std::vector<int32_t>> KelvaneDeeplinkHandler::ReadClaims() {
+std::optional<std::vector<int32_t>> BonusLinkHandler::ReadClaims() {
     const std::string path = FileSystem::DataPath(CACHE_BONUS);
     std::error_code missing;
     if (!std::filesystem::exists(path, missing)) return std::vector<int32_t>{};
@@ -161,11 +159,11 @@ std::optional<std::vector<int32_t>> KelvaneDeeplinkHandler::ReadClaims() {
     }
 }
 
-std::string KelvaneDeeplinkHandler::SerialListBonusID(const std::vector<int32_t>& arrayID) {
+std::string BonusLinkHandler::SerialListBonusID(const std::vector<int32_t>& arrayID) {
     return DeeplinkParser::JoinClaimIds(arrayID);
 }
 
-void KelvaneDeeplinkHandler::SaveLocalCacheBonus(const std::string& content) {
+void BonusLinkHandler::SaveLocalCacheBonus(const std::string& content) {
     try {
         FileSystem::WriteAllText(FileSystem::DataPath(CACHE_BONUS), content);
     } catch (const FileError& e) {
@@ -173,13 +171,13 @@ void KelvaneDeeplinkHandler::SaveLocalCacheBonus(const std::string& content) {
     }
 }
 
-std::string KelvaneDeeplinkHandler::BonusFolder() const {
+std::string BonusLinkHandler::BonusFolder() const {
     std::string folder = CatalogueBase::Address(requestDeepLinkUrl);
     if (!folder.empty() && folder.back() != '/') folder += '/';
     return folder;
 }
 
-void KelvaneDeeplinkHandler::Toast(const char* message) {
+void BonusLinkHandler::Toast(const char* message) {
     Log::Info(std::string("deep link: ") + message);
     PlayerNotices::Toast(message, TOAST_SECONDS);
 }

@@ -1,6 +1,6 @@
 // Bonus links through the real handler on the headless engine, against a bonus folder served by a
 // real server on 127.0.0.1, with the store in a fresh data folder and the toasts of the real dialogs.
-#include "game/services/deeplink_handler.h"
+#include "game/services/bonus_link_handler.h"
 
 #include <algorithm>
 #include <cctype>
@@ -38,7 +38,7 @@ std::string Record(int id, const std::string& thumb, const std::string& map) {
     return ToJson(g);
 }
 
-class DeeplinkHandlerTest : public ScreensTest {
+class BonusLinkHandlerTest : public ScreensTest {
 protected:
     void SetUp() override {
         ScreensTest::SetUp();
@@ -57,7 +57,7 @@ protected:
         ASSERT_TRUE(CatalogueBase::Set(server->Base(), error)) << error;
         canvas = MakeCanvas();
         ASSERT_TRUE(DialogManager::Create(canvas, error)) << error;
-        handler = Scene::Current().CreateObject("Links")->AddComponent<KelvaneDeeplinkHandler>();
+        handler = Scene::Current().CreateObject("Links")->AddComponent<BonusLinkHandler>();
         handler->internetReachable = [] { return true; };
         Run(DT);
     }
@@ -109,7 +109,7 @@ protected:
     void WaitToastsOut() { Run(2.6); }
 
     static std::string ClaimFile() {
-        const std::string path = FileSystem::DataPath(KelvaneDeeplinkHandler::CACHE_BONUS);
+        const std::string path = FileSystem::DataPath(BonusLinkHandler::CACHE_BONUS);
         return FileSystem::Exists(path) ? FileSystem::ReadAllText(path) : "(none)";
     }
     static std::vector<int> BonusIds() {
@@ -128,13 +128,13 @@ protected:
     TempFolder site;
     std::unique_ptr<CatalogueServer> server;
     SceneObject* canvas = nullptr;
-    KelvaneDeeplinkHandler* handler = nullptr;
+    BonusLinkHandler* handler = nullptr;
 };
 
 // Both forms claim the list once: its pictures first in the bonus list (the ones already there
 // stay after them, read from the file before the menu loaded the store), the id in "cache_link_id",
 // the success toast for 2 s; the same link again only says it was claimed, without a request.
-TEST_F(DeeplinkHandlerTest, BothLinkFormsClaimTheirListOnceAndTheSecondTimeOnlySayItWasClaimed) {
+TEST_F(BonusLinkHandlerTest, BothLinkFormsClaimTheirListOnceAndTheSecondTimeOnlySayItWasClaimed) {
     for (const char* link : {"shardlume://spring?id=7", "https://shardlume.app/gift?bonus=spring&id=7",
                              " shardlume://spring? id=7 ", "https://shardlume.app/gift?id=+7&bonus=spring"}) {
         SCOPED_TRACE(link);
@@ -182,16 +182,16 @@ TEST_F(DeeplinkHandlerTest, BothLinkFormsClaimTheirListOnceAndTheSecondTimeOnlyS
 }
 
 // Ids are kept newest first; the file's pieces that are not numbers are skipped on reading.
-TEST_F(DeeplinkHandlerTest, ClaimsAreKeptNewestFirstAndUnreadablePiecesOfTheFileAreSkipped) {
+TEST_F(BonusLinkHandlerTest, ClaimsAreKeptNewestFirstAndUnreadablePiecesOfTheFileAreSkipped) {
     Open("shardlume://spring?id=7");
     Open("shardlume://autumn?id=9");
     EXPECT_EQ(ClaimFile(), "9,7");
     EXPECT_EQ(BonusIds(), (std::vector<int>{91, 71, 72}));
 
-    KelvaneDeeplinkHandler::SaveLocalCacheBonus("9, x ,-2147483648,2147483648,, 7 ");
-    EXPECT_EQ(KelvaneDeeplinkHandler::LoadLocalCacheBonus(), (std::vector<int32_t>{9, INT32_MIN, 7}));
-    EXPECT_EQ(KelvaneDeeplinkHandler::SerialListBonusID({}), "");
-    EXPECT_EQ(KelvaneDeeplinkHandler::SerialListBonusID({9, -1, 7}), "9,-1,7");
+    BonusLinkHandler::SaveLocalCacheBonus("9, x ,-2147483648,2147483648,, 7 ");
+    EXPECT_EQ(BonusLinkHandler::LoadLocalCacheBonus(), (std::vector<int32_t>{9, INT32_MIN, 7}));
+    EXPECT_EQ(BonusLinkHandler::SerialListBonusID({}), "");
+    EXPECT_EQ(BonusLinkHandler::SerialListBonusID({9, -1, 7}), "9,-1,7");
     server->ClearLog();
     Open("https://shardlume.app/gift?bonus=spring&id= -2147483648 ");
     EXPECT_TRUE(BonusRequests().empty()) << "the id was in the file, with its spaces";
@@ -199,7 +199,7 @@ TEST_F(DeeplinkHandlerTest, ClaimsAreKeptNewestFirstAndUnreadablePiecesOfTheFile
 
 // Whatever goes wrong with the download, the player hears of a network error and nothing is kept:
 // the link works once the server does.
-TEST_F(DeeplinkHandlerTest, ADownloadThatGivesNoPicturesIsANetworkErrorAndTheIdStaysOpen) {
+TEST_F(BonusLinkHandlerTest, ADownloadThatGivesNoPicturesIsANetworkErrorAndTheIdStaysOpen) {
     using Fault = CatalogueServer::Fault;
     struct Case {
         const char* caption;
@@ -242,19 +242,19 @@ TEST_F(DeeplinkHandlerTest, ADownloadThatGivesNoPicturesIsANetworkErrorAndTheIdS
 
 // The mend: claimed ids that cannot be read are not written over with the new one alone (every
 // earlier link would be claimable again); the link says it failed and nothing is stored.
-TEST_F(DeeplinkHandlerTest, ClaimedIdsThatCannotBeReadAreNotWrittenOver) {
-    const fs::path claims = FileSystem::DataPath(KelvaneDeeplinkHandler::CACHE_BONUS);
+TEST_F(BonusLinkHandlerTest, ClaimedIdsThatCannotBeReadAreNotWrittenOver) {
+    const fs::path claims = FileSystem::DataPath(BonusLinkHandler::CACHE_BONUS);
     fs::create_directories(claims / "unreadable");
     Open("shardlume://spring?id=7");
     EXPECT_EQ(Toasts(), std::vector<std::string>{NETWORK});
     EXPECT_TRUE(BonusRequests().empty());
     EXPECT_TRUE(fs::is_directory(claims / "unreadable"));
     EXPECT_TRUE(BonusIds().empty());
-    EXPECT_TRUE(KelvaneDeeplinkHandler::LoadLocalCacheBonus().empty());
+    EXPECT_TRUE(BonusLinkHandler::LoadLocalCacheBonus().empty());
 }
 
 // Without any connection the link stops at once, unless the bonus lists are on this device.
-TEST_F(DeeplinkHandlerTest, WithoutAConnectionOnlyListsOnThisDeviceAreFetched) {
+TEST_F(BonusLinkHandlerTest, WithoutAConnectionOnlyListsOnThisDeviceAreFetched) {
     handler->internetReachable = [] { return false; };
     std::string error;
     for (const char* elsewhere : {"https://bonus.example.org/", "http://127.0.0.1.example.org/"}) {
@@ -278,7 +278,7 @@ TEST_F(DeeplinkHandlerTest, WithoutAConnectionOnlyListsOnThisDeviceAreFetched) {
     for (const std::string& base : {server->Base(), Url::FromPath(site.path.string()) + "/"}) {
         SCOPED_TRACE(base);
         ASSERT_TRUE(CatalogueBase::Set(base, error)) << error;
-        KelvaneDeeplinkHandler::SaveLocalCacheBonus("");
+        BonusLinkHandler::SaveLocalCacheBonus("");
         Open("shardlume://spring?id=7");
         EXPECT_EQ(Toasts(), std::vector<std::string>{SUCCESS});
         EXPECT_EQ(ClaimFile(), "7");
@@ -289,7 +289,7 @@ TEST_F(DeeplinkHandlerTest, WithoutAConnectionOnlyListsOnThisDeviceAreFetched) {
 }
 
 // Links that are not bonus links, or lack a name or an id, go by without a word or a request.
-TEST_F(DeeplinkHandlerTest, LinksWithoutAUsableNameOrIdAreIgnored) {
+TEST_F(BonusLinkHandlerTest, LinksWithoutAUsableNameOrIdAreIgnored) {
     for (const char* link : {
              "shardlume://spring",                             // no "?"
              "shardlume://spring?ID=7",                        // keys are exact
@@ -315,7 +315,7 @@ TEST_F(DeeplinkHandlerTest, LinksWithoutAUsableNameOrIdAreIgnored) {
 }
 
 // The first id of a custom-scheme link counts, the last of a web link.
-TEST_F(DeeplinkHandlerTest, TheFirstIdCountsInACustomLinkAndTheLastInAWebLink) {
+TEST_F(BonusLinkHandlerTest, TheFirstIdCountsInACustomLinkAndTheLastInAWebLink) {
     Open("shardlume://spring?id=3&id=4");
     EXPECT_EQ(ClaimFile(), "3");
     Open("https://shardlume.app/gift?bonus=autumn&id=3&id=4&bonus=autumn");
@@ -340,7 +340,7 @@ std::string Decoded(const std::string& path) {
 // The mend: a name is one path segment of the bonus folder, whatever it holds. Every request the
 // server saw stayed inside /bonus/, also once decoded; names that name no file there (or that a
 // decoding server would split at a separator) are not asked for.
-TEST_F(DeeplinkHandlerTest, HostileNamesNeverLeaveTheBonusFolderOfTheServer) {
+TEST_F(BonusLinkHandlerTest, HostileNamesNeverLeaveTheBonusFolderOfTheServer) {
     const std::vector<std::string> names = {
         "../categories",
         "..",
@@ -387,7 +387,7 @@ TEST_F(DeeplinkHandlerTest, HostileNamesNeverLeaveTheBonusFolderOfTheServer) {
 
 // The mend: two links with the same id at once both download, but the list is added once; the
 // second hears that it was claimed.
-TEST_F(DeeplinkHandlerTest, TwoLinksWithOneIdAtOnceAddTheListOnce) {
+TEST_F(BonusLinkHandlerTest, TwoLinksWithOneIdAtOnceAddTheListOnce) {
     OpenAll({"shardlume://spring?id=7", "https://shardlume.app/gift?bonus=spring&id=7"});
     EXPECT_EQ(BonusRequests().size(), 2u) << "both were open when they started";
     EXPECT_EQ(BonusIds(), (std::vector<int>{71, 72}));
@@ -407,7 +407,7 @@ TEST_F(DeeplinkHandlerTest, TwoLinksWithOneIdAtOnceAddTheListOnce) {
 
 // The handler is app-wide: a download started on one screen finishes on the next, and its toast
 // shows there; a link that arrives before the handler exists waits for it.
-TEST_F(DeeplinkHandlerTest, ALinkOutlivesAScreenChangeAndALinkBeforeTheHandlerWaitsForIt) {
+TEST_F(BonusLinkHandlerTest, ALinkOutlivesAScreenChangeAndALinkBeforeTheHandlerWaitsForIt) {
     server->SetFault("/bonus/spring.json", CatalogueServer::Fault::Stall);
     server->stallMs = 400;
     SceneObject* next = nullptr;
@@ -434,7 +434,7 @@ TEST_F(DeeplinkHandlerTest, ALinkOutlivesAScreenChangeAndALinkBeforeTheHandlerWa
     canvas = MakeCanvas();
     std::string error;
     ASSERT_TRUE(DialogManager::Create(canvas, error)) << error;
-    handler = Scene::Current().CreateObject("Links")->AddComponent<KelvaneDeeplinkHandler>();
+    handler = Scene::Current().CreateObject("Links")->AddComponent<BonusLinkHandler>();
     handler->internetReachable = [] { return true; };
     OpenAll({});
     EXPECT_EQ(ClaimFile(), "9,7");
