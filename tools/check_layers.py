@@ -16,7 +16,8 @@ INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 
 
 def sources(root):
-    for folder, _, files in os.walk(root):
+    for folder, folders, files in os.walk(root):
+        folders.sort()
         for name in sorted(files):
             if name.endswith((".h", ".cpp")):
                 path = os.path.join(folder, name)
@@ -57,7 +58,7 @@ def main():
     for fault in faults:
         print(fault)
     if faults:
-        print(f"layers: {len(faults)} fault(s); the layers are drawn in docs/architecture.md", file=sys.stderr)
+        print(f"layers: {len(faults)} fault(s); the layers are drawn in docs/architecture.md")
         return 1
     print("layers: every include runs down the layers")
     return 0
