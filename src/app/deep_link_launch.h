@@ -7,10 +7,10 @@
 // over while this game runs.
 namespace DeepLinkLaunch {
 
-// Called before the window opens. With a game already running for the same data folder, `link`
-// goes to it and this launch is over: its exit status is returned (0 when the game took the link).
-// Otherwise this game listens for later launches, `link` (when given) waits for the deep-link
-// handler, and none is returned.
+// Called before the window opens. One game runs per data folder: with one already running (or
+// starting), `link` goes to it, or with no link it comes to the front, and this launch is over: its
+// exit status is returned (0 when the game took the hand-over). Otherwise this game listens for later
+// launches, `link` (when given) waits for the deep-link handler, and none is returned.
 std::optional<int> Start(const std::string& link);
 
 }  // namespace DeepLinkLaunch

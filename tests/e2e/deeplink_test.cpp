@@ -170,6 +170,59 @@ TEST_F(DeeplinkE2e, ALinkOnTheCommandLineIsClaimedOnceAndItsPicturesStayAfterARe
     }
 }
 
+// One game per data folder, however two launches meet: a plain launch beside a running game, and a
+// plain and a link launch started a few milliseconds apart in either order. Exactly one of each pair
+// is the game; the other hands over (its link, or a request to come to the front) and ends with 0.
+TEST_F(DeeplinkE2e, TwoLaunchesAtOnceLeaveOneGame) {
+    struct Round {
+        const char* caption;
+        bool firstHasLink, secondHasLink;
+        const char* delay;  // seconds between the two starts
+    };
+    const Round rounds[] = {
+        {"plain, then plain once the first runs", false, false, "1.5"},
+        {"plain and plain at once", false, false, "0"},
+        {"plain, then a link 50 ms later", false, true, "0.05"},
+        {"a link, then plain 50 ms later", true, false, "0.05"},
+        {"plain and a link at once", false, true, "0"},
+        {"a link, then plain 300 ms later", true, false, "0.3"},
+    };
+    const std::string game = Quote(SHARDLUME_PATH) + " --seed 1 --fixed-step 0.02 --today " + TODAY +
+                             " --set TUT_COMPLETED_KEY=1 --frames 400 --catalogue " + Quote(server->Base());
+    int round = 0;
+    for (const Round& r : rounds) {
+        SCOPED_TRACE(r.caption);
+        const fs::path dir = folder.path / ("round" + std::to_string(round++));
+        fs::create_directories(dir);
+        const auto launch = [&](bool link, const char* name) {
+            return game + (link ? " " + Quote(LINK) : std::string()) + " >" + Quote((dir / name).string()) +
+                   ".log 2>&1; echo $? >" + Quote((dir / name).string()) + ".status";
+        };
+        const fs::path shell = dir / "launches.sh";
+        std::ofstream(shell) << "(" << launch(r.firstHasLink, "first") << ") &\nsleep " << r.delay << "\n("
+                             << launch(r.secondHasLink, "second") << ") &\nwait\n";
+        const RunResult both =
+            RunTool("env", Environment() + " xvfb-run -a -s '-screen 0 1024x1024x24' sh " + Quote(shell.string()));
+        ASSERT_EQ(both.status, 0) << both.output;
+        int games = 0, handedOver = 0;
+        for (const char* name : {"first", "second"}) {
+            const std::string log = ReadText(dir / (std::string(name) + ".log"));
+            EXPECT_EQ(ReadText(dir / (std::string(name) + ".status")), "0\n") << name << ": " << log;
+            const bool over = log.find("went to the game that is running") != std::string::npos ||
+                              log.find("it was brought to the front") != std::string::npos;
+            handedOver += over;
+            if (!over) {
+                ++games;
+                EXPECT_TRUE(log.find("a later launch handed over a link") != std::string::npos ||
+                            log.find("asked this game to come to the front") != std::string::npos)
+                    << name << " is the game but heard nothing of the other launch: " << log;
+            }
+        }
+        EXPECT_EQ(games, 1);
+        EXPECT_EQ(handedOver, 1);
+    }
+}
+
 // `./x install-desktop`'s script: an entry that opens shardlume:// links with this build, its Exec
 // line quoted so that any folder name reads back as it is.
 TEST(DeeplinkInstall, TheDesktopEntryRegistersTheSchemeWithTheProgramsRealPath) {

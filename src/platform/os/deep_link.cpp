@@ -5,6 +5,7 @@ namespace {
 struct Waiting {
     std::vector<std::string> links;
     std::unique_ptr<DeepLinks::Source> source;
+    bool foreground = false;
 };
 
 Waiting& State() {
@@ -23,6 +24,15 @@ std::vector<std::string> DeepLinks::Take() {
     return taken;
 }
 
+void DeepLinks::RequestForeground() { State().foreground = true; }
+
+bool DeepLinks::TakeForegroundRequest() {
+    if (State().source) State().source->Poll();
+    const bool asked = State().foreground;
+    State().foreground = false;
+    return asked;
+}
+
 size_t DeepLinks::Pending() { return State().links.size(); }
 
 void DeepLinks::SetSource(std::unique_ptr<Source> source) { State().source = std::move(source); }
@@ -32,4 +42,5 @@ DeepLinks::Source* DeepLinks::CurrentSource() { return State().source.get(); }
 void DeepLinks::Reset() {
     State().links.clear();
     State().source.reset();
+    State().foreground = false;
 }

@@ -23,6 +23,11 @@ public:
     static std::vector<std::string> Take();
     static size_t Pending();
 
+    // A later launch with no link asks the running game to come to the front (a phone brings its one
+    // app forward). The window's owner takes the request once a frame.
+    static void RequestForeground();
+    static bool TakeForegroundRequest();
+
     static void SetSource(std::unique_ptr<Source> source);
     static Source* CurrentSource();
     // No links waiting and no source (a fresh process, for tests).

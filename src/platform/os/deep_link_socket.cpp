@@ -189,6 +189,28 @@ std::unique_ptr<LinkSocket> LinkSocket::Listen(const std::string& path, std::str
     return listening;
 }
 
+std::unique_ptr<GameLock> GameLock::Take(const std::string& socketPath, bool& heldElsewhere, std::string& error) {
+    heldElsewhere = false;
+    const std::string path = socketPath + ".game";
+    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) {
+        error = SystemError("cannot open " + path);
+        return nullptr;
+    }
+    int taken;
+    while ((taken = flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+    }
+    if (taken != 0) {
+        heldElsewhere = errno == EWOULDBLOCK;
+        error = heldElsewhere ? "a game for this data folder is running" : SystemError("cannot lock " + path);
+        close(fd);
+        return nullptr;
+    }
+    return std::unique_ptr<GameLock>(new GameLock(fd));
+}
+
+GameLock::~GameLock() { close(fd); }
+
 LinkSocket::~LinkSocket() {
     for (const Peer& peer : reading) close(peer.fd);
     close(fd);
@@ -278,6 +300,9 @@ bool LinkSocket::Read(Peer& peer) {
     if (!link.empty()) {
         Log::Info("deep link: a later launch handed over a link");
         DeepLinks::Open(std::move(link));
+    } else {
+        Log::Info("deep link: a later launch asked this game to come to the front");
+        DeepLinks::RequestForeground();
     }
     return true;
 }

@@ -11,6 +11,23 @@
 // socket, and a later launch with a link hands the link over there and ends instead of opening a
 // second window. The socket lives in the user's private runtime folder and takes links only from
 // processes of the same user; a link is at most MAX_LINK_BYTES long.
+// Held for the whole life of the game that owns a data folder. Unlike the socket, which a game makes
+// some time after it starts, the lock is taken in one step, so two launches at once can never both
+// be the game. The system lets go of it however the game ends.
+class GameLock {
+public:
+    // The lock beside the socket at `socketPath`. None when another game holds it (`heldElsewhere`)
+    // or it cannot be made (`error`).
+    static std::unique_ptr<GameLock> Take(const std::string& socketPath, bool& heldElsewhere, std::string& error);
+    ~GameLock();
+    GameLock(const GameLock&) = delete;
+    GameLock& operator=(const GameLock&) = delete;
+
+private:
+    explicit GameLock(int fd) : fd(fd) {}
+    int fd;
+};
+
 class LinkSocket : public DeepLinks::Source {
 public:
     static constexpr size_t MAX_LINK_BYTES = 8192;

@@ -20,6 +20,7 @@
 #include "platform/image/png_encoder.h"
 #include "platform/input/keyboard.h"
 #include "platform/input/pointer.h"
+#include "platform/os/deep_link.h"
 #include "platform/runtime/engine.h"
 #include "platform/scene/scene.h"
 #include "platform/ui/ui_dump.h"
@@ -164,6 +165,10 @@ void DesktopBackend::PumpEvents(bool& quit) {
     // Pointer positions are drawable pixels with the origin at the bottom left.
     const auto fromWindow = [&](int x, int y) { return glm::vec2(x * scaleX, h - y * scaleY); };
     const auto fromTouch = [&](float x, float y) { return glm::vec2(x * w, h - y * h); };
+    if (DeepLinks::TakeForegroundRequest()) {
+        SDL_RestoreWindow(window);
+        SDL_RaiseWindow(window);
+    }
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {

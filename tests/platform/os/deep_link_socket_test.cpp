@@ -188,6 +188,30 @@ TEST_F(LinkSocketTest, ASocketLeftByAGameThatIsGoneIsReplaced) {
     EXPECT_TRUE(fs::exists(path));
 }
 
+// The game's lock: one holder at a time (a second open of the same file in this process is refused
+// as another process would be), free again once its holder lets go; an empty hand-over asks the
+// running game to come to the front.
+TEST_F(LinkSocketTest, OneHolderOfTheGameLockAndAnEmptyHandOverAsksForTheFront) {
+    std::string error;
+    bool elsewhere = true;
+    std::unique_ptr<GameLock> first = GameLock::Take(path, elsewhere, error);
+    ASSERT_TRUE(first) << error;
+    EXPECT_FALSE(elsewhere);
+    EXPECT_EQ(GameLock::Take(path, elsewhere, error), nullptr);
+    EXPECT_TRUE(elsewhere);
+    first.reset();
+    EXPECT_NE(GameLock::Take(path, elsewhere, error), nullptr) << error;
+    EXPECT_FALSE(elsewhere);
+
+    std::unique_ptr<LinkSocket> game = LinkSocket::Listen(path, error);
+    ASSERT_TRUE(game) << error;
+    EXPECT_FALSE(DeepLinks::TakeForegroundRequest());
+    EXPECT_EQ(WhilePolling(*game, [&] { return LinkSocket::Send(path, "", error); }), HandOver::Taken) << error;
+    EXPECT_TRUE(DeepLinks::TakeForegroundRequest());
+    EXPECT_FALSE(DeepLinks::TakeForegroundRequest()) << "asked once, taken once";
+    EXPECT_EQ(DeepLinks::Pending(), 0u);
+}
+
 // The mend's bounds: a link longer than the limit is refused on both sides; a peer that says
 // nothing does not hold up the next one; an empty message opens nothing.
 TEST_F(LinkSocketTest, TooLongSilentAndEmptyHandOversAreRefusedWithoutHoldingUpOthers) {
