@@ -187,20 +187,24 @@ TEST_F(DeeplinkE2e, TwoLaunchesAtOnceLeaveOneGame) {
         {"plain and a link at once", false, true, "0"},
         {"a link, then plain 300 ms later", true, false, "0.3"},
     };
-    const std::string game = Quote(SHARDLUME_PATH) + " --seed 1 --fixed-step 0.02 --today " + TODAY +
-                             " --set TUT_COMPLETED_KEY=1 --frames 400 --catalogue " + Quote(server->Base());
     int round = 0;
     for (const Round& r : rounds) {
         SCOPED_TRACE(r.caption);
         const fs::path dir = folder.path / ("round" + std::to_string(round++));
         fs::create_directories(dir);
+        // The game stays until the test has seen the other launch end (or has waited long enough).
+        const fs::path go = dir / "go";
+        const std::string script = "1 wait-file " + go.string() + "\n2 quit\n";
         const auto launch = [&](bool link, const char* name) {
-            return game + (link ? " " + Quote(LINK) : std::string()) + " >" + Quote((dir / name).string()) +
-                   ".log 2>&1; echo $? >" + Quote((dir / name).string()) + ".status";
+            const std::string out = Quote((dir / name).string());
+            return Game(script, link ? Quote(LINK) : "") + " >" + out + ".log 2>&1; echo $? >" + out + ".status";
         };
         const fs::path shell = dir / "launches.sh";
         std::ofstream(shell) << "(" << launch(r.firstHasLink, "first") << ") &\nsleep " << r.delay << "\n("
-                             << launch(r.secondHasLink, "second") << ") &\nwait\n";
+                             << launch(r.secondHasLink, "second") << ") &\n"
+                             << "for i in $(seq 300); do ls " << Quote(dir.string())
+                             << " | grep -q status && break; sleep 0.1; done\n"
+                             << "sleep 0.2; touch " << Quote(go.string()) << "\nwait\n";
         const RunResult both =
             RunTool("env", Environment() + " xvfb-run -a -s '-screen 0 1024x1024x24' sh " + Quote(shell.string()));
         ASSERT_EQ(both.status, 0) << both.output;
