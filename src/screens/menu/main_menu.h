@@ -11,28 +11,21 @@
 #include "catalogue/records.h"
 #include "platform/runtime/task.h"
 #include "platform/scene/scene.h"
+#include "screens/menu/category_bar.h"
 #include "screens/menu/picture_list.h"
 
 class Button;
 class HttpRequest;
 class PackController;
 class SnapPagerController;
-class Text;
 class UIParticles;
 class UiGroup;
 
-// The component of one button of the category bar.
-class UICategoryItem : public Component {
-public:
-    Category category;
-    int32_t itemIndex = 0;
-    Text* lbTitle = nullptr;
-};
-
 // The main menu (screen 0): the tabs (library, daily, news, settings), the top panel with the pager
 // and the category bar over the picture list, the catalogue's loading chain, the way to the game
-// screen and back. The loading tasks and the category bar live in main_menu_loading.cpp and
-// main_menu_category_bar.cpp.
+// screen and back. Beside main_menu.cpp: the tabs in main_menu_tabs.cpp, the loading tasks in
+// main_menu_loading.cpp, the way to the game in main_menu_game_start.cpp and back in
+// main_menu_return.cpp, the screen's build in main_menu_screen.cpp.
 class MainMenuController : public Component, public VerticalListViewDelegate {
 public:
     static inline MainMenuController* instance = nullptr;
@@ -72,6 +65,8 @@ public:
     SceneObject* topCategoryList = nullptr;
     SceneObject* topCategoryListContent = nullptr;
     std::string categoryItemTemplate = "main_menu_category.json";
+    // Driven by the loading and the return; it hands a picked category back (Start binds it).
+    CategoryBar categoryBar;
 
     SceneObject* cacheItemSelected = nullptr;
     int32_t cachedItemIndex = -1;
@@ -92,7 +87,7 @@ public:
     void Update() override;
     void OnDestroy() override;
 
-    // Tabs.
+    // Tabs (main_menu_tabs.cpp).
     void OnLibraryMenuClicked(Button* button);
     void OnDailyMenuClicked(Button* button);
     void OnNewsMenuClicked(Button* button);
@@ -104,6 +99,8 @@ public:
     void OnScroll(float delta) override;
     void OnItemSelected(int32_t itemIndex, SceneObject* cell) override;
     Task AsyncPlayGame(float delay);
+    // Points the pager, the pack screen and the continue panel at AsyncPlayGame.
+    static void RouteGameStarts();
     void TestReloadGame();
 
     // Loading (main_menu_loading.cpp).
@@ -119,14 +116,11 @@ public:
     // The address a feed setting names.
     static std::string FeedAddress(const std::string& value);
 
-    // The category bar (main_menu_category_bar.cpp).
-    void LoadCategoryUI();
-    void RemoveCategoryUI();
-    void OnCategoryItemClicked(Button* button);
-    void SelectCategoryAtIndex(int32_t categoryIndex);
-    void CenterToCategoryAtIndex(int32_t categoryIndex);
-    // The content's x that centres a button at `x` in a frame `frameWidth` wide.
-    static float CenteredContentX(float frameWidth, float contentWidth, float x);
+    // The category bar's centring: the content's x that centres a button at `x` in a frame
+    // `frameWidth` wide.
+    static float CenteredContentX(float frameWidth, float contentWidth, float x) {
+        return CategoryBar::CenteredContentX(frameWidth, contentWidth, x);
+    }
 
 private:
     Task AsyncSafeArea();
@@ -139,10 +133,12 @@ private:
     Task AsyncShowError(const char* message, void (MainMenuController::*retry)());
     std::shared_ptr<HttpRequest> Get(const std::string& address) const;
     void ShowCategoryList();
+    void SwitchToCategory(const Category& category);
     void SetListShown(bool list, bool settings);
     void MarkTab(Button* tab, bool selected);
-    void MarkCategory(int32_t index, bool selected);
     void ApplyPickedRecord();
+    static void SetShown(UiGroup* group, bool shown);
+    static float FadeDuration();
 };
 
 // Builds screen 0 from assets/ui/main_menu.json.

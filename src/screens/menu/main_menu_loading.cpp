@@ -144,8 +144,8 @@ Task MainMenuController::AsyncLoadGameData() {
     GlobalData::pageItemDataList = std::move(pages);
 
     // A retry after a late failure loads again over what is shown: start from an empty bar and list.
-    RemoveCategoryUI();
-    LoadCategoryUI();
+    categoryBar.RemoveCategoryUI();
+    categoryBar.LoadCategoryUI(GlobalData::ListCategory);
     if (snapPagerController) snapPagerController->PreparePages(GlobalData::pageItemDataList->pages);
     if (!GlobalData::ListCategory.empty()) {
         ++listGeneration;
@@ -155,7 +155,7 @@ Task MainMenuController::AsyncLoadGameData() {
             verticalListView->Clean();
         }
         GlobalGameState::selectedCategoryIndex = 0;
-        SelectCategoryAtIndex(0);
+        categoryBar.SelectCategoryAtIndex(0);
         LoadGameDataForCategory(GlobalData::ListCategory[0]);
     }
     PanelBlockTouchController::AnimateFadeOut();

@@ -1,35 +1,19 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
-
-#include <glm/vec2.hpp>
 
 #include "catalogue/records.h"
 #include "platform/runtime/task.h"
 #include "platform/scene/scene.h"
+#include "screens/menu/item_data_source.h"
+#include "screens/menu/picture_cells.h"
 
-class Button;
-class Image;
 class ScrollView;
-class Text;
-class UiGroup;
-
-// One laid-out slot of a picture list; its cell is made the first time the slot comes near the view.
-class ItemPosition {
-public:
-    int32_t itemIndex = 0;
-    glm::vec2 minOffset{0, 0};  // lower-left corner, content units (y negative, downwards)
-    glm::vec2 maxOffset{0, 0};
-    SceneObject* go = nullptr;
-    bool already = false;
-    bool alreadyLoadThumb = false;
-    bool alreadyLoadBanner = false;
-};
 
 // A running thumbnail download. `targetObject` is cleared when the list is cleaned, so a task that
 // outlives its cell never touches it.
@@ -38,44 +22,6 @@ public:
     GameData gameData;
     int32_t itemIndex = 0;
     SceneObject* targetObject = nullptr;
-};
-
-// The component of every picture cell. Every part is optional in a template; a removed part is
-// destroyed and its handle cleared.
-class ItemDataSource : public Component {
-public:
-    int32_t itemIndex = 0;
-    GameData gameData;
-    Image* imgThumb = nullptr;
-    Image* imageQuestion = nullptr;
-    Image* imgVideo = nullptr;
-    Image* imgNew = nullptr;
-    Button* button = nullptr;
-    Text* text = nullptr;
-    Text* lbSubTitle = nullptr;
-    SceneObject* rectDay = nullptr;
-    UiGroup* canvasGroup = nullptr;
-    Image* imgComplex = nullptr;
-    Image* imgBanner = nullptr;
-
-    // Finds the parts by their names in the cell templates.
-    void Awake() override;
-    void Roll();
-    // Hide() holds the thumbnail back for a reveal: a thumbnail that finishes loading meanwhile
-    // stays hidden until Appear().
-    void Hide();
-    void Appear();
-    bool thumbHeld = false;
-    void PrePlayAnimation();
-    void RollEnded() {}
-
-    // Takes a part out of the cell.
-    static void Remove(Image*& part);
-    static void Remove(SceneObject*& part);
-    // Frees the textures behind the thumbnail and the banner.
-    void ReleaseImages();
-    // Bytes of pixels the cell holds in its thumbnail and banner.
-    size_t TextureBytes() const;
 };
 
 class VerticalListViewDelegate {
@@ -87,7 +33,8 @@ public:
 
 // A long vertical list of pictures, month headers and packs on a scroll view's content: every slot
 // is placed up front, cells live only inside the active window (the view plus a margin), and cells
-// far outside it give their textures back.
+// far outside it give their textures back. The slots' layout is in picture_list_layout.cpp, the
+// cells and their thumbnails in picture_list_cells.cpp.
 class VerticalListViewController : public Component {
 public:
     static constexpr int32_t MARGIN_ACTIVE_ITEM = 100;
@@ -151,6 +98,7 @@ private:
     void StartAtSlot(int32_t visibleIndex, int32_t topPadding);
     void WalkWindow();
     void PrepareItem(int32_t i);
+    SceneObject* MakeCell(int32_t i, const GameData& data);
     void DeactivateItem(int32_t i);
     void CleanTexture();
     void QueueTask(const GameData& data, int32_t i, SceneObject* cell);
@@ -159,16 +107,3 @@ private:
     Task AsyncLoadTexture(std::shared_ptr<LoadImageTask> task);
     bool HideColored() const;
 };
-
-// The part of placing and filling cells that the pack screen shares with the list.
-namespace PictureCells {
-// Puts a cell made from a template anchored at the content's top-left corner onto its slot.
-void Place(SceneObject* cell, const ItemPosition& slot);
-// Shows the image from a file or bytes of the data folder; false (the placeholder stays) when it does
-// not decode.
-bool SetImage(Image* image, const std::string& fileName);
-bool SetImage(Image* image, const std::vector<uint8_t>& bytes);
-bool IsMediumKind(int32_t kind);
-bool IsLargeKind(int32_t kind);
-bool IsVideoKind(int32_t kind);
-}  // namespace PictureCells

@@ -1,9 +1,9 @@
 // The category bar of the main menu: a row of buttons over the picture list, scrolled sideways so
 // that the chosen one stands in the middle.
-#include <algorithm>
-#include <string>
+#include "screens/menu/category_bar.h"
 
-#include "catalogue/global_data.h"
+#include <algorithm>
+
 #include "game/game_state.h"
 #include "platform/anim/animator.h"
 #include "platform/core/log.h"
@@ -11,7 +11,6 @@
 #include "platform/ui/layout_file.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
-#include "screens/menu/main_menu.h"
 
 namespace {
 
@@ -27,16 +26,16 @@ float LocalX(SceneObject* o) { return o->localPosition.x; }
 
 }  // namespace
 
-float MainMenuController::CenteredContentX(float frameWidth, float contentWidth, float x) {
+float CategoryBar::CenteredContentX(float frameWidth, float contentWidth, float x) {
     return std::max(std::min(frameWidth / 2 - x, 0.0f), frameWidth - contentWidth);
 }
 
-void MainMenuController::LoadCategoryUI() {
-    if (!topCategoryListContent) return;
-    const size_t first = topCategoryListContent->children().size();
-    for (size_t i = 0; i < GlobalData::ListCategory.size(); ++i) {
+void CategoryBar::LoadCategoryUI(const std::vector<Category>& categories) {
+    if (!content) return;
+    const size_t first = content->children().size();
+    for (size_t i = 0; i < categories.size(); ++i) {
         std::string error;
-        SceneObject* o = UiLayout::Instantiate(categoryItemTemplate, topCategoryListContent, error);
+        SceneObject* o = UiLayout::Instantiate(itemTemplate, content, error);
         if (!o) {
             Log::Error(error);
             return;
@@ -44,7 +43,7 @@ void MainMenuController::LoadCategoryUI() {
         // Named by place, as the list's cells and the pager's cards are.
         o->name = "Category" + std::to_string(first + i);
         auto* item = o->AddComponent<UICategoryItem>();
-        item->category = GlobalData::ListCategory[i];
+        item->category = categories[i];
         item->itemIndex = static_cast<int32_t>(first + i);
         item->lbTitle = UiLayout::Find<Text>(o, "Label");
         if (item->lbTitle) item->lbTitle->text = item->category.title;
@@ -54,7 +53,7 @@ void MainMenuController::LoadCategoryUI() {
     }
     // Each button as wide as its title; the row as wide as its buttons.
     float x = ROW_MARGIN;
-    for (SceneObject* child : topCategoryListContent->children()) {
+    for (SceneObject* child : content->children()) {
         auto* rt = RectTransform::Of(child);
         const auto* item = child->GetComponent<UICategoryItem>();
         if (!rt || !item) continue;
@@ -63,65 +62,54 @@ void MainMenuController::LoadCategoryUI() {
         rt->SetAnchoredPosition({x + rt->sizeDelta.x / 2, rt->anchoredPosition().y});
         x += rt->sizeDelta.x + SPACING;
     }
-    if (auto* rt = RectTransform::Of(topCategoryListContent)) rt->sizeDelta.x = x - SPACING + ROW_MARGIN;
+    if (auto* rt = RectTransform::Of(content)) rt->sizeDelta.x = x - SPACING + ROW_MARGIN;
 }
 
-void MainMenuController::RemoveCategoryUI() {
-    if (!topCategoryListContent) return;
-    const std::vector<SceneObject*> buttons = topCategoryListContent->children();
+void CategoryBar::RemoveCategoryUI() {
+    if (!content) return;
+    const std::vector<SceneObject*> buttons = content->children();
     for (SceneObject* b : buttons) Scene::Current().Destroy(b);
-    if (auto* rt = RectTransform::Of(topCategoryListContent)) {
+    if (auto* rt = RectTransform::Of(content)) {
         rt->sizeDelta.x = 0;
         rt->SetAnchoredPosition({0, rt->anchoredPosition().y});
     }
 }
 
 // The chosen button takes no tap (a second tap on it does nothing, not even the click).
-void MainMenuController::MarkCategory(int32_t index, bool selected) {
-    if (!topCategoryListContent || index < 0 ||
-        index >= static_cast<int32_t>(topCategoryListContent->children().size()))
-        return;
-    SceneObject* o = topCategoryListContent->children()[index];
+void CategoryBar::MarkCategory(int32_t index, bool selected) {
+    if (!content || index < 0 || index >= static_cast<int32_t>(content->children().size())) return;
+    SceneObject* o = content->children()[index];
     if (auto* a = o->GetComponent<Animator>()) a->SetBool("IsSelected", selected);
     if (SceneObject* mark = UiLayout::Find(o, "Highlight")) mark->activeSelf = selected;
     if (auto* button = o->GetComponent<Button>()) button->interactable = !selected;
 }
 
-void MainMenuController::OnCategoryItemClicked(Button* button) {
+void CategoryBar::OnCategoryItemClicked(Button* button) {
     auto* item = button ? button->gameObject->GetComponent<UICategoryItem>() : nullptr;
     if (!item || item->itemIndex == GlobalGameState::selectedCategoryIndex) return;
-    if (verticalListView) {
-        verticalListView->DisableScrollHandler();
-        verticalListView->Clean();
-    }
     MarkCategory(GlobalGameState::selectedCategoryIndex, false);
     MarkCategory(item->itemIndex, true);
     GlobalGameState::selectedCategoryIndex = item->itemIndex;
-    GlobalData::ListGameData.clear();
-    ++listGeneration;
-    LoadGameDataForCategory(item->category);
-    auto* frame = topCategoryList ? RectTransform::Of(topCategoryList) : nullptr;
-    auto* content = RectTransform::Of(topCategoryListContent);
-    if (!content) return;
-    const float width = frame && frame->layout().rect.size.x > 0 ? frame->layout().rect.size.x : FIXED_FRAME_WIDTH;
-    const float x = CenteredContentX(width, content->sizeDelta.x, LocalX(button->gameObject));
-    content->SetAnchoredPosition({x, content->anchoredPosition().y});
+    if (onCategoryPicked) onCategoryPicked(item->category);
+    auto* box = frame ? RectTransform::Of(frame) : nullptr;
+    auto* row = RectTransform::Of(content);
+    if (!row) return;
+    const float width = box && box->layout().rect.size.x > 0 ? box->layout().rect.size.x : FIXED_FRAME_WIDTH;
+    const float x = CenteredContentX(width, row->sizeDelta.x, LocalX(button->gameObject));
+    row->SetAnchoredPosition({x, row->anchoredPosition().y});
 }
 
-void MainMenuController::SelectCategoryAtIndex(int32_t categoryIndex) {
+void CategoryBar::SelectCategoryAtIndex(int32_t categoryIndex) {
     if (categoryIndex != GlobalGameState::selectedCategoryIndex)
         MarkCategory(GlobalGameState::selectedCategoryIndex, false);
     MarkCategory(categoryIndex, true);
     CenterToCategoryAtIndex(categoryIndex);
 }
 
-void MainMenuController::CenterToCategoryAtIndex(int32_t categoryIndex) {
-    if (!topCategoryListContent || categoryIndex < 0 ||
-        categoryIndex >= static_cast<int32_t>(topCategoryListContent->children().size()))
-        return;
-    auto* content = RectTransform::Of(topCategoryListContent);
-    if (!content) return;
-    const float x = CenteredContentX(FIXED_FRAME_WIDTH, content->sizeDelta.x,
-                                     LocalX(topCategoryListContent->children()[categoryIndex]));
-    content->SetAnchoredPosition({x, content->anchoredPosition().y});
+void CategoryBar::CenterToCategoryAtIndex(int32_t categoryIndex) {
+    if (!content || categoryIndex < 0 || categoryIndex >= static_cast<int32_t>(content->children().size())) return;
+    auto* row = RectTransform::Of(content);
+    if (!row) return;
+    const float x = CenteredContentX(FIXED_FRAME_WIDTH, row->sizeDelta.x, LocalX(content->children()[categoryIndex]));
+    row->SetAnchoredPosition({x, row->anchoredPosition().y});
 }

@@ -1,0 +1,57 @@
+#include "screens/menu/picture_cells.h"
+
+#include "catalogue/records.h"
+#include "platform/core/file_system.h"
+#include "platform/core/log.h"
+#include "platform/ui/image.h"
+#include "platform/ui/rect_transform.h"
+#include "platform/util/util.h"
+
+namespace PictureCells {
+
+void Place(SceneObject* cell, const ItemPosition& slot) {
+    auto* rt = RectTransform::Of(cell);
+    if (!rt) return;
+    rt->anchorMin = rt->anchorMax = {0, 1};
+    const glm::vec2 size = slot.maxOffset - slot.minOffset;
+    rt->sizeDelta = size;
+    rt->SetAnchoredPosition(slot.minOffset + rt->pivot * size);
+}
+
+static bool Show(Image* image, std::shared_ptr<Sprite> sprite) {
+    if (!image || !sprite || !sprite->texture || sprite->texture->width == 0) return false;
+    image->sprite = std::move(sprite);
+    image->gameObject->activeSelf = true;
+    return true;
+}
+
+bool SetImage(Image* image, const std::string& fileName) {
+    const std::string path = FileSystem::DataPath(fileName);
+    if (!image || !FileSystem::Exists(path)) return false;
+    try {
+        return Show(image, Util::CreateSprite(path));
+    } catch (const std::exception& e) {
+        // Gone or unreadable since it was looked for: the placeholder stays.
+        Log::Warning(fileName + ": " + e.what());
+        return false;
+    }
+}
+
+bool SetImage(Image* image, const std::vector<uint8_t>& bytes) {
+    return image && Show(image, Util::CreateSprite(bytes));
+}
+
+bool IsMediumKind(int32_t k) {
+    return k == GameData::ITEM_KIND_FREE_MEDIUM || k == GameData::ITEM_KIND_VIDEO_REWARD_MEDIUM ||
+           k == GameData::ITEM_KIND_NEW_ART_MEDIUM || k == GameData::ITEM_KIND_NEW_VIDEO_REWARD_MEDIUM;
+}
+bool IsLargeKind(int32_t k) {
+    return k == GameData::ITEM_KIND_FREE_LARGE || k == GameData::ITEM_KIND_VIDEO_REWARD_LARGE ||
+           k == GameData::ITEM_KIND_NEW_ART_LARGE || k == GameData::ITEM_KIND_NEW_VIDEO_REWARD_LARGE;
+}
+bool IsVideoKind(int32_t k) {
+    return k == GameData::ITEM_KIND_VIDEO_REWARD_MEDIUM || k == GameData::ITEM_KIND_VIDEO_REWARD_LARGE ||
+           k == GameData::ITEM_KIND_NEW_VIDEO_REWARD_MEDIUM || k == GameData::ITEM_KIND_NEW_VIDEO_REWARD_LARGE;
+}
+
+}  // namespace PictureCells

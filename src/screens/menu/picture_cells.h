@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <glm/vec2.hpp>
+
+class Image;
+class SceneObject;
+
+// One laid-out slot of a picture list; its cell is made the first time the slot comes near the view.
+class ItemPosition {
+public:
+    int32_t itemIndex = 0;
+    glm::vec2 minOffset{0, 0};  // lower-left corner, content units (y negative, downwards)
+    glm::vec2 maxOffset{0, 0};
+    SceneObject* go = nullptr;
+    bool already = false;
+    bool alreadyLoadThumb = false;
+    bool alreadyLoadBanner = false;
+};
+
+// The part of placing and filling cells that the pack screen shares with the list.
+namespace PictureCells {
+// Puts a cell made from a template anchored at the content's top-left corner onto its slot.
+void Place(SceneObject* cell, const ItemPosition& slot);
+// Shows the image from a file or bytes of the data folder; false (the placeholder stays) when it does
+// not decode.
+bool SetImage(Image* image, const std::string& fileName);
+bool SetImage(Image* image, const std::vector<uint8_t>& bytes);
+bool IsMediumKind(int32_t kind);
+bool IsLargeKind(int32_t kind);
+bool IsVideoKind(int32_t kind);
+}  // namespace PictureCells
