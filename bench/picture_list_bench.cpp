@@ -76,7 +76,7 @@ Setup Build() {
     s.list = s.content->AddComponent<VerticalListViewController>();
     Engine::Instance().Step(DT);
     s.list->PrepareListGameData(data, 50);
-    s.list->EnableScrollHanlder();
+    s.list->EnableScrollHandler();
     return s;
 }
 

@@ -120,7 +120,7 @@ private:
         list->enableHideColored = true;
         list->DisableScrollHandler();
         list->PrepareListGameData(feed->dataList, topPanelHeight + 50);
-        list->EnableScrollHanlder();
+        list->EnableScrollHandler();
     }
 };
 

@@ -174,7 +174,7 @@ void MainMenuController::LoadGameDataForCategory(const Category& category) {
 void MainMenuController::ShowCategoryList() {
     if (!verticalListView) return;
     verticalListView->PrepareListGameData(GlobalData::ListGameData, TopOffset());
-    verticalListView->EnableScrollHanlder();
+    verticalListView->EnableScrollHandler();
 }
 
 Task MainMenuController::AsyncLoadGameDataForCategory(Category category) {
@@ -259,5 +259,5 @@ Task MainMenuController::AsyncLoadDailyItem() {
     if (generation != listGeneration || !verticalListView) co_return;
     verticalListView->PrepareListGameData(GlobalData::dailyDataList->dataList, DEFAULT_PADDING_TOP);
     // A category switch just before may have stopped it.
-    verticalListView->EnableScrollHanlder();
+    verticalListView->EnableScrollHandler();
 }

@@ -48,7 +48,7 @@ Task MainMenuController::AsyncStartAtItemIndex() {
                 verticalListView->enableHideColored = true;
                 verticalListView->DisableScrollHandler();
                 verticalListView->PrepareListGameData(GlobalData::ListGameData, TopOffset(), slot);
-                verticalListView->EnableScrollHanlder();
+                verticalListView->EnableScrollHandler();
             }
             // Left before the first category had come: it comes now.
             if (GlobalData::ListGameData.empty() && category >= 0 &&
@@ -64,7 +64,7 @@ Task MainMenuController::AsyncStartAtItemIndex() {
                 static const std::vector<GameData> none;
                 verticalListView->PrepareListGameData(
                     GlobalData::dailyDataList ? GlobalData::dailyDataList->dataList : none, DEFAULT_PADDING_TOP, slot);
-                verticalListView->EnableScrollHanlder();
+                verticalListView->EnableScrollHandler();
             }
             SetListShown(true, false);
             reveal = true;

@@ -120,7 +120,7 @@ Task PackController::AsyncBindGameData() {
     if (snapPagerController) snapPagerController->SuspendLayout();
     DialogManager::CloseProgressDialog();
     enableScroll = true;
-    if (list) list->EnableScrollHanlder();
+    if (list) list->EnableScrollHandler();
     binding = false;
 }
 

@@ -81,7 +81,7 @@ public:
     void PrepareListGameData(const std::vector<GameData>& gameDatas, int32_t topPadding);
     void PrepareListGameData(const std::vector<GameData>& gameDatas, int32_t topPadding, int32_t visibleIndex);
     void Clean();
-    void EnableScrollHanlder() { enableScroll = true; }
+    void EnableScrollHandler() { enableScroll = true; }
     void DisableScrollHandler();
     SceneObject* GetPositionOfLastItem() const;
     void OnItemSelected(SceneObject* cell);

@@ -113,7 +113,7 @@ TEST_F(PictureListTest, CellsFollowTheirKindAndRecord) {
 // 200 pictures in rows of two, 520 units a row; the view is 1920 units high.
 TEST_F(PictureListTest, ActiveWindowFollowsScrollingBothWays) {
     list->PrepareListGameData(Pictures(200, "/thumb/"), 50);
-    list->EnableScrollHanlder();
+    list->EnableScrollHandler();
     auto check = [this] {
         const int first = list->firstVisibleIndex, last = list->lastVisibleIndex;
         for (int i = 0; i < static_cast<int>(list->listItemPositions.size()); ++i) {
@@ -155,7 +155,7 @@ TEST_F(PictureListTest, FarCellsAreStrippedAndReturningCellsReadTheCache) {
     data[60].itemKind = PACK;
     data[60].imageUrl = server.Url("/thumb/1060");
     list->PrepareListGameData(data, 50);
-    list->EnableScrollHanlder();
+    list->EnableScrollHandler();
     Settle();
     ASSERT_TRUE(Shows(Cell(0)));
     EXPECT_TRUE(list->listItemPositions[0].already);
@@ -239,7 +239,7 @@ TEST_F(PictureListTest, FailedBrokenAndSlowThumbnailsLeaveThePlaceholder) {
                                   Picture(2, M, server.Url("/slow/2")), Picture(3, M, "http://127.0.0.1:1/refused")};
     for (int i = 4; i < 100; ++i) data.push_back(Picture(i, M, server.Url("/thumb/" + std::to_string(i))));
     list->PrepareListGameData(data, 50);
-    list->EnableScrollHanlder();
+    list->EnableScrollHandler();
     // The slow one is still on its way when the list has scrolled far past it.
     for (int i = 0; i < 5; ++i) Engine::Instance().Step(DT);
     ScrollTo(15000);
@@ -271,7 +271,7 @@ TEST_F(PictureListTest, CleaningWhileThumbnailsAreInFlightTouchesNoCell) {
     for (const auto& [id, task] : list->currentLoadImageTask) EXPECT_EQ(task->targetObject, nullptr) << id;
     // Refilled while the old tasks run: the new cells get no second task for the same pictures.
     list->PrepareListGameData(Pictures(12, "/slow/"), 50);
-    list->EnableScrollHanlder();
+    list->EnableScrollHandler();
     Settle();
     EXPECT_EQ(server.Requests("/slow/0"), 1);
     EXPECT_FALSE(Shows(Cell(0)));
@@ -336,7 +336,7 @@ TEST_F(PictureListTest, TapsAndScrollsReachTheDelegateEvenForAnEmptyList) {
     RecordingDelegate delegate;
     list->verticalListViewDelegate = &delegate;
     list->PrepareListGameData(Pictures(10, "/thumb/"), 50);
-    list->EnableScrollHanlder();
+    list->EnableScrollHandler();
     Engine::Instance().Step(DT);
     Tap(Cell(3)->gameObject);
     EXPECT_EQ(delegate.selected, std::vector<int>{3});
