@@ -69,7 +69,7 @@ Task PuzzleScreenController::AsyncPlayGame() {
     co_await Wait::FrameTime();
     DialogManager::ShowProgressDialog();
     PanelBlockTouchController::AnimateFadeIn();
-    co_await Wait::Seconds(PanelBlockTouchController::instance ? PanelBlockTouchController::instance->fadeDuration : 0);
+    co_await Wait::Seconds(PanelBlockTouchController::FadeTime());
     currentGameData = GlobalGameState::pickedItem;
     co_await AsyncLoadGameData();
 }

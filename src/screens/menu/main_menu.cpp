@@ -30,10 +30,6 @@ namespace {
 
 std::string TodayText() { return Clock::Today().Format("yyyyMMdd"); }
 
-float FadeDuration() {
-    return PanelBlockTouchController::instance ? PanelBlockTouchController::instance->fadeDuration : 0.0f;
-}
-
 void SetShown(UiGroup* group, bool shown) {
     if (!group) return;
     if (shown)
@@ -287,7 +283,7 @@ Task MainMenuController::AsyncPlayGame(float delay) {
     DialogManager::ShowProgressDialog();
     PanelBlockTouchController::AnimateFadeIn();
     GlobalGameState::newGameFinished = false;
-    co_await Wait::Seconds(FadeDuration());
+    co_await Wait::Seconds(PanelBlockTouchController::FadeTime());
     if (verticalListView) {
         verticalListView->DisableScrollHandler();
         verticalListView->Clean();
@@ -374,7 +370,7 @@ Task MainMenuController::AsyncStartAtItemIndex() {
     PanelBlockTouchController::AnimateFadeOut();
     DialogManager::CloseProgressDialog();
     if (t) selectedBottomItem = t;
-    co_await Wait::Seconds(FadeDuration());
+    co_await Wait::Seconds(PanelBlockTouchController::FadeTime());
     if (GlobalGameState::requestShowFullScreenAd) GlobalGameState::requestShowFullScreenAd = false;
 }
 
@@ -402,7 +398,7 @@ Task MainMenuController::AsyncReloadGame() {
     co_await Wait::NextFrame();
     DialogManager::ShowProgressDialog();
     PanelBlockTouchController::AnimateFadeIn();
-    co_await Wait::Seconds(FadeDuration());
+    co_await Wait::Seconds(PanelBlockTouchController::FadeTime());
     if (snapPagerController) snapPagerController->Clean();
     if (verticalListView) verticalListView->Clean();
     RemoveCategoryUI();
