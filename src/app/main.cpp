@@ -7,6 +7,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "app/deep_link_launch.h"
 #include "app/launch_flags.h"
@@ -131,102 +134,98 @@ bool ReadRecord(const std::string& path, std::string& problem) {
     return true;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    // The import's defaults (quiet logging), set once for every picture and sprite of the run.
-    if (!Meshform::GlobalSettings::current)
-        Meshform::GlobalSettings::current = std::make_shared<Meshform::GlobalSettings>();
+// What the command line asks for: the backend's options, the mode and what it opens.
+struct Launch {
     DesktopBackend::Options options;
-    std::vector<std::string> rest;
-    std::string error;
-    if (!DesktopBackend::ParseArguments(argc, argv, options, rest, error)) return Usage(error);
-    LaunchFlags launch;
-    if (!LaunchFlags::Take(rest, launch, error)) return Usage(error);
-    if (!launch.Apply(std::getenv("SHARDLUME_CATALOGUE"), error)) return Usage(error);
-    if (!launch.WriteSettings(error)) {
-        std::fprintf(stderr, "shardlume: %s\n", error.c_str());
-        return 1;
-    }
-    bool gallery = false, sampleVideo = false, onePicture = false;
+    bool gallery = false, sampleVideo = false, onePicture = false, listFeed = false;
+    // No mode asked for: a phone's first start.
+    bool plain = false;
     std::string record, link;
+};
+
+// Reports a failure that is no fault of the command line's form.
+int Fail(const std::string& problem) {
+    std::fprintf(stderr, "shardlume: %s\n", problem.c_str());
+    return 1;
+}
+
+// The flags left over once the backend and the launch flags took theirs: the mode and its picture.
+std::optional<int> TakeModeFlags(const std::vector<std::string>& rest, Launch& launch) {
     for (size_t i = 0; i < rest.size(); ++i) {
         const std::string& a = rest[i];
         const bool hasValue = i + 1 < rest.size();
         if (a == "--puzzle" && hasValue) {
             PuzzleScreen::pictures = {rest[++i]};
-            onePicture = true;
+            launch.onePicture = true;
         } else if (a == "--play-record" && hasValue) {
-            record = rest[++i];
+            launch.record = rest[++i];
             GameController::allowFileUrls = true;
         } else if (a == "--tutorial-index" && hasValue) {
             PuzzleScreen::tutorialIndex = GameController::startOrientation = std::atoi(rest[++i].c_str());
         } else if (a == "--sample-video") {
-            sampleVideo = true;
+            launch.sampleVideo = true;
         } else if (a == "--ui-gallery") {
-            gallery = true;
+            launch.gallery = true;
         } else if (a == "--list-feed" && hasValue) {
             ListFeedScreen::feed = rest[++i];
         } else if (a == "--seed" && hasValue) {
             Random::Seed(static_cast<unsigned>(std::strtoul(rest[++i].c_str(), nullptr, 10)));
-        } else if (link.empty() && !a.starts_with("-")) {
-            link = a;
+        } else if (launch.link.empty() && !a.starts_with("-")) {
+            launch.link = a;
         } else {
             return Usage("unknown argument " + a);
         }
     }
-    if (!record.empty() && gallery) return Usage("--play-record and --ui-gallery exclude each other");
-    if (PuzzleScreen::pictures.size() == 1) {
-        if (std::string problem; !CheckPicture(PuzzleScreen::pictures[0], problem)) {
-            std::fprintf(stderr, "shardlume: %s\n", problem.c_str());
-            return 1;
-        }
-    }
-    if (!record.empty()) {
-        if (std::string problem; !ReadRecord(record, problem)) {
-            std::fprintf(stderr, "shardlume: %s\n", problem.c_str());
-            return 1;
-        }
-    }
-    const bool listFeed = !ListFeedScreen::feed.empty();
-    // Only a plain launch is a phone's first start: the other modes open what they were asked for.
-    const bool plain = !gallery && !sampleVideo && !onePicture && !listFeed && record.empty();
-    if (PuzzleScreen::pictures.empty() && !gallery && !listFeed && !plain) PuzzleScreen::pictures = DemoPictures();
-    if (PuzzleScreen::pictures.empty() && !gallery && !listFeed && record.empty() && !plain)
-        return Usage("no picture: give --puzzle FILE.svg or run from the repository");
+    return std::nullopt;
+}
 
-    if (const std::optional<int> handedOver = DeepLinkLaunch::Start(link)) return *handedOver;
-    DesktopBackend backend;
-    if (!backend.Open(options, error)) {
-        std::fprintf(stderr, "shardlume: %s\n", error.c_str());
-        return 1;
+// Reads the whole command line and sets up the world it names (catalogue, day, settings); an exit
+// status when the run stops here.
+std::optional<int> ParseFlags(int argc, char** argv, Launch& launch) {
+    std::vector<std::string> rest;
+    std::string error;
+    if (!DesktopBackend::ParseArguments(argc, argv, launch.options, rest, error)) return Usage(error);
+    LaunchFlags flags;
+    if (!LaunchFlags::Take(rest, flags, error)) return Usage(error);
+    if (!flags.Apply(std::getenv("SHARDLUME_CATALOGUE"), error)) return Usage(error);
+    if (!flags.WriteSettings(error)) return Fail(error);
+    return TakeModeFlags(rest, launch);
+}
+
+// Settles the mode and checks what it plays before any window opens; an exit status when it
+// cannot run.
+std::optional<int> PickMode(Launch& launch) {
+    if (!launch.record.empty() && launch.gallery) return Usage("--play-record and --ui-gallery exclude each other");
+    if (PuzzleScreen::pictures.size() == 1) {
+        if (std::string problem; !CheckPicture(PuzzleScreen::pictures[0], problem)) return Fail(problem);
     }
-    Audio::SetBackend(std::make_unique<DeferredAudio>());
-    InstallDesktopServices();
-    Canvas::tablet = Util::IsTablet();
-    // The puzzle screen has no UI yet: there a missing sprite manifest is only worth a line.
-    if (!SvgSprites::Install(error)) {
-        if (gallery || listFeed || plain) {
-            std::fprintf(stderr, "shardlume: %s\n", error.c_str());
-            return 1;
-        }
-        Log::Warning(error);
+    if (!launch.record.empty()) {
+        if (std::string problem; !ReadRecord(launch.record, problem)) return Fail(problem);
     }
-    // A layout that does not read stops the game with the file and the element it is about.
-    std::string layoutError;
-    int firstScreen = 0;
-    if (listFeed) {
-        // Its own index, so the menu can take screen 0 later without this flag changing.
-        firstScreen = ListFeedScreen::INDEX;
+    launch.listFeed = !ListFeedScreen::feed.empty();
+    // Only a plain launch is a phone's first start: the other modes open what they were asked for.
+    launch.plain =
+        !launch.gallery && !launch.sampleVideo && !launch.onePicture && !launch.listFeed && launch.record.empty();
+    const bool needsPictures = !launch.gallery && !launch.listFeed && !launch.plain;
+    if (PuzzleScreen::pictures.empty() && needsPictures) PuzzleScreen::pictures = DemoPictures();
+    if (PuzzleScreen::pictures.empty() && needsPictures && launch.record.empty())
+        return Usage("no picture: give --puzzle FILE.svg or run from the repository");
+    return std::nullopt;
+}
+
+// The screens of the mode; a layout that does not read leaves its reason in `layoutError`, which
+// must outlive the run (the builders run again on every screen change).
+void RegisterScreens(const Launch& launch, std::string& layoutError) {
+    if (launch.listFeed) {
         Engine::Instance().RegisterScreen(ListFeedScreen::INDEX,
                                           [&layoutError] { ListFeedScreen::Build(layoutError); });
-    } else if (gallery) {
+    } else if (launch.gallery) {
         Engine::Instance().RegisterScreen(0, [&layoutError] { UiGallery::Build(layoutError); });
         Engine::Instance().RegisterScreen(SettingsScreen::INDEX, [&layoutError] {
             if (!SettingsScreen::Build(layoutError)) Log::Error(layoutError);
         });
     } else {
-        if (plain)
+        if (launch.plain)
             Engine::Instance().RegisterScreen(MainMenuScreen::INDEX, [&layoutError] {
                 if (!MainMenuScreen::Build(layoutError)) Log::Error(layoutError);
             });
@@ -239,17 +238,43 @@ int main(int argc, char** argv) {
             if (!TutorialScreen::Build(layoutError)) Log::Error(layoutError);
         });
     }
-    // Every launch schedules the daily reminder and reports the activation; the ad service starts.
-    if (std::string servicesError; !AppServices::Start(servicesError)) Log::Warning(servicesError);
-    if (sampleVideo) Scene::Current().CreateObject("SampleVideoRequest")->AddComponent<SampleVideoRequest>();
-    if (!record.empty()) firstScreen = GameScreen::INDEX;
-    if (plain && SettingsStore::GetInt(GlobalConstant::TUT_COMPLETED_KEY, 0) == 0) {
+}
+
+int FirstScreen(const Launch& launch) {
+    int firstScreen = 0;
+    // Its own index, so the menu can take screen 0 later without this flag changing.
+    if (launch.listFeed) firstScreen = ListFeedScreen::INDEX;
+    if (!launch.record.empty()) firstScreen = GameScreen::INDEX;
+    if (launch.plain && SettingsStore::GetInt(GlobalConstant::TUT_COMPLETED_KEY, 0) == 0) {
         GlobalGameState::gameMode = GlobalGameState::GameMode::Tutorial;
         firstScreen = TutorialScreen::INDEX;
     }
-    Engine::Instance().LoadScreen(firstScreen);
+    return firstScreen;
+}
+
+// Opens the window, starts the services and the first screen, and runs until the window closes.
+int Run(const Launch& launch) {
+    if (const std::optional<int> handedOver = DeepLinkLaunch::Start(launch.link)) return *handedOver;
+    DesktopBackend backend;
+    std::string error;
+    if (!backend.Open(launch.options, error)) return Fail(error);
+    Audio::SetBackend(std::make_unique<DeferredAudio>());
+    InstallDesktopServices();
+    Canvas::tablet = Util::IsTablet();
+    // The puzzle screen has no UI yet: there a missing sprite manifest is only worth a line.
+    if (!SvgSprites::Install(error)) {
+        if (launch.gallery || launch.listFeed || launch.plain) return Fail(error);
+        Log::Warning(error);
+    }
+    // A layout that does not read stops the game with the file and the element it is about.
+    std::string layoutError;
+    RegisterScreens(launch, layoutError);
+    // Every launch schedules the daily reminder and reports the activation; the ad service starts.
+    if (std::string servicesError; !AppServices::Start(servicesError)) Log::Warning(servicesError);
+    if (launch.sampleVideo) Scene::Current().CreateObject("SampleVideoRequest")->AddComponent<SampleVideoRequest>();
+    Engine::Instance().LoadScreen(FirstScreen(launch));
     if (!layoutError.empty()) {
-        std::fprintf(stderr, "shardlume: %s\n", layoutError.c_str());
+        Fail(layoutError);
         Engine::Instance().Reset();
         backend.Close();
         return 1;
@@ -260,4 +285,16 @@ int main(int argc, char** argv) {
     Audio::SetBackend(nullptr);
     backend.Close();
     return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // The import's defaults (quiet logging), set once for every picture and sprite of the run.
+    if (!Meshform::GlobalSettings::current)
+        Meshform::GlobalSettings::current = std::make_shared<Meshform::GlobalSettings>();
+    Launch launch;
+    if (const std::optional<int> status = ParseFlags(argc, argv, launch)) return *status;
+    if (const std::optional<int> status = PickMode(launch)) return *status;
+    return Run(launch);
 }

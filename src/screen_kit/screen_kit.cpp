@@ -22,8 +22,7 @@ public:
 private:
     Task Run() {
         PanelBlockTouchController::AnimateFadeIn();
-        const float wait = PanelBlockTouchController::instance ? PanelBlockTouchController::instance->fadeDuration : 0;
-        co_await Wait::Seconds(wait);
+        co_await Wait::Seconds(PanelBlockTouchController::FadeTime());
         leftBehindCover = true;
         Engine::Instance().LoadScreen(index);
     }

@@ -56,6 +56,8 @@ void PanelBlockTouchController::AnimateFadeOut() {
     instance->requestFadeIn = false;
 }
 
+float PanelBlockTouchController::FadeTime() { return instance ? instance->fadeDuration : 0.0f; }
+
 void PanelBlockTouchController::Update() {
     if (requestFadeIn) {
         const float a = group->alpha() + fadeSpeed;

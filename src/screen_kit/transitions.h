@@ -24,6 +24,8 @@ public:
     static void AnimateFadeIn();
     // Fades out from where it stands; touches stay blocked until it is clear.
     static void AnimateFadeOut();
+    // The seconds of the cover's fade, in or out, that a screen waits out; none without a cover.
+    static float FadeTime();
 
     void Awake() override;
     void Start() override;

@@ -6,25 +6,15 @@
 
 #include "catalogue/global_data.h"
 #include "game/game_state.h"
-#include "game/puzzle/picture_framing.h"
 #include "game/puzzle/puzzle_scene.h"
 #include "game/services/ad_manager.h"
-#include "platform/anim/animator.h"
 #include "platform/core/file_system.h"
 #include "platform/core/log.h"
-#include "platform/core/screen.h"
-#include "platform/core/settings_store.h"
-#include "platform/image/png_encoder.h"
 #include "platform/net/http.h"
-#include "platform/os/clipboard.h"
-#include "platform/os/gallery.h"
-#include "platform/os/share_sheet.h"
-#include "platform/runtime/engine.h"
 #include "platform/scene/components.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/layout_file.h"
-#include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_group.h"
 #include "platform/util/util.h"
@@ -32,7 +22,7 @@
 #include "screen_kit/screen_kit.h"
 #include "screen_kit/sound_manager.h"
 #include "screen_kit/transitions.h"
-#include "vector_import/mesh/runtime_import.h"
+#include "screens/game_screen/editor_value.h"
 
 namespace {
 
@@ -41,48 +31,11 @@ constexpr const char* LAYOUT = "game_screen.json";
 // Width in scene units of a picture whose drawing we have not read (one opened finished).
 constexpr float FINISHED_PICTURE_WIDTH = 6.0f;
 
-void SetShown(SceneObject* o, bool shown) {
-    if (!o) return;
-    o->activeSelf = shown;
-    if (auto* group = o->GetComponent<UiGroup>()) {
-        if (shown)
-            group->Show();
-        else
-            group->Hide();
-    }
-}
-
-void FadeIn(SceneObject* o) {
-    if (!o) return;
-    o->activeSelf = true;
-    if (auto* fade = o->GetComponent<FadeAnimationScript>()) fade->FadeIn();
-}
-
-void FadeOut(SceneObject* o) {
-    if (auto* fade = o ? o->GetComponent<FadeAnimationScript>() : nullptr) fade->FadeOut();
-}
-
-template <typename T>
-T ValueOf(const SceneObject* o, const char* name, T fallback) {
-    const auto* v = o ? o->GetComponent<EditorValues>() : nullptr;
-    if (!v || !v->values.contains(name)) return fallback;
-    try {
-        return v->values.at(name).get<T>();
-    } catch (const std::exception&) {
-        Log::Warning(std::string("game screen: editor value \"") + name + "\" has the wrong type");
-        return fallback;
-    }
-}
-
 bool StartsWithNoCase(const std::string& text, const std::string& prefix) {
     if (text.size() < prefix.size()) return false;
     for (size_t i = 0; i < prefix.size(); ++i)
         if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
     return true;
-}
-
-bool IsUsable(const std::shared_ptr<Sprite>& sprite) {
-    return sprite && sprite->texture && sprite->texture->width > 0 && sprite->texture->height > 0;
 }
 
 }  // namespace
@@ -92,61 +45,11 @@ bool IsAllowedAddress(const std::string& url) {
     return GameController::allowFileUrls && StartsWithNoCase(url, "file://");
 }
 
-// --- FunctionButton ---
-
-void FunctionButton::Awake() {
-    distance = ValueOf(gameObject, "distance", distance);
-    duration = ValueOf(gameObject, "duration", duration);
-    if (auto* button = gameObject->GetComponent<Button>()) button->onPress = [this] { OnTouchDown(); };
-}
-
-void FunctionButton::UpdateDistance(int32_t newDistance) {
-    distance = newDistance;
-    if (totalFrameCount > 0) moveStep = static_cast<float>(distance) / static_cast<float>(totalFrameCount);
-    maxPositionY = gameObject->localPosition.y + static_cast<float>(distance);
-}
-
-void FunctionButton::AnimateDisplay() {
-    // The hidden place is the one before the first slide: a second show starts from there too.
-    if (!placeSaved) {
-        saveInitPosition = gameObject->localPosition;
-        placeSaved = true;
-    }
-    gameObject->localPosition = saveInitPosition;
-    totalFrameCount = FramesFor(duration);
-    moveStep = static_cast<float>(distance) / static_cast<float>(totalFrameCount);
-    maxPositionY = gameObject->localPosition.y + static_cast<float>(distance);
-    startAnimateDisplay = true;
-}
-
-void FunctionButton::HideButton() {
-    startAnimateDisplay = false;
-    if (placeSaved) gameObject->localPosition = saveInitPosition;
-}
-
-void FunctionButton::OnTouchDown() {
-    if (auto* animator = gameObject->GetComponent<Animator>()) animator->Play("FunctionButton");
-}
-
-void FunctionButton::Update() {
-    if (!startAnimateDisplay) return;
-    const float y = gameObject->localPosition.y + moveStep;
-    if (y >= maxPositionY) {
-        gameObject->localPosition.y = maxPositionY;
-        startAnimateDisplay = false;
-    } else {
-        gameObject->localPosition.y = y;
-    }
-}
-
-// --- GameController: set-up ---
+// --- set-up ---
 
 bool GameController::Bind(SceneObject* root, std::string& error) {
-    const auto need = [&](const char* path) -> SceneObject* {
-        SceneObject* o = UiLayout::Find(root, path);
-        if (!o && error.empty()) error = UiLayout::PathOf(LAYOUT) + ": no element \"" + path + "\"";
-        return o;
-    };
+    const std::string layout = UiLayout::PathOf(LAYOUT);
+    const auto need = [&](const char* path) { return Need(root, path, layout, error); };
     topControlPanel = need("TopBar");
     buttonBack = need("TopBar/Back");
     buttonHelp = need("TopBar/Help");
@@ -164,7 +67,7 @@ bool GameController::Bind(SceneObject* root, std::string& error) {
                                need("Finished/Next")};
     if (!error.empty()) return false;
     if (!progressBar || !triangleCount || !pnlControlFinishedGame) {
-        error = UiLayout::PathOf(LAYOUT) + ": the closeness bar, triangle count or finished panel lacks its component";
+        error = layout + ": the closeness bar, triangle count or finished panel lacks its component";
         return false;
     }
     FunctionButton** slots[4] = {&buttonSave, &buttonShare, &buttonInstagram, &buttonNext};
@@ -181,9 +84,7 @@ bool GameController::Bind(SceneObject* root, std::string& error) {
     downloadTimeoutSeconds = ValueOf(root, "downloadTimeoutSeconds", downloadTimeoutSeconds);
     if (listGameFinishedDelay.empty()) listGameFinishedDelay = {2};
 
-    const auto on = [root](const char* path, std::function<void()> f) {
-        if (auto* b = UiLayout::Find<Button>(root, path)) b->AddListener(std::move(f));
-    };
+    const auto on = [root](const char* path, std::function<void()> f) { OnClick(root, path, std::move(f)); };
     on("TopBar/Back", [this] { OnButtonBackClicked(); });
     on("TopBar/Help", [this] { OnHelpButtonClicked(); });
     on("TopBar/Skip", [this] { OnSkipButtonClicked(); });
@@ -195,19 +96,12 @@ bool GameController::Bind(SceneObject* root, std::string& error) {
     return true;
 }
 
-void GameController::Start() {
+void GameController::StartScreen() {
     instance = this;
     RotationCenter::gameController = this;
-    gamePlaying = gameChanged = false;
     // A video still pending when the last game screen went has no one left to answer.
     GlobalGameState::requestHelp = GlobalGameState::requestSkip = false;
     StartCoroutine(AsyncFinishedLayout());
-    // The inset at the top of the screen: the safe area's origin is at the bottom left.
-    const float topInset = static_cast<float>(Screen::height) - (Screen::safeY + Screen::SafeHeight());
-    const Canvas* canvas = gameObject->GetComponent<Canvas>();
-    topPaddingSafeArea = canvas ? canvas->PixelsToUnits(std::max(topInset, 0.0f)) : 0.0f;
-    if (auto* rect = RectTransform::Of(topControlPanel)) rect->sizeDelta.y += topPaddingSafeArea;
-    StartCoroutine(AsyncPlayGame());
 }
 
 void GameController::OnDestroy() {
@@ -228,23 +122,7 @@ std::string GameController::MapPath() const {
     return currentGameData ? FileSystem::DataPath(currentGameData->GetMapUrl()) : std::string();
 }
 
-void GameController::StartNewGame(const GameData& gameData, SceneObject*) {
-    currentGameData = gameData;
-    StartCoroutine(AsyncLoadGameData());
-}
-
-void GameController::RestartNewGame(const GameData& gameData, SceneObject* ignored) { StartNewGame(gameData, ignored); }
-
 // --- loading ---
-
-Task GameController::AsyncPlayGame() {
-    co_await Wait::FrameTime();
-    DialogManager::ShowProgressDialog();
-    PanelBlockTouchController::AnimateFadeIn();
-    co_await Wait::Seconds(PanelBlockTouchController::instance ? PanelBlockTouchController::instance->fadeDuration : 0);
-    currentGameData = GlobalGameState::pickedItem;
-    co_await AsyncLoadGameData();
-}
 
 Task GameController::AsyncLoadGameData() {
     loadState = LoadState::Loading;
@@ -337,33 +215,12 @@ void GameController::StopLoad(const char* message) {
     SetShown(buttonBack, true);
 }
 
-void GameController::PlaceFlatPicture(glm::vec3 center, float width) {
-    if (!rotationCenter || !rotationCenter->imageSR) return;
-    SpriteRenderer* image = rotationCenter->imageSR;
-    image->sprite = thumbSprite;
-    float height = width;
-    if (IsUsable(thumbSprite)) {
-        // A thumbnail is smaller than the screen: smoothed, it does not show its pixels.
-        thumbSprite->texture->filterMode = FilterMode::Bilinear;
-        thumbSprite->pixelsPerUnit = static_cast<float>(thumbSprite->texture->width) / std::max(width, 1e-6f);
-        height =
-            width * static_cast<float>(thumbSprite->texture->height) / static_cast<float>(thumbSprite->texture->width);
-    }
-    image->gameObject->localPosition = center;
-    if (Camera::main) {
-        if (auto* framing = Camera::main->gameObject->GetComponent<FramePicture>()) {
-            framing->pictureSize = {width, height, 0};
-            framing->Frame();
-        }
-    }
-}
-
 Task GameController::AsyncGameLoad() {
     co_await Wait::FrameTime();
     ResetStatusOnStartGame();
     co_await Wait::NextFrame();
     if (currentGameData->isFinished) {
-        PlaceFlatPicture(glm::vec3(0), FINISHED_PICTURE_WIDTH);
+        PlaceFlatPicture(thumbSprite, glm::vec3(0), FINISHED_PICTURE_WIDTH);
         if (AdManager::instance) AdManager::instance->HideBanner();
         DialogManager::CloseProgressDialog();
         rotationCenter->ShowControlButtons(0.1f);
@@ -372,121 +229,35 @@ Task GameController::AsyncGameLoad() {
         co_return;
     }
     co_await Wait::NextFrame();
-    std::string svg;
-    try {
-        svg = FileSystem::ReadAllText(MapPath());
-    } catch (const FileError& e) {
-        Log::Error(e.what());
-    }
-    std::shared_ptr<Meshform::Mesh> bounds;
-    std::optional<std::vector<MeshObject>> pieces;
-    RuntimeImport::CreateMesh(svg, bounds, pieces);
-    if (!pieces || pieces->empty() || !bounds) {
+    std::optional<ImportedPicture> picture = ImportPicture(MapPath());
+    if (!picture) {
         // Whatever was stored is not a picture we can play: fetch it again next time.
         Log::Warning("game screen: " + MapPath() + " does not import; deleted");
         FileSystem::Delete(MapPath());
         StopLoad(GlobalConstant::ERROR_LOAD_GAME_DATA);
         co_return;
     }
-    PlaceFlatPicture(bounds->bounds.center, bounds->bounds.size().x);
-    rotationCenter->SplitPieces(std::move(*pieces), startOrientation);
+    PlaceFlatPicture(thumbSprite, picture->bounds->bounds.center, picture->bounds->bounds.size().x);
+    rotationCenter->SplitPieces(std::move(picture->pieces), startOrientation);
     if (GlobalGameState::testMode && triangleCount)
         triangleCount->text = "Triangle count: " + std::to_string(rotationCenter->meshCount());
     DialogManager::CloseProgressDialog();
     StartCoroutine(AsyncShowHelpButton());
 }
 
-void GameController::ResetStatusOnStartGame() {
-    gamePlaying = true;
-    gameChanged = false;
-    SetShown(buttonBack, true);
-    SetShown(GuideContainer, true);
+void GameController::ShowPlayButtons(bool playing) {
+    SetShown(buttonBack, playing);
     SetShown(buttonHelp, false);
     SetShown(buttonSkip, false);
 }
 
-void GameController::ResetStatusOnEndGame() {
-    gamePlaying = gameChanged = false;
-    SetShown(buttonBack, false);
-    SetShown(GuideContainer, false);
-    SetShown(buttonHelp, false);
-    SetShown(buttonSkip, false);
-}
-
-Task GameController::AsyncShowHelpButton() {
-    co_await Wait::Seconds(4);
-    if (!gamePlaying) co_return;
-    FadeOut(GuideContainer);
-    co_await Wait::Seconds(3);
-    if (!gamePlaying) co_return;
-    SetShown(buttonHelp, true);
-    FadeIn(buttonHelp);
-}
-
-// --- help and skip ---
-
-void GameController::AskReward(bool& flag) {
-    if (!gamePlaying || flag) return;
-    flag = true;
-    const auto placement =
-        AdManager::instance ? AdManager::instance->AdAvailable(AdManager::ADKIND_REWARD) : std::nullopt;
-    if (!placement) {
-        flag = false;
-        DialogManager::ShowToast(GlobalConstant::ErrorRewardAdNotAvailable, 2);
-        return;
-    }
-    // The answer may come after this screen has gone.
-    GameController* self = this;
-    AdManager::instance->ShowRewardAd(*placement, [self](bool result) {
-        if (instance == self) {
-            self->OnReward(result);
-        } else {
-            GlobalGameState::requestHelp = GlobalGameState::requestSkip = false;
-        }
-    });
-}
-
-void GameController::OnHelpButtonClicked() { AskReward(GlobalGameState::requestHelp); }
-
-void GameController::OnSkipButtonClicked() { AskReward(GlobalGameState::requestSkip); }
-
-void GameController::OnReward(bool result) {
-    if (result && GlobalGameState::requestHelp) {
-        SetShown(GuideContainer, false);
-        SetShown(buttonHelp, false);
-        SetShown(buttonSkip, true);
-        SetShown(progressBar ? progressBar->gameObject : nullptr, true);
-        GlobalGameState::requestHelp = false;
-    } else if (result && GlobalGameState::requestSkip) {
-        if (rotationCenter) rotationCenter->SkipPuzzle();
-        GlobalGameState::requestSkip = false;
-    } else {
-        GlobalGameState::requestHelp = GlobalGameState::requestSkip = false;
-    }
-}
-
-// --- back and the pause notice ---
-
-void GameController::OnButtonBackClicked() {
-    SoundManager::PlayButtonClicked();
-    StartCoroutine(AsyncBack());
-}
+// --- back ---
 
 Task GameController::AsyncBack() {
     co_await Wait::FrameTime();
     // The finished list on disk keeps the picture; only this process's record forgets it.
     if (gameChanged) SetFinished(false);
     ScreenKit::LoadScreenBehindCover(backScreen);
-}
-
-void GameController::OnApplicationPause(bool) {
-    if (!currentGameData || !gameChanged) return;
-    SettingsStore::SetString(GlobalConstant::REQUEST_DRAW_THUMB, std::to_string(currentGameData->itemID));
-    SettingsStore::SetInt(GlobalConstant::REQUEST_DRAW_GAME_VERSION, currentGameData->version);
-    if (!currentGameData->isFinished)
-        GlobalData::RemoveFromFinished(*currentGameData);
-    else
-        GlobalData::CacheNewGame(*currentGameData);
 }
 
 // --- the end of a puzzle ---
@@ -503,19 +274,8 @@ void GameController::SetFinished(bool finished) {
     }
 }
 
-void GameController::GameEnd() {
-    gameChanged = true;
-    StartCoroutine(OnGameEnd());
-}
-
-Task GameController::OnGameEnd() {
-    co_await Wait::FrameTime();
-    gamePlaying = false;
-    SetShown(buttonBack, false);
-    SetShown(GuideContainer, false);
+void GameController::ShowPuzzleEnd() {
     SetShown(progressBar ? progressBar->gameObject : nullptr, false);
-    SetShown(buttonSkip, false);
-    SetShown(buttonHelp, false);
     const auto finishedArt = [](GameController* self) -> Task {
         co_await Wait::FrameTime();
         self->ShowFinishedPanel();
@@ -530,159 +290,6 @@ Task GameController::OnGameEnd() {
     } else {
         StartCoroutine(finishedArt(this));
     }
-}
-
-void GameController::ShowFinishedPanel() {
-    SoundManager::PlayMusicWin(2);
-    pnlControlFinishedGame->gameObject->activeSelf = true;
-    pnlControlFinishedGame->Show();
-    if (auto* fade = pnlMessage->GetComponent<FadePanel>()) fade->FadeIn();
-    StartCoroutine(AsyncDisplayButtons());
-    if (requestShowRateUs) {
-        requestShowRateUs = false;
-        RequestShowRateUs();
-    }
-}
-
-Task GameController::AsyncFinishedLayout() {
-    co_await Wait::FrameTime();
-    const int32_t d =
-        static_cast<int32_t>(anchorObject->localPosition.y - buttonInstagram->gameObject->localPosition.y);
-    for (FunctionButton* b : {buttonInstagram, buttonNext, buttonSave, buttonShare}) b->UpdateDistance(d);
-    pnlMessage->localPosition = {pnlMessage->localPosition.x, anchorObject->localPosition.y + 190, 0};
-    if (!GlobalGameState::testMode && triangleCount) triangleCount->gameObject->activeSelf = false;
-}
-
-Task GameController::AsyncDisplayButtons() {
-    buttonNext->AnimateDisplay();
-    co_await Wait::Seconds(0.1);
-    buttonInstagram->AnimateDisplay();
-    co_await Wait::Seconds(0.1);
-    buttonShare->AnimateDisplay();
-    co_await Wait::Seconds(0.1);
-    buttonSave->AnimateDisplay();
-}
-
-void GameController::RequestShowRateUs() {
-    totalFinishedGame += 1;
-    const int32_t last = static_cast<int32_t>(listGameFinishedDelay.size()) - 1;
-    const int32_t i = std::clamp(SettingsStore::GetInt(CURRENT_DELAY_FINISHED, 0), 0, last);
-    if (listGameFinishedDelay[i] != 0) totalFinishedGame %= listGameFinishedDelay[i];
-    if (totalFinishedGame != 0) return;
-    if (i < last) {
-        SettingsStore::SetInt(CURRENT_DELAY_FINISHED, i + 1);
-        SettingsStore::Save();
-    }
-    DialogManager::ShowRateUsDialog(andStoreUrl);
-}
-
-// --- next and replay ---
-
-void GameController::OnButtonNextClicked() {
-    SoundManager::PlayButtonClicked();
-    StartCoroutine(AsyncNext());
-}
-
-Task GameController::AsyncNext() {
-    if (!gameChanged) {
-        DialogManager::ShowReplayDialog([this] { OnReplayGame(); });
-        co_return;
-    }
-    co_await Wait::FrameTime();
-    ScreenKit::LoadScreenBehindCover(backScreen);
-}
-
-void GameController::OnReplayGame() {
-    if (!currentGameData) return;
-    SetFinished(false);
-    GlobalData::CacheNewGame(*currentGameData);
-    GameReplay();
-    GlobalGameState::requestReplay = true;
-    StartCoroutine(AsyncPlayGame());
-}
-
-void GameController::GameReplay() {
-    SetShown(buttonBack, true);
-    SetShown(GuideContainer, true);
-    pnlControlFinishedGame->Hide();
-    if (auto* fade = pnlMessage->GetComponent<FadePanel>()) fade->FadeOut();
-    for (FunctionButton* b : {buttonSave, buttonShare, buttonInstagram, buttonNext}) b->HideButton();
-    gamePlaying = gameChanged = false;
-}
-
-// --- save and share ---
-
-bool GameController::WriteShareFile(std::string& path) {
-    const std::shared_ptr<Texture> texture = Util::LoadTexture(ThumbPath());
-    if (!texture || texture->width <= 0) return false;
-    path = FileSystem::CacheFolder() + "/" + SHARE_FILE;
-    std::string error;
-    if (!PngEncoder::WriteRgba(path, texture->width, texture->height, texture->pixels, error)) {
-        Log::Error("game screen: " + error);
-        return false;
-    }
-    return true;
-}
-
-void GameController::OnButtonSaveClicked() {
-    SoundManager::PlayButtonClicked();
-    StartCoroutine(AsyncSave());
-}
-
-Task GameController::AsyncSave() {
-    co_await Wait::FrameTime();
-    DialogManager::ShowProgressDialog();
-    if (!Gallery::HasWritePermission()) {
-        DialogManager::CloseProgressDialog();
-        Gallery::RequestWritePermission();
-        co_return;
-    }
-    bool saved = false;
-    if (std::string sharePath; WriteShareFile(sharePath)) {
-        const std::shared_ptr<Texture> texture = Util::LoadTexture(ThumbPath());
-        std::string savedPath, error;
-        saved = Gallery::SaveImage(*texture, phoneStorageFolder, GALLERY_FILE_PATTERN, savedPath, error);
-        if (saved)
-            Log::Info("game screen: saved " + savedPath);
-        else
-            Log::Error("game screen: saving failed: " + error);
-    }
-    DialogManager::CloseProgressDialog();
-    co_await Wait::FrameTime();
-    if (saved) DialogManager::ShowToast(MESSAGE_SAVE_IMAGE_SUCCESS, 2);
-}
-
-void GameController::OnButtonShareClicked() {
-    SoundManager::PlayButtonClicked();
-    DialogManager::ShowProgressDialog();
-    StartCoroutine(AsyncShare(""));
-}
-
-void GameController::OnInstagramClicked() {
-    SoundManager::PlayButtonClicked();
-    DialogManager::ShowProgressDialog();
-    StartCoroutine(AsyncShare(INSTAGRAM_PACKAGE));
-}
-
-Task GameController::AsyncShare(std::string targetPackage) {
-    co_await Wait::FrameTime();
-    if (!targetPackage.empty() && !ShareSheet::IsAppInstalled(targetPackage)) {
-        co_await Wait::FrameTime();
-        DialogManager::CloseProgressDialog();
-        DialogManager::ShowToast(MESSAGE_INSTAGRAM_NOT_EXISTED, 2);
-        co_return;
-    }
-    if (std::string path; WriteShareFile(path)) {
-        std::string error;
-        if (!ShareSheet::Share({path, shareTitle, shareContent, targetPackage}, error))
-            Log::Error("game screen: sharing failed: " + error);
-    }
-    DialogManager::CloseProgressDialog();
-}
-
-void GameController::OnButtonCopyHashtagClicked() {
-    Clipboard::SetText(HASHTAG);
-    DialogManager::ShowToast(HASHTAG_COPIED, 1.5f);
 }
 
 // --- the screen ---

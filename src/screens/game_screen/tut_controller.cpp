@@ -4,19 +4,16 @@
 
 #include "catalogue/global_data.h"
 #include "game/game_state.h"
-#include "game/puzzle/picture_framing.h"
 #include "game/puzzle/puzzle_scene.h"
 #include "platform/anim/animator.h"
 #include "platform/core/file_system.h"
 #include "platform/core/log.h"
-#include "platform/core/screen.h"
 #include "platform/core/settings_store.h"
 #include "platform/runtime/engine.h"
 #include "platform/scene/components.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/layout_file.h"
-#include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_group.h"
 #include "platform/util/util.h"
@@ -24,26 +21,10 @@
 #include "screen_kit/screen_kit.h"
 #include "screen_kit/sound_manager.h"
 #include "screen_kit/transitions.h"
-#include "vector_import/mesh/runtime_import.h"
 
 namespace {
 
 constexpr const char* LAYOUT = "tutorial_screen.json";
-
-void SetShown(SceneObject* o, bool shown) {
-    if (!o) return;
-    o->activeSelf = shown;
-    if (auto* group = o->GetComponent<UiGroup>()) {
-        if (shown)
-            group->Show();
-        else
-            group->Hide();
-    }
-}
-
-bool IsUsable(const std::shared_ptr<Sprite>& sprite) {
-    return sprite && sprite->texture && sprite->texture->width > 0 && sprite->texture->height > 0;
-}
 
 std::vector<std::string> ListOf(const SceneObject* o, const char* name) {
     const auto* v = o ? o->GetComponent<EditorValues>() : nullptr;
@@ -66,11 +47,7 @@ const char* TutController::GuideText(int32_t index) {
 
 bool TutController::Bind(SceneObject* root, std::string& error) {
     const std::string layout = UiLayout::PathOf(LAYOUT);
-    const auto need = [&](const char* path) -> SceneObject* {
-        SceneObject* o = UiLayout::Find(root, path);
-        if (!o && error.empty()) error = layout + ": no element \"" + path + "\"";
-        return o;
-    };
+    const auto need = [&](const char* path) { return Need(root, path, layout, error); };
     topControlPanel = need("TopBar");
     buttonBack = UiLayout::Find(root, "TopBar/Back");
     buttonSkip = need("TopBar/Skip");
@@ -116,26 +93,18 @@ bool TutController::Bind(SceneObject* root, std::string& error) {
         tutorialAnimations.push_back(hand);
     }
 
-    const auto on = [root](const char* path, std::function<void()> f) {
-        if (auto* b = UiLayout::Find<Button>(root, path)) b->AddListener(std::move(f));
-    };
+    const auto on = [root](const char* path, std::function<void()> f) { OnClick(root, path, std::move(f)); };
     on("TopBar/Back", [this] { OnButtonBackClicked(); });
     on("TopBar/Skip", [this] { OnSkipButtonClicked(); });
     on("Finished/Next", [this] { OnButtonNextClicked(); });
     return true;
 }
 
-void TutController::Start() {
+void TutController::StartScreen() {
     instance = this;
     RotationCenter::tutController = this;
     RotationCenter::hideRotateGuide = [this] { HideRotateGuide(); };
-    gamePlaying = gameChanged = false;
     tutIndex = 0;
-    const float topInset = static_cast<float>(Screen::height) - (Screen::safeY + Screen::SafeHeight());
-    const Canvas* canvas = gameObject->GetComponent<Canvas>();
-    topPaddingSafeArea = canvas ? canvas->PixelsToUnits(std::max(topInset, 0.0f)) : 0.0f;
-    if (auto* rect = RectTransform::Of(topControlPanel)) rect->sizeDelta.y += topPaddingSafeArea;
-    StartCoroutine(AsyncPlayGame());
 }
 
 void TutController::OnDestroy() {
@@ -146,33 +115,7 @@ void TutController::OnDestroy() {
     }
 }
 
-void TutController::OnApplicationPause(bool) {
-    if (!currentGameData || !gameChanged) return;
-    SettingsStore::SetString(GlobalConstant::REQUEST_DRAW_THUMB, std::to_string(currentGameData->itemID));
-    SettingsStore::SetInt(GlobalConstant::REQUEST_DRAW_GAME_VERSION, currentGameData->version);
-    if (!currentGameData->isFinished)
-        GlobalData::RemoveFromFinished(*currentGameData);
-    else
-        GlobalData::CacheNewGame(*currentGameData);
-}
-
-void TutController::StartNewGame(const GameData& gameData, SceneObject*) {
-    currentGameData = gameData;
-    StartCoroutine(AsyncLoadGameData());
-}
-
-void TutController::RestartNewGame(const GameData& gameData, SceneObject* ignored) { StartNewGame(gameData, ignored); }
-
 // --- loading ---
-
-Task TutController::AsyncPlayGame() {
-    co_await Wait::FrameTime();
-    DialogManager::ShowProgressDialog();
-    PanelBlockTouchController::AnimateFadeIn();
-    co_await Wait::Seconds(PanelBlockTouchController::instance ? PanelBlockTouchController::instance->fadeDuration : 0);
-    currentGameData = GlobalGameState::pickedItem;
-    co_await AsyncLoadGameData();
-}
 
 Task TutController::AsyncLoadGameData() {
     loaded = false;
@@ -183,25 +126,6 @@ Task TutController::AsyncLoadGameData() {
     co_await Wait::FrameTime();
     PanelBlockTouchController::AnimateFadeOut();
     loaded = true;
-}
-
-void TutController::PlaceFlatPicture(glm::vec3 center, float width) {
-    if (!rotationCenter || !rotationCenter->imageSR) return;
-    SpriteRenderer* image = rotationCenter->imageSR;
-    const std::shared_ptr<Sprite>& thumb = image->sprite;
-    float height = width;
-    if (IsUsable(thumb)) {
-        thumb->texture->filterMode = FilterMode::Bilinear;
-        thumb->pixelsPerUnit = static_cast<float>(thumb->texture->width) / std::max(width, 1e-6f);
-        height = width * static_cast<float>(thumb->texture->height) / static_cast<float>(thumb->texture->width);
-    }
-    image->gameObject->localPosition = center;
-    if (Camera::main) {
-        if (auto* framing = Camera::main->gameObject->GetComponent<FramePicture>()) {
-            framing->pictureSize = {width, height, 0};
-            framing->Frame();
-        }
-    }
 }
 
 Task TutController::AsyncGameLoad() {
@@ -217,24 +141,16 @@ Task TutController::AsyncGameLoad() {
     }
     if (rotationCenter && rotationCenter->imageSR) rotationCenter->imageSR->sprite = tutorialThumbs[index];
     co_await Wait::NextFrame();
-    std::string svg;
     const std::string path = FileSystem::AssetsFolder() + "/" + tutorialSVGAssets[index];
-    try {
-        svg = FileSystem::ReadAllText(path);
-    } catch (const FileError& e) {
-        Log::Error(e.what());
-    }
     // Imported here as well for the drawing's bounds, which place the flat picture.
-    std::shared_ptr<Meshform::Mesh> bounds;
-    std::optional<std::vector<MeshObject>> pieces;
-    RuntimeImport::CreateMesh(svg, bounds, pieces);
-    if (!pieces || pieces->empty() || !bounds) {
+    std::optional<ImportedPicture> picture = ImportPicture(path);
+    if (!picture) {
         Log::Error("tutorial: " + path + " does not import");
         DialogManager::CloseProgressDialog();
         co_return;
     }
-    PlaceFlatPicture(bounds->bounds.center, bounds->bounds.size().x);
-    rotationCenter->SplitPieces(std::move(*pieces), tutIndex < 0 ? 3 : tutIndex);
+    PlaceFlatPicture(tutorialThumbs[index], picture->bounds->bounds.center, picture->bounds->bounds.size().x);
+    rotationCenter->SplitPieces(std::move(picture->pieces), tutIndex < 0 ? 3 : tutIndex);
     if (const char* text = GuideText(tutIndex); text && textTopGuide) textTopGuide->text = text;
     DialogManager::CloseProgressDialog();
     StartCoroutine(AsyncGuideAnimation());
@@ -269,18 +185,7 @@ void TutController::HideRotateGuide() {
     for (int32_t i = 0; i <= tutIndex; ++i) StopAnimation(tutorialAnimations[i]);
 }
 
-void TutController::ResetStatusOnStartGame() {
-    gamePlaying = true;
-    gameChanged = false;
-    SetShown(GuideContainer, true);
-    SetShown(buttonSkip, true);
-}
-
-void TutController::ResetStatusOnEndGame() {
-    gamePlaying = gameChanged = false;
-    SetShown(GuideContainer, false);
-    SetShown(buttonSkip, false);
-}
+void TutController::ShowPlayButtons(bool playing) { SetShown(buttonSkip, playing); }
 
 void TutController::OnSkipButtonClicked() {
     SoundManager::PlayButtonClicked();
@@ -289,16 +194,7 @@ void TutController::OnSkipButtonClicked() {
 
 // --- the end of a picture ---
 
-void TutController::GameEnd() {
-    gameChanged = true;
-    StartCoroutine(OnGameEnd());
-}
-
-Task TutController::OnGameEnd() {
-    co_await Wait::FrameTime();
-    gamePlaying = false;
-    SetShown(GuideContainer, false);
-    SetShown(buttonSkip, false);
+void TutController::ShowPuzzleEnd() {
     StartCoroutine(AsyncFinishedArt());
     ResetStatusOnEndGame();
 }
@@ -327,9 +223,7 @@ Task TutController::AsyncNextPicture() {
     co_await Wait::FrameTime();
     PanelBlockTouchController::AnimateFadeIn();
     co_await Wait::Seconds(0.5);
-    GameReplay();
-    GlobalGameState::requestReplay = true;
-    StartCoroutine(AsyncPlayGame());
+    PlayAgain();
 }
 
 Task TutController::AsyncEndTutorial() {
@@ -341,11 +235,6 @@ Task TutController::AsyncEndTutorial() {
     GlobalGameState::gameMode = GlobalGameState::GameMode::Normal;
     co_await Wait::FrameTime();
     Engine::Instance().LoadScreen(nextScreen);
-}
-
-void TutController::OnButtonBackClicked() {
-    SoundManager::PlayButtonClicked();
-    StartCoroutine(AsyncBack());
 }
 
 Task TutController::AsyncBack() {
@@ -361,15 +250,7 @@ void TutController::OnReplayGame() {
         currentGameData->isFinished = false;
         GlobalData::CacheNewGame(*currentGameData);
     }
-    GameReplay();
-    GlobalGameState::requestReplay = true;
-    StartCoroutine(AsyncPlayGame());
-}
-
-void TutController::GameReplay() {
-    pnlControlFinishedGame->Hide();
-    buttonNext->HideButton();
-    gamePlaying = gameChanged = false;
+    PlayAgain();
 }
 
 // --- the screen ---

@@ -22,10 +22,6 @@ std::string TodayText() { return Clock::Today().Format("yyyyMMdd"); }
 
 }  // namespace
 
-float MainMenuController::FadeDuration() {
-    return PanelBlockTouchController::instance ? PanelBlockTouchController::instance->fadeDuration : 0.0f;
-}
-
 void MainMenuController::ReadEditorValues(const nlohmann::json& v) {
     adConfigUrl = v.value("adConfigUrl", adConfigUrl);
     adDisplayConfig = v.value("adDisplayConfig", adDisplayConfig);
@@ -169,7 +165,7 @@ Task MainMenuController::AsyncReloadGame() {
     co_await Wait::NextFrame();
     DialogManager::ShowProgressDialog();
     PanelBlockTouchController::AnimateFadeIn();
-    co_await Wait::Seconds(FadeDuration());
+    co_await Wait::Seconds(PanelBlockTouchController::FadeTime());
     if (snapPagerController) snapPagerController->Clean();
     if (verticalListView) verticalListView->Clean();
     categoryBar.RemoveCategoryUI();

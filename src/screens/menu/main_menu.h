@@ -138,7 +138,6 @@ private:
     void MarkTab(Button* tab, bool selected);
     void ApplyPickedRecord();
     static void SetShown(UiGroup* group, bool shown);
-    static float FadeDuration();
 };
 
 // Builds screen 0 from assets/ui/main_menu.json.

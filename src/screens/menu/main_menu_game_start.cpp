@@ -48,7 +48,7 @@ Task MainMenuController::AsyncPlayGame(float delay) {
     DialogManager::ShowProgressDialog();
     PanelBlockTouchController::AnimateFadeIn();
     GlobalGameState::newGameFinished = false;
-    co_await Wait::Seconds(FadeDuration());
+    co_await Wait::Seconds(PanelBlockTouchController::FadeTime());
     if (verticalListView) {
         verticalListView->DisableScrollHandler();
         verticalListView->Clean();

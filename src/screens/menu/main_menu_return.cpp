@@ -83,7 +83,7 @@ Task MainMenuController::AsyncStartAtItemIndex() {
     PanelBlockTouchController::AnimateFadeOut();
     DialogManager::CloseProgressDialog();
     if (t) selectedBottomItem = t;
-    co_await Wait::Seconds(FadeDuration());
+    co_await Wait::Seconds(PanelBlockTouchController::FadeTime());
     if (GlobalGameState::requestShowFullScreenAd) GlobalGameState::requestShowFullScreenAd = false;
 }
 

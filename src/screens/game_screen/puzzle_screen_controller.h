@@ -1,0 +1,81 @@
+#pragma once
+
+#include <functional>
+#include <glm/vec3.hpp>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "catalogue/records.h"
+#include "game/puzzle/rotation_center.h"
+#include "platform/runtime/task.h"
+#include "platform/scene/scene.h"
+#include "screens/game_screen/function_button.h"
+#include "vector_import/mesh/mesh.h"
+
+class Sprite;
+class UiGroup;
+
+// What the game screen and the tutorial have in common: a picture's cloud under a top bar with
+// back, skip and the swipe guide, loaded behind the cover, and a finished panel with its next
+// button once the picture has formed. Where the picture comes from and what its end leads to are
+// each screen's own.
+class PuzzleScreenController : public Component, public PuzzleEndListener {
+public:
+    RotationCenter* rotationCenter = nullptr;
+    SceneObject* topControlPanel = nullptr;
+    UiGroup* pnlControlFinishedGame = nullptr;
+    FunctionButton* buttonNext = nullptr;
+    SceneObject* buttonBack = nullptr;
+    SceneObject* buttonSkip = nullptr;
+    SceneObject* GuideContainer = nullptr;
+    std::optional<GameData> currentGameData;
+    bool gamePlaying = false;
+    bool gameChanged = false;
+    float topPaddingSafeArea = 0;
+
+    void Start() override;
+    void OnApplicationPause(bool paused) override;
+
+    void StartNewGame(const GameData& gameData, SceneObject* ignored = nullptr);
+    void RestartNewGame(const GameData& gameData, SceneObject* ignored = nullptr);
+    void OnButtonBackClicked();
+    void ResetStatusOnStartGame();
+    void ResetStatusOnEndGame();
+    virtual void GameReplay();
+
+    void GameEnd() override;
+    Task OnGameEnd();
+
+protected:
+    // The pieces of a picture and its drawing's bounds, which place the flat picture.
+    struct ImportedPicture {
+        std::shared_ptr<Meshform::Mesh> bounds;
+        std::vector<MeshObject> pieces;
+    };
+
+    // Registers the screen's instance and clears its own state: the first step of Start().
+    virtual void StartScreen() = 0;
+    virtual Task AsyncLoadGameData() = 0;
+    virtual Task AsyncBack() = 0;
+    // The screen's own buttons of the top bar as a puzzle begins (true) or ends.
+    virtual void ShowPlayButtons(bool playing) = 0;
+    // What follows once the puzzle's controls are gone.
+    virtual void ShowPuzzleEnd() = 0;
+
+    Task AsyncPlayGame();
+    // Clears the finished panel and plays the current picture again from its scattered cloud.
+    void PlayAgain();
+    void PlaceFlatPicture(const std::shared_ptr<Sprite>& picture, glm::vec3 center, float width);
+
+    // Reads and imports the picture at `path`; none when it does not read or yields no piece.
+    static std::optional<ImportedPicture> ImportPicture(const std::string& path);
+    static void SetShown(SceneObject* o, bool shown);
+    static bool IsUsable(const std::shared_ptr<Sprite>& sprite);
+    // The element at `path` under `root`; none, and the first miss of the layout in `error`, when
+    // there is no such element.
+    static SceneObject* Need(SceneObject* root, const char* path, const std::string& layout, std::string& error);
+    // Adds `f` to the button at `path`, when the layout has one there.
+    static void OnClick(SceneObject* root, const char* path, std::function<void()> f);
+};
