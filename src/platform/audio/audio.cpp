@@ -31,6 +31,7 @@ void Audio::PlayMusic(const std::shared_ptr<AudioClip>& clip, bool loop, float v
 
 void Audio::StopMusic() { Backend().StopMusic(); }
 bool Audio::MusicPlaying() { return Backend().MusicPlaying(); }
+void Audio::FrameShown() { Backend().FrameShown(); }
 
 void Audio::SetBackend(std::unique_ptr<AudioBackend> backend) {
     Current() = backend ? std::move(backend) : std::make_unique<RecordingAudio>();

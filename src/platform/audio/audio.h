@@ -25,6 +25,8 @@ public:
     virtual void PlayMusic(const std::shared_ptr<AudioClip>& clip, bool loop, float volume) = 0;
     virtual void StopMusic() = 0;
     virtual bool MusicPlaying() const = 0;
+    // A frame has reached the screen: work that must not hold up the first frame may run now.
+    virtual void FrameShown() {}
 };
 
 // Remembers what it was asked to play (the headless backend, and tests).
@@ -54,6 +56,8 @@ public:
     static void PlayMusic(const std::shared_ptr<AudioClip>& clip, bool loop = true, float volume = 1.0f);
     static void StopMusic();
     static bool MusicPlaying();
+    // The window's owner says so after each frame it presents.
+    static void FrameShown();
 
     // Installs a backend (the desktop one at start); without one, sounds are recorded.
     static void SetBackend(std::unique_ptr<AudioBackend> backend);

@@ -108,12 +108,16 @@ TEST_F(AudioTest, MusicKeepsItsClipWhileItPlays) {
     EXPECT_TRUE(watched.expired());
 }
 
-// The device opens on a thread: music asked for before it is there starts once it is; with no
-// device at all, everything is quietly dropped.
+// The device opens on this thread once a frame has been shown, never before: music asked for before
+// it is there starts once it is; with no device at all, everything is quietly dropped.
 TEST_F(AudioTest, DeferredOpeningStartsTheMusicAskedForMeanwhile) {
     const auto clip = AudioClip::Load("click.wav");
-    const auto settle = [](const DeferredAudio& audio) {
-        for (int i = 0; i < 500 && audio.Opening(); ++i) SDL_Delay(10);
+    const auto settle = [](DeferredAudio& audio) {
+        EXPECT_TRUE(audio.Opening());
+        EXPECT_EQ(audio.Device(), nullptr) << "nothing opens before the first frame is on screen";
+        EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
+        audio.FrameShown();
+        audio.FrameShown();  // once is enough
         return !audio.Opening();
     };
     setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -139,7 +143,7 @@ TEST_F(AudioTest, DeferredOpeningStartsTheMusicAskedForMeanwhile) {
         audio.PlayOneShot(*clip, 1.0f);
     }
     {
-        DeferredAudio closedAtOnce;  // shut down while still opening
+        DeferredAudio closedAtOnce;  // shut down before any frame was shown
     }
     unsetenv("SDL_AUDIODRIVER");
 }

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/audio/audio.h"
 #include "platform/backends/sdl_gl/gl_renderer.h"
 #include "platform/backends/sdl_gl/gl_ui_renderer.h"
 #include "platform/core/file_system.h"
@@ -248,6 +249,7 @@ int DesktopBackend::Run() {
             pendingShot.clear();
         }
         SDL_GL_SwapWindow(window);
+        Audio::FrameShown();
         if (quitAsked) {
             Log::Info("script: quit at frame " + std::to_string(frame) + ", " +
                       std::to_string(Engine::Instance().time()) + " s of game time");

@@ -4,7 +4,6 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
-#include <chrono>
 
 #include "platform/core/log.h"
 
@@ -79,51 +78,31 @@ void SdlAudio::StopMusic() { Mix_HaltMusic(); }
 bool SdlAudio::MusicPlaying() const { return Mix_PlayingMusic() != 0; }
 int SdlAudio::ChannelsPlaying() const { return Mix_Playing(-1); }
 
-DeferredAudio::DeferredAudio()
-    : opening(std::async(std::launch::async, [] {
-          Opened opened;
-          opened.device = SdlAudio::Open(opened.error);
-          return opened;
-      })) {}
-
-DeferredAudio::~DeferredAudio() {
-    if (opening.valid()) opening.wait();
-}
-
-bool DeferredAudio::Ready() const {
-    if (opening.valid()) {
-        if (opening.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return false;
-        Opened opened = opening.get();
-        device = std::move(opened.device);
-        if (!device) Log::Warning("Playing without sound: " + opened.error);
-        if (device && pending) device->PlayMusic(pending->clip, pending->loop, pending->volume);
-        pending.reset();
-    }
-    return device != nullptr;
+void DeferredAudio::FrameShown() {
+    if (tried) return;
+    tried = true;
+    std::string error;
+    device = SdlAudio::Open(error);
+    if (!device) Log::Warning("Playing without sound: " + error);
+    if (device && pending) device->PlayMusic(pending->clip, pending->loop, pending->volume);
+    pending.reset();
 }
 
 void DeferredAudio::PlayOneShot(AudioClip& clip, float volumeScale) {
-    if (Ready()) device->PlayOneShot(clip, volumeScale);
+    if (device) device->PlayOneShot(clip, volumeScale);
 }
 
 void DeferredAudio::PlayMusic(const std::shared_ptr<AudioClip>& clip, bool loop, float volume) {
-    if (Ready()) {
+    if (device) {
         device->PlayMusic(clip, loop, volume);
-    } else if (opening.valid()) {
+    } else if (!tried) {
         pending = Music{clip, loop, volume};
     }
 }
 
 void DeferredAudio::StopMusic() {
     pending.reset();
-    if (Ready()) device->StopMusic();
+    if (device) device->StopMusic();
 }
 
-bool DeferredAudio::MusicPlaying() const { return Ready() ? device->MusicPlaying() : pending.has_value(); }
-
-SdlAudio* DeferredAudio::Device() const { return Ready() ? device.get() : nullptr; }
-
-bool DeferredAudio::Opening() const {
-    Ready();
-    return opening.valid();
-}
+bool DeferredAudio::MusicPlaying() const { return device ? device->MusicPlaying() : pending.has_value(); }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,21 +25,23 @@ private:
     std::shared_ptr<void> music;  // the track, holding its clip: the mixer thread reads the clip's bytes
 };
 
-// The audio device opened on a thread of its own: finding out that there is none can take a tenth
-// of a second, which the first frame should not wait for. Until the device is there, effects are
-// dropped and the music asked for is remembered and started when it opens.
+// The audio device opened once the first frame is on screen: finding out that there is none can take
+// a tenth of a second, which the first frame should not wait for. It opens on the main thread, as SDL
+// wants its subsystems started on the thread that uses them. Until then effects are dropped and the
+// music asked for is remembered and started when the device opens.
 class DeferredAudio : public AudioBackend {
 public:
-    DeferredAudio();
-    ~DeferredAudio() override;  // waits for the opening to end
+    DeferredAudio() = default;
 
     void PlayOneShot(AudioClip& clip, float volumeScale) override;
     void PlayMusic(const std::shared_ptr<AudioClip>& clip, bool loop, float volume) override;
     void StopMusic() override;
     bool MusicPlaying() const override;
-    // The device once it has opened; null while opening or when there is none (for tests).
-    SdlAudio* Device() const;
-    bool Opening() const;
+    // Opens the device the first time.
+    void FrameShown() override;
+    // The device once it has opened; null before that or when there is none (for tests).
+    SdlAudio* Device() const { return device.get(); }
+    bool Opening() const { return !tried; }
 
 private:
     struct Music {
@@ -48,13 +49,7 @@ private:
         bool loop;
         float volume;
     };
-    struct Opened {
-        std::unique_ptr<SdlAudio> device;
-        std::string error;
-    };
-    // Takes the device over once the opening has ended; true when there is one.
-    bool Ready() const;
-    mutable std::future<Opened> opening;
-    mutable std::unique_ptr<SdlAudio> device;
-    mutable std::optional<Music> pending;
+    bool tried = false;
+    std::unique_ptr<SdlAudio> device;
+    std::optional<Music> pending;
 };
