@@ -149,50 +149,48 @@ void AppendNumber(std::string& out, double value) {
     out.append(text, n);
 }
 
-}  // namespace
-
-std::string MakeLowPoly(const Texture& image, int triangles, uint64_t seed, std::string& error) {
+// The image and count can make the art; otherwise false, with `error` saying why not.
+bool CheckInput(const Texture& image, int triangles, std::string& error) {
     if (triangles < LOWPOLY_MIN_TRIANGLES || triangles > LOWPOLY_MAX_TRIANGLES) {
         error = "the triangle count must be from " + std::to_string(LOWPOLY_MIN_TRIANGLES) + " to " +
                 std::to_string(LOWPOLY_MAX_TRIANGLES) + ", not " + std::to_string(triangles);
-        return {};
+        return false;
     }
     if (image.width < LOWPOLY_MIN_SIDE || image.height < LOWPOLY_MIN_SIDE) {
         error = "the image is " + std::to_string(image.width) + " x " + std::to_string(image.height) +
                 " pixels; low-poly art needs at least " + std::to_string(LOWPOLY_MIN_SIDE) + " on each side";
-        return {};
+        return false;
     }
     const size_t pixels = static_cast<size_t>(image.width) * image.height;
     if (pixels * 2 < static_cast<size_t>(triangles)) {
         error = "the image has " + std::to_string(pixels) + " pixels, too few for " + std::to_string(triangles) +
                 " triangles (it needs at least half a pixel a triangle)";
-        return {};
+        return false;
     }
     for (size_t i = 0; i < pixels; ++i) {
         if (image.pixels[i * 4 + 3] != 255) {
             error = "the image has transparent pixels (the first at " + std::to_string(i % image.width) + ", " +
                     std::to_string(i / image.width) + "); flatten it onto a background first";
-            return {};
+            return false;
         }
     }
+    return true;
+}
 
-    Sampler s{image.width * SUB, image.height * SUB, {}, {}};
-    // A triangulation of n points with h on the hull has 2n - 2 - h triangles; the hull is the
-    // border, so `border` + 2 * `inner` - 2 = triangles.
+// How many points go on the border: about twice the square root of the count, and such that the
+// inner points make exactly `triangles` triangles.
+int BorderCount(const Texture& image, int triangles) {
     const int perimeterPixels = 2 * (image.width + image.height);
     int border = std::clamp(static_cast<int>(std::sqrt(static_cast<double>(triangles)) * 2.0), 8,
                             std::min(perimeterPixels, triangles / 4));
     if ((triangles - border) % 2 != 0) ++border;
-    PlaceBorder(s, border);
-    if (static_cast<int>(s.points.size()) != border) {
-        error = "the image is too narrow for " + std::to_string(triangles) + " triangles";
-        return {};
-    }
-    const int inner = (triangles - border + 2) / 2;
+    return border;
+}
 
-    // Edge points take about half the inner points, drawn by edge strength; the rest spread evenly,
-    // so that flat areas still break into pieces.
-    const EdgeMap edges = FindEdges(image);
+// The running sum of the squared edge weights, pixel by pixel (the image's outermost pixels weigh
+// nothing).
+std::vector<double> CumulativeEdgeWeight(const Texture& image, const EdgeMap& edges) {
+    const size_t pixels = static_cast<size_t>(image.width) * image.height;
     std::vector<double> cumulative(pixels);
     double total = 0;
     for (size_t i = 0; i < pixels; ++i) {
@@ -201,8 +199,16 @@ std::string MakeLowPoly(const Texture& image, int triangles, uint64_t seed, std:
         total += onBorder ? 0.0 : static_cast<double>(edges.weight[i]) * edges.weight[i];
         cumulative[i] = total;
     }
-    Random random(seed);
-    const int wanted = static_cast<int>(s.points.size()) + inner;
+    return cumulative;
+}
+
+// Edge points take about half the `inner` points, drawn by edge strength (none when the image has
+// no edges).
+void PlaceEdgePoints(Sampler& s, const Texture& image, int border, int inner, Random& random) {
+    const size_t pixels = static_cast<size_t>(image.width) * image.height;
+    const EdgeMap edges = FindEdges(image);
+    const std::vector<double> cumulative = CumulativeEdgeWeight(image, edges);
+    const double total = cumulative.back();
     const int edgeShare = total > 0 ? inner / 2 : 0;
     int attempts = 0;
     while (static_cast<int>(s.points.size()) < border + edgeShare && attempts++ < inner * 20) {
@@ -222,19 +228,20 @@ std::string MakeLowPoly(const Texture& image, int triangles, uint64_t seed, std:
         }
         s.Put(gx, gy);
     }
+}
+
+// The rest spread evenly up to `wanted` points, so that flat areas still break into pieces.
+void PlaceEvenPoints(Sampler& s, const Texture& image, int wanted, Random& random) {
     while (static_cast<int>(s.points.size()) < wanted) {
         // Anywhere strictly inside, on the pixel grid, off the border.
         const int x = 1 + random.Below(image.width - 1), y = 1 + random.Below(image.height - 1);
         s.Put(x * SUB + random.Below(SUB), y * SUB + random.Below(SUB));
     }
+}
 
-    const std::vector<std::array<int32_t, 3>> mesh = Triangulate(s.points);
-    if (static_cast<int>(mesh.size()) != triangles) {
-        error = "internal: the triangulation has " + std::to_string(mesh.size()) + " triangles, not " +
-                std::to_string(triangles);
-        return {};
-    }
-
+// The drawing: its longer side DRAWING_SIDE units, each triangle a polygon in its mean colour.
+std::string SvgOf(const Texture& image, const std::vector<GridPoint>& points,
+                  const std::vector<std::array<int32_t, 3>>& mesh) {
     const double scale = DRAWING_SIDE / (std::max(image.width, image.height) * SUB);
     std::string out;
     out.reserve(mesh.size() * 48 + 256);
@@ -244,13 +251,13 @@ std::string MakeLowPoly(const Texture& image, int triangles, uint64_t seed, std:
     AppendNumber(out, image.height * SUB * scale);
     out += "\">\n";
     for (const auto& t : mesh) {
-        const std::array<uint8_t, 3> colour = MeanColour(image, s.points[t[0]], s.points[t[1]], s.points[t[2]]);
+        const std::array<uint8_t, 3> colour = MeanColour(image, points[t[0]], points[t[1]], points[t[2]]);
         out += "<polygon points=\"";
         for (int k = 0; k < 3; ++k) {
             if (k > 0) out += ' ';
-            AppendNumber(out, s.points[t[k]].x * scale);
+            AppendNumber(out, points[t[k]].x * scale);
             out += ',';
-            AppendNumber(out, s.points[t[k]].y * scale);
+            AppendNumber(out, points[t[k]].y * scale);
         }
         char fill[16];
         std::snprintf(fill, sizeof fill, "#%02x%02x%02x", colour[0], colour[1], colour[2]);
@@ -260,4 +267,34 @@ std::string MakeLowPoly(const Texture& image, int triangles, uint64_t seed, std:
     }
     out += "</svg>\n";
     return out;
+}
+
+}  // namespace
+
+std::string MakeLowPoly(const Texture& image, int triangles, uint64_t seed, std::string& error) {
+    if (!CheckInput(image, triangles, error)) return {};
+
+    Sampler s{image.width * SUB, image.height * SUB, {}, {}};
+    // A triangulation of n points with h on the hull has 2n - 2 - h triangles; the hull is the
+    // border, so `border` + 2 * `inner` - 2 = triangles.
+    const int border = BorderCount(image, triangles);
+    PlaceBorder(s, border);
+    if (static_cast<int>(s.points.size()) != border) {
+        error = "the image is too narrow for " + std::to_string(triangles) + " triangles";
+        return {};
+    }
+    const int inner = (triangles - border + 2) / 2;
+
+    Random random(seed);
+    const int wanted = static_cast<int>(s.points.size()) + inner;
+    PlaceEdgePoints(s, image, border, inner, random);
+    PlaceEvenPoints(s, image, wanted, random);
+
+    const std::vector<std::array<int32_t, 3>> mesh = Triangulate(s.points);
+    if (static_cast<int>(mesh.size()) != triangles) {
+        error = "internal: the triangulation has " + std::to_string(mesh.size()) + " triangles, not " +
+                std::to_string(triangles);
+        return {};
+    }
+    return SvgOf(image, s.points, mesh);
 }

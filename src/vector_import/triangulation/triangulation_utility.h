@@ -18,7 +18,9 @@ using PolyTreePtr = std::shared_ptr<ClipperLib::PolyTree>;
 ClipperLib::PolyFillType ToClipperFill(FillRule rule);
 
 // Clipping, offsetting and triangulation of outlines on the fixed-point grid (Clipper 6.4.2 for
-// the polygon work, our own constrained Delaunay triangulator for the triangles).
+// the polygon work, our own constrained Delaunay triangulator for the triangles). The clipping is in
+// triangulation_utility.cpp, the proof that the strict pass would change nothing in
+// strict_pass_proof.cpp, the triangulation of polygon trees in poly_tree_triangulation.cpp.
 class TriangulationUtility {
 public:
     static bool ClipFill(const std::vector<GraphicalElement::ContourPath>& contourPaths, FillRule fillRule,
@@ -63,5 +65,8 @@ public:
                                  MeshBuffers& mesh);
     static void AppendTriangle(const TriangulationPolygon::Triangle& triangle, const Color& color, MeshBuffers& mesh);
 };
+
+// The number of points of all the paths.
+size_t PointCount(const TriangulationUtility::PathRefs& paths);
 
 }  // namespace Meshform

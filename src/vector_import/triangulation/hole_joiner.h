@@ -1,0 +1,48 @@
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include <polyclipping/clipper.hpp>
+
+namespace Meshform {
+
+// Splices every hole into the outer ring through a bridge to a vertex it can see.
+class HoleJoiner {
+public:
+    using Point = ClipperLib::IntPoint;
+    using Ring = ClipperLib::Path;
+
+    HoleJoiner(const Ring& outer, std::vector<Ring> holes);
+
+    // A hole no corner of which sees the ring (one handed to the wrong outer ring, say) is left out
+    // alone: the outer ring and its other holes still count.
+    Ring Join();
+
+    size_t unjoined = 0;
+
+private:
+    struct Box {
+        long long minX, minY, maxX, maxY;
+    };
+
+    static long long RightmostX(const Ring& r);
+    bool Blocked(const Point& m, const Point& v, size_t fromHole) const;
+    bool JoinHole(size_t h);
+    // A corner of the hole lying inside a side of the ring becomes a corner of the ring too, so that
+    // the hole can touch the ring there.
+    void SplitSideAt(const Point& m);
+    // Splices hole h in at its corner mi; false when that corner can reach no vertex of the ring.
+    bool JoinAt(size_t h, size_t mi);
+    // The first of `passing` in the order a sort of the ring's vertex indices by distance from m
+    // gives, ties included.
+    size_t FirstInSortedOrder(const Point& m, const std::vector<size_t>& passing) const;
+    void Splice(size_t h, size_t mi, size_t j);
+
+    Ring ring;
+    std::vector<Ring> pending;
+    std::vector<Box> pendingBoxes;
+    bool smallCoordinates = false;
+};
+
+}  // namespace Meshform

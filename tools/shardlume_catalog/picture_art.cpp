@@ -1,0 +1,88 @@
+#include "picture_art.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+
+#include "build_support.h"
+#include "platform/core/log.h"
+#include "platform/image/png_encoder.h"
+#include "vector_import/mesh/flat_renderer.h"
+#include "vector_import/reader/meshform_importer.h"
+
+namespace fs = std::filesystem;
+
+namespace CatalogueBuild {
+
+namespace {
+
+constexpr int THUMB_WIDTH = 384;
+constexpr int BANNER_WIDTH = 720;
+constexpr int BANNER_HEIGHT = 360;
+
+// A picture far taller than wide is drawn narrower than asked; the maker should know.
+void WarnIfReduced(const fs::path& source, const Meshform::RgbaImage& image) {
+    if (!image.reduced) return;
+    std::fprintf(
+        stderr,
+        "shardlume-catalog: warning: %s is drawn at %d x %d: the flat picture's longer side is at most %d pixels\n",
+        source.string().c_str(), image.width, image.height, Meshform::MAX_FLAT_SIDE);
+}
+
+void WritePng(const fs::path& path, const Meshform::RgbaImage& image) {
+    fs::create_directories(path.parent_path());
+    std::string error;
+    if (!PngEncoder::WriteRgba(path.string(), image.width, image.height, image.pixels, error)) {
+        throw BuildError(path.string() + ": cannot be written: " + error);
+    }
+}
+
+}  // namespace
+
+void ImportPicture(const std::string& svg, const fs::path& file, std::shared_ptr<Meshform::Mesh>& mesh,
+                   std::vector<MeshObject>& pieces) {
+    std::string reason;
+    Log::Sink previous = Log::SetSink([&](Log::Severity severity, std::string_view message) {
+        if (severity == Log::Severity::Error && reason.empty()) reason = message;
+    });
+    try {
+        Meshform::MeshformImporter importer(svg, file.string());
+        importer.Import();
+        std::optional<std::vector<MeshObject>> built;
+        const bool ok = importer.Build(mesh, built);
+        Log::SetSink(previous);
+        if (!ok || !built || built->empty()) {
+            throw BuildError(file.string() + ": the game cannot build it: " + (reason.empty() ? "no pieces" : reason));
+        }
+        pieces = std::move(*built);
+    } catch (const BuildError&) {
+        throw;
+    } catch (const std::exception& e) {
+        Log::SetSink(previous);
+        throw BuildError(file.string() + ": the game cannot import it: " + e.what());
+    }
+}
+
+void WriteThumbnail(const std::vector<MeshObject>& pieces, const Meshform::Bounds& bounds, const fs::path& source,
+                    const fs::path& path) {
+    const Meshform::RgbaImage thumb = Meshform::RenderPiecesFlat(pieces, bounds, THUMB_WIDTH);
+    WarnIfReduced(source, thumb);
+    WritePng(path, thumb);
+}
+
+void WriteBanner(const fs::path& source, const fs::path& path) {
+    std::vector<MeshObject> pieces;
+    std::shared_ptr<Meshform::Mesh> mesh;
+    ImportPicture(ReadFile(source), source, mesh, pieces);
+    const Meshform::RgbaImage wide = Meshform::RenderPiecesFlat(pieces, mesh->bounds, BANNER_WIDTH);
+    WarnIfReduced(source, wide);
+    Meshform::RgbaImage banner;
+    banner.width = wide.width;  // narrower only for a picture too tall to draw this wide
+    banner.height = std::min(BANNER_HEIGHT, wide.height);
+    const int top = (wide.height - banner.height) / 2;
+    banner.pixels.assign(wide.pixels.begin() + static_cast<size_t>(top) * wide.width * 4,
+                         wide.pixels.begin() + static_cast<size_t>(top + banner.height) * wide.width * 4);
+    WritePng(path, banner);
+}
+
+}  // namespace CatalogueBuild
