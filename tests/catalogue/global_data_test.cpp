@@ -161,6 +161,7 @@ TEST_F(GlobalDataTest, FilesSurviveAKillMidWrite) {
     std::mt19937 random(99);
     size_t written = 0;
     int checked = 0;
+    size_t lastPadding = 0;
     for (int round = 0; round < 300; ++round) {
         const pid_t child = fork();
         ASSERT_GE(child, 0);
@@ -193,8 +194,14 @@ TEST_F(GlobalDataTest, FilesSurviveAKillMidWrite) {
         SettingsStore::Reload();
         if (FileSystem::Exists(Data(SettingsStore::FILE_NAME))) {
             ASSERT_FALSE(FileSystem::Exists(Data(std::string(SettingsStore::FILE_NAME) + ".corrupt"))) << round;
+            // Each change is written as it is made: the kill may fall between the counter and its padding,
+            // which is then still the one before (of the last round, for a counter of 0).
             const int counter = SettingsStore::GetInt("counter", -1);
-            ASSERT_EQ(SettingsStore::GetString("padding").size(), static_cast<size_t>(counter % 4096));
+            const size_t padding = SettingsStore::GetString("padding").size();
+            const size_t before = counter > 0 ? static_cast<size_t>((counter - 1) % 4096) : lastPadding;
+            ASSERT_TRUE(padding == static_cast<size_t>(counter % 4096) || padding == before)
+                << "round " << round << ": counter " << counter << ", padding " << padding;
+            lastPadding = padding;
         }
     }
     // Writes are slow (each one is flushed to disk), more so on a busy machine: what matters is that
