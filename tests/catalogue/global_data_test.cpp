@@ -135,6 +135,42 @@ TEST_F(GlobalDataTest, BonusListIsWrittenWithAByteOrderMarkAndReadEitherWay) {
     EXPECT_EQ(GlobalData::localBonusDataList->dataList.size(), 1u);
 }
 
+// Bonus pictures are kept once each: a file from a version that added a whole list for every claim
+// reads back with each picture once, and an addition brings only the pictures not there yet.
+TEST_F(GlobalDataTest, BonusPicturesAreKeptOnceEach) {
+    GameDataList repeated;
+    for (int round = 0; round < 3; ++round)
+        for (int id : {71, 72, 73}) repeated.dataList.push_back(Picture(id));
+    FileSystem::WriteAllText(Data("bonus.json"), "\xEF\xBB\xBF" + ToJson(repeated));
+    GlobalData::InitGlobalData();
+    const auto ids = [] {
+        std::vector<int> out;
+        for (const GameData& g : GlobalData::localBonusDataList->dataList) out.push_back(g.itemID);
+        return out;
+    };
+    EXPECT_EQ(ids(), (std::vector<int>{71, 72, 73}));
+    EXPECT_EQ(GlobalData::AddLocalBonus({Picture(72), Picture(8), Picture(9), Picture(8)}), 2u);
+    EXPECT_EQ(ids(), (std::vector<int>{8, 9, 71, 72, 73}));
+    EXPECT_EQ(GlobalData::AddLocalBonus({Picture(71)}), 0u);
+    EXPECT_TRUE(GlobalData::SaveLocalBonus());
+    GlobalData::ResetForTests();
+    GlobalData::InitGlobalData();
+    EXPECT_EQ(ids(), (std::vector<int>{8, 9, 71, 72, 73}));
+}
+
+// A write that fails is told to the caller; what is in memory stays.
+TEST_F(GlobalDataTest, ASaveOfTheBonusListThatFailsSaysSo) {
+    GlobalData::InitGlobalData();
+    GlobalData::AddLocalBonus({Picture(5)});
+    std::filesystem::create_directories(std::filesystem::path(Data("bonus.json")) / "in the way");
+    const uint64_t revision = GlobalData::bonusRevision;
+    EXPECT_FALSE(GlobalData::SaveLocalBonus());
+    EXPECT_EQ(GlobalData::localBonusDataList->dataList.size(), 1u);
+    EXPECT_GT(GlobalData::bonusRevision, revision);
+    std::filesystem::remove_all(Data("bonus.json"));
+    EXPECT_TRUE(GlobalData::SaveLocalBonus());
+}
+
 TEST_F(GlobalDataTest, CacheStamps) {
     const Category animals{"Animals", 7, "", false, false};
     const Category birds{"Birds", 8, "", false, false};
