@@ -1,6 +1,8 @@
 #include "catalogue/global_data.h"
 
 #include <algorithm>
+#include <iterator>
+#include <unordered_set>
 
 #include "platform/core/file_system.h"
 #include "platform/core/log.h"
@@ -52,22 +54,41 @@ void GlobalData::LoadInto(const char* name, std::optional<Record>& record) {
     record = std::move(loaded);
 }
 
-void GlobalData::Write(const char* name, const std::string& text) {
+bool GlobalData::Write(const char* name, const std::string& text) {
     if (heldFiles.count(name)) {
         Log::Error(std::string("Local store file ") + name + " was not readable: the change stays in memory");
-        return;
+        return false;
     }
     try {
         FileSystem::WriteAllText(FileSystem::DataPath(name), text);
+        return true;
     } catch (const FileError& e) {
         Log::Error(std::string("Local store file ") + name + " cannot be written: " + e.what());
+        return false;
     }
 }
 
 void GlobalData::InitGlobalData() {
     LoadFinished();
     LoadInto(BONUS_FILE, localBonusDataList);
+    BoundBonus();
     LoadInto(DATA_CACHE, cacheDataList);
+}
+
+void GlobalData::BoundBonus() {
+    // Earlier versions added a whole list again for every claim: a file may repeat its pictures.
+    std::vector<GameData>& bonus = localBonusDataList->dataList;
+    std::unordered_set<int32_t> seen;
+    const size_t read = bonus.size();
+    std::erase_if(bonus, [&seen](const GameData& g) { return !seen.insert(g.itemID).second; });
+    if (bonus.size() < read)
+        Log::Warning("bonus pictures: " + std::to_string(read - bonus.size()) + " repeated ones dropped");
+    if (bonus.size() > MAX_BONUS_PICTURES) {
+        Log::Warning("bonus pictures: " + std::to_string(bonus.size()) + " are over the cap of " +
+                     std::to_string(MAX_BONUS_PICTURES) + "; the oldest " +
+                     std::to_string(bonus.size() - MAX_BONUS_PICTURES) + " are dropped");
+        bonus.resize(MAX_BONUS_PICTURES);
+    }
 }
 
 void GlobalData::LoadFinished() {
@@ -108,10 +129,32 @@ bool GlobalData::IsGameFinished(int32_t itemID) {
     return std::find(ids.begin(), ids.end(), itemID) != ids.end();
 }
 
-void GlobalData::SaveLocalBonus() {
+size_t GlobalData::AddLocalBonus(const std::vector<GameData>& pictures) {
+    if (!localBonusDataList) localBonusDataList = GameDataList{};
+    std::vector<GameData>& bonus = localBonusDataList->dataList;
+    std::unordered_set<int32_t> known;
+    for (const GameData& g : bonus) known.insert(g.itemID);
+    std::vector<GameData> added;
+    for (const GameData& g : pictures) {
+        if (!known.insert(g.itemID).second) continue;
+        // Beyond the cap they would only be cut again.
+        if (added.size() == MAX_BONUS_PICTURES) {
+            Log::Warning("bonus pictures: a list brings more new ones than the cap of " +
+                         std::to_string(MAX_BONUS_PICTURES) + "; only its first ones are kept");
+            break;
+        }
+        added.push_back(g);
+    }
+    bonus.insert(bonus.begin(), std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()));
+    BoundBonus();
+    return added.size();
+}
+
+bool GlobalData::SaveLocalBonus() {
     const GameDataList empty;
-    Write(BONUS_FILE, BYTE_ORDER_MARK + ToJson(localBonusDataList ? *localBonusDataList : empty));
+    const bool written = Write(BONUS_FILE, BYTE_ORDER_MARK + ToJson(localBonusDataList ? *localBonusDataList : empty));
     ++bonusRevision;
+    return written;
 }
 
 void GlobalData::CacheNewCategory(const Category& category) {

@@ -15,6 +15,8 @@ public:
     static constexpr const char* GAME_FINISHED = "game_finished";
     static constexpr const char* BONUS_FILE = "bonus.json";
     static constexpr const char* DATA_CACHE = "data_cache.json";
+    // The bonus list is read whole at every launch: links may not grow it without end.
+    static constexpr size_t MAX_BONUS_PICTURES = 5000;
 
     static inline std::optional<GameFinishedDataList> gameFinishedDataList;
     static inline std::optional<DataCacheDataList> cacheDataList;
@@ -26,7 +28,8 @@ public:
     static inline std::optional<GameDataList> localBonusDataList;
     static inline std::optional<AdDisplayConfig> adDisplayConfig;
 
-    // Loads the finished list, the bonus list and the cache stamps; creates no file. A file whose
+    // Loads the finished list, the bonus list and the cache stamps; creates no file. A bonus picture
+    // the file holds twice is kept once, and no more than MAX_BONUS_PICTURES of them. A file whose
     // content is damaged is set aside as NAME.corrupt and its record starts empty. A file the system
     // cannot read is kept and reported, and is not written over in this run (changes stay in memory;
     // the finished list tries the file again before each change and keeps both).
@@ -36,7 +39,11 @@ public:
     static void CacheNewGame(const GameData& gameData);
     static void RemoveFromFinished(const GameData& gameData);
     static bool IsGameFinished(int32_t itemID);
-    static void SaveLocalBonus();
+    // Puts the pictures not yet among the bonus pictures (by itemID, each once) in front of them, in
+    // their order; past MAX_BONUS_PICTURES the oldest go. Returns how many of them were added.
+    static size_t AddLocalBonus(const std::vector<GameData>& pictures);
+    // False when "bonus.json" was not written (the reason is logged); the list in memory stays as it is.
+    static bool SaveLocalBonus();
     // Bumped by every SaveLocalBonus: a screen showing the bonus pictures sees that they changed.
     static inline uint64_t bonusRevision = 0;
     static void CacheNewCategory(const Category& category);
@@ -50,6 +57,7 @@ private:
     static void LoadFinished();
     template <typename Record>
     static void LoadInto(const char* name, std::optional<Record>& record);
-    static void Write(const char* name, const std::string& text);
+    static bool Write(const char* name, const std::string& text);
+    static void BoundBonus();
     static inline std::set<std::string> heldFiles;
 };

@@ -62,6 +62,8 @@ struct GlobalConstant {
     static constexpr const char* ERROR_BONUS_HAS_CLAIMED = "Oops... This bonus has claimed!!!";
     static constexpr const char* ERROR_CLAIMED_BONUS_SUCCESS =
         "Congratulation! You've got new bonus!\r\nPlease check bonus tab...";
+    static constexpr const char* ERROR_BONUS_NOT_SAVED =
+        "Oops... Your bonus could not be saved!\nPlease check your device's storage and retry";
     static constexpr const char* DEFAULT_THUMB = "default_thumb";
     static constexpr const char* ROTATE_HORIZONTAL = "SWIPE HORIZONTALLY TO FIND OUT THE ART";
     static constexpr const char* ROTATE_VERTICAL = "SWIPE VERTICALLY TO FIND OUT THE ART";

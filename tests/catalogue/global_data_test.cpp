@@ -135,6 +135,42 @@ TEST_F(GlobalDataTest, BonusListIsWrittenWithAByteOrderMarkAndReadEitherWay) {
     EXPECT_EQ(GlobalData::localBonusDataList->dataList.size(), 1u);
 }
 
+// Bonus pictures are kept once each: a file from a version that added a whole list for every claim
+// reads back with each picture once, and an addition brings only the pictures not there yet.
+TEST_F(GlobalDataTest, BonusPicturesAreKeptOnceEach) {
+    GameDataList repeated;
+    for (int round = 0; round < 3; ++round)
+        for (int id : {71, 72, 73}) repeated.dataList.push_back(Picture(id));
+    FileSystem::WriteAllText(Data("bonus.json"), "\xEF\xBB\xBF" + ToJson(repeated));
+    GlobalData::InitGlobalData();
+    const auto ids = [] {
+        std::vector<int> out;
+        for (const GameData& g : GlobalData::localBonusDataList->dataList) out.push_back(g.itemID);
+        return out;
+    };
+    EXPECT_EQ(ids(), (std::vector<int>{71, 72, 73}));
+    EXPECT_EQ(GlobalData::AddLocalBonus({Picture(72), Picture(8), Picture(9), Picture(8)}), 2u);
+    EXPECT_EQ(ids(), (std::vector<int>{8, 9, 71, 72, 73}));
+    EXPECT_EQ(GlobalData::AddLocalBonus({Picture(71)}), 0u);
+    EXPECT_TRUE(GlobalData::SaveLocalBonus());
+    GlobalData::ResetForTests();
+    GlobalData::InitGlobalData();
+    EXPECT_EQ(ids(), (std::vector<int>{8, 9, 71, 72, 73}));
+}
+
+// A write that fails is told to the caller; what is in memory stays.
+TEST_F(GlobalDataTest, ASaveOfTheBonusListThatFailsSaysSo) {
+    GlobalData::InitGlobalData();
+    GlobalData::AddLocalBonus({Picture(5)});
+    std::filesystem::create_directories(std::filesystem::path(Data("bonus.json")) / "in the way");
+    const uint64_t revision = GlobalData::bonusRevision;
+    EXPECT_FALSE(GlobalData::SaveLocalBonus());
+    EXPECT_EQ(GlobalData::localBonusDataList->dataList.size(), 1u);
+    EXPECT_GT(GlobalData::bonusRevision, revision);
+    std::filesystem::remove_all(Data("bonus.json"));
+    EXPECT_TRUE(GlobalData::SaveLocalBonus());
+}
+
 TEST_F(GlobalDataTest, CacheStamps) {
     const Category animals{"Animals", 7, "", false, false};
     const Category birds{"Birds", 8, "", false, false};
@@ -161,6 +197,7 @@ TEST_F(GlobalDataTest, FilesSurviveAKillMidWrite) {
     std::mt19937 random(99);
     size_t written = 0;
     int checked = 0;
+    size_t lastPadding = 0;
     for (int round = 0; round < 300; ++round) {
         const pid_t child = fork();
         ASSERT_GE(child, 0);
@@ -193,8 +230,14 @@ TEST_F(GlobalDataTest, FilesSurviveAKillMidWrite) {
         SettingsStore::Reload();
         if (FileSystem::Exists(Data(SettingsStore::FILE_NAME))) {
             ASSERT_FALSE(FileSystem::Exists(Data(std::string(SettingsStore::FILE_NAME) + ".corrupt"))) << round;
+            // Each change is written as it is made: the kill may fall between the counter and its padding,
+            // which is then still the one before (of the last round, for a counter of 0).
             const int counter = SettingsStore::GetInt("counter", -1);
-            ASSERT_EQ(SettingsStore::GetString("padding").size(), static_cast<size_t>(counter % 4096));
+            const size_t padding = SettingsStore::GetString("padding").size();
+            const size_t before = counter > 0 ? static_cast<size_t>((counter - 1) % 4096) : lastPadding;
+            ASSERT_TRUE(padding == static_cast<size_t>(counter % 4096) || padding == before)
+                << "round " << round << ": counter " << counter << ", padding " << padding;
+            lastPadding = padding;
         }
     }
     // Writes are slow (each one is flushed to disk), more so on a busy machine: what matters is that

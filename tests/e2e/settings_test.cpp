@@ -83,6 +83,38 @@ TEST(SettingsE2eTest, TheGalleryOpensTheSettingsWhereASwitchFlipsAndIsStored) {
     EXPECT_EQ(settings.find("setting_enable_music"), std::string::npos) << "only the flipped switch is written";
 }
 
+// A phone's system ends a backgrounded app with SIGKILL: no exit code runs. The switch flipped before
+// the kill is still flipped at the next launch.
+TEST(SettingsE2eTest, ASwitchFlippedBeforeTheGameIsKilledStaysFlipped) {
+    TempFolder folder;
+    const std::string flipped = (folder.path / "flipped.png").string();
+    const auto script = folder.Write("flip.txt", "5 tap Settings\n50 tap Promotion/Switch\n60 shot " + flipped +
+                                                     "\n61 wait-file " + (folder.path / "never").string() + "\n");
+    const auto shell = folder.Write(
+        "kill.sh", "set -u\n" + Quote(SHARDLUME_PATH) + " --ui-gallery --fixed-step 0.02 --frames 1000000 --script " +
+                       Quote(script.string()) + " >" + Quote((folder.path / "first.log").string()) +
+                       " 2>&1 &\ngame=$!\nfor i in $(seq 600); do [ -e " +
+                       Quote((folder.path / "flipped.json").string()) +
+                       " ] && break; sleep 0.1; done\nkill -9 $game\nwait $game\necho $? >" +
+                       Quote((folder.path / "first.status").string()) + "\n");
+    const RunResult killed = RunTool("env", "SHARDLUME_ASSETS=" + Quote(SHARDLUME_ASSETS) +
+                                                " SHARDLUME_HOME=" + Quote((folder.path / "home").string()) +
+                                                " xvfb-run -a -s '-screen 0 1024x1024x24' sh " + Quote(shell.string()));
+    ASSERT_EQ(killed.status, 0) << killed.output;
+    ASSERT_TRUE(FileSystem::Exists((folder.path / "flipped.json").string()))
+        << FileSystem::ReadAllText((folder.path / "first.log").string());
+    EXPECT_EQ(FileSystem::ReadAllText((folder.path / "first.status").string()), "137\n") << "killed by SIGKILL";
+
+    const Shot g = RunGallery(folder, "5 tap Settings\n", 40);
+    ASSERT_EQ(g.run.status, 0) << g.run.output;
+    const nlohmann::json* promotion = Element(g.dump, "SettingsScreen/Panel/Rows/Promotion/Switch");
+    const nlohmann::json* music = Element(g.dump, "SettingsScreen/Panel/Rows/Music/Switch");
+    ASSERT_TRUE(promotion && music) << g.dump.dump();
+    EXPECT_GT(MeanColour(g.shot, *music).g, MeanColour(g.shot, *music).r + 40) << "the music switch shows on";
+    EXPECT_LT(MeanColour(g.shot, *promotion).g, MeanColour(g.shot, *promotion).r + 40)
+        << "the promotion switch shows off after the kill";
+}
+
 TEST(SettingsE2eTest, TheErrorDialogShowsItsMessageAndRetry) {
     TempFolder folder;
     const Shot g = RunGallery(folder, "5 tap Error\n", 30);

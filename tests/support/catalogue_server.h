@@ -19,7 +19,8 @@
 // and came back).
 class CatalogueServer {
 public:
-    enum class Fault { None, Status500, NotJson, Empty, Truncated, Stall };
+    // StatusWithFile: a 503 over the file's own body (a cache in front of the server that keeps a stale copy).
+    enum class Fault { None, Status500, NotJson, Empty, Truncated, Stall, StatusWithFile };
 
     explicit CatalogueServer(std::filesystem::path root) : root(std::move(root)) { Start(); }
     ~CatalogueServer() { Stop(); }
@@ -120,6 +121,7 @@ private:
         body << in.rdbuf();
         std::string text = body.str();
         if (fault == Fault::Truncated) text.resize(text.size() / 2);
+        if (fault == Fault::StatusWithFile) r.status = 503;
         r.set_content(text, relative.extension() == ".json" ? "application/json" : "application/octet-stream");
     }
 

@@ -134,13 +134,20 @@ Task BonusLinkHandler::AsyncClaim(std::string name, int32_t id) {
     FeedAddresses::Resolve(list->dataList, address);
     // Before the menu has loaded the store, its bonus file is read first, so nothing in it is lost.
     if (!GlobalData::localBonusDataList) GlobalData::InitGlobalData();
-    std::vector<GameData>& bonus = GlobalData::localBonusDataList->dataList;
-    bonus.insert(bonus.begin(), list->dataList.begin(), list->dataList.end());
-    GlobalData::SaveLocalBonus();
+    const std::vector<GameData> before = GlobalData::localBonusDataList->dataList;
+    const size_t added = GlobalData::AddLocalBonus(list->dataList);
+    // A claim recorded without its pictures on disk could never deliver them: it stays open.
+    if (!GlobalData::SaveLocalBonus()) {
+        GlobalData::localBonusDataList->dataList = before;
+        Log::Error("deep link: bonus \"" + name + "\" with id " + std::to_string(id) +
+                   " not claimed: its pictures cannot be stored");
+        Toast(GlobalConstant::ERROR_BONUS_NOT_SAVED);
+        co_return;
+    }
     ids.insert(ids.begin(), id);
     SaveLocalCacheBonus(SerialListBonusID(ids));
     Log::Info("deep link: bonus \"" + name + "\" claimed with id " + std::to_string(id) + ", " +
-              std::to_string(list->dataList.size()) + " pictures");
+              std::to_string(list->dataList.size()) + " pictures, " + std::to_string(added) + " of them new");
     Toast(GlobalConstant::ERROR_CLAIMED_BONUS_SUCCESS);
 }
 

@@ -21,15 +21,16 @@ Store& TheStore() {
     return store;
 }
 
-void SaveAtExit() {
-    if (TheStore().dirty) {
-        try {
-            SettingsStore::Save();
-        } catch (const std::exception& e) {
-            Log::Error(std::string("Settings could not be saved at exit: ") + e.what());
-        }
+void SaveIfDirty(const char* when) {
+    if (!TheStore().dirty) return;
+    try {
+        SettingsStore::Save();
+    } catch (const std::exception& e) {
+        Log::Error(std::string("Settings could not be saved ") + when + ": " + e.what());
     }
 }
+
+void SaveAtExit() { SaveIfDirty("at exit"); }
 
 Store& Loaded() {
     Store& store = TheStore();
@@ -54,6 +55,13 @@ Store& Loaded() {
     return store;
 }
 
+// A phone's system ends a backgrounded app by killing it, and then nothing runs at exit: a change
+// goes to the file as it is made. A write that fails stays dirty and is tried again with the next.
+void Changed(Store& store) {
+    store.dirty = true;
+    SaveIfDirty("after a change");
+}
+
 }  // namespace
 
 int SettingsStore::GetInt(const std::string& key, int defaultValue) {
@@ -64,9 +72,11 @@ int SettingsStore::GetInt(const std::string& key, int defaultValue) {
 
 void SettingsStore::SetInt(const std::string& key, int value) {
     Store& store = Loaded();
+    const auto found = store.ints.find(key);
+    if (found != store.ints.end() && found->second == value && !store.dirty) return;
     store.strings.erase(key);
     store.ints[key] = value;
-    store.dirty = true;
+    Changed(store);
 }
 
 std::string SettingsStore::GetString(const std::string& key, const std::string& defaultValue) {
@@ -77,9 +87,11 @@ std::string SettingsStore::GetString(const std::string& key, const std::string& 
 
 void SettingsStore::SetString(const std::string& key, const std::string& value) {
     Store& store = Loaded();
+    const auto found = store.strings.find(key);
+    if (found != store.strings.end() && found->second == value && !store.dirty) return;
     store.ints.erase(key);
     store.strings[key] = value;
-    store.dirty = true;
+    Changed(store);
 }
 
 bool SettingsStore::HasKey(const std::string& key) {
@@ -89,14 +101,14 @@ bool SettingsStore::HasKey(const std::string& key) {
 
 void SettingsStore::DeleteKey(const std::string& key) {
     Store& store = Loaded();
-    store.dirty = store.ints.erase(key) + store.strings.erase(key) > 0 || store.dirty;
+    if (store.ints.erase(key) + store.strings.erase(key) > 0 || store.dirty) Changed(store);
 }
 
 void SettingsStore::DeleteAll() {
     Store& store = Loaded();
     store.ints.clear();
     store.strings.clear();
-    store.dirty = true;
+    Changed(store);
 }
 
 void SettingsStore::Save() {

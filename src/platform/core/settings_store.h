@@ -3,8 +3,9 @@
 #include <string>
 
 // The key-value settings store of integers and strings, kept in one file ("settings.json") of the
-// data folder. Changes stay in memory until Save(), which writes the whole file atomically; the
-// store also saves itself when the process exits normally.
+// data folder. Every change rewrites the whole file atomically at once, since an app killed in the
+// background never reaches its exit. A write that fails is logged, kept in memory and tried again
+// with the next change and at a normal exit; Save() writes now and throws its failure.
 class SettingsStore {
 public:
     static int GetInt(const std::string& key, int defaultValue = 0);

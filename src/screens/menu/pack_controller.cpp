@@ -7,7 +7,6 @@
 #include "game/game_state.h"
 #include "platform/anim/animator.h"
 #include "platform/core/file_system.h"
-#include "platform/core/log.h"
 #include "platform/net/http.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/image.h"
@@ -18,6 +17,7 @@
 #include "platform/ui/ui_system.h"
 #include "screen_kit/dialogs.h"
 #include "screen_kit/transitions.h"
+#include "screens/menu/main_menu_feeds.h"
 #include "screens/menu/top_page_pager.h"
 
 PackController* PackController::Create(SceneObject* canvas, std::string& error) {
@@ -129,21 +129,16 @@ Task PackController::AsyncLoadPack() {
     const GameData pack = *pickedPack;
     auto request = Http::Get(pack.childUrl);
     co_await *request;
-    std::optional<GameDataList> pictures;
-    if (!request->isNetworkError) {
-        try {
-            pictures = FromJson<GameDataList>(request->text());
-        } catch (const RecordFormatError& e) {
-            // An error page or a broken list: the preview alone, as for a network error.
-            Log::Warning("pack " + std::to_string(pack.itemID) + ": unreadable list: " + e.what());
-        }
-    }
+    // An error status is a failed download even when its body reads as a list (a stale copy).
+    std::optional<GameDataList> pictures = MenuFeeds::Read<GameDataList>(*request);
     if (!pictures || !list) {
         if (content && pnlPreview) RectTransform::Of(content)->sizeDelta.y = RectTransform::Of(pnlPreview)->sizeDelta.y;
+        if (!pictures) DialogManager::ShowToast(GlobalConstant::ERROR_NETWORK, 2);
         co_return;
     }
     gameDataList = *pictures;
-    FeedAddresses::ConfineAddresses(gameDataList.dataList, pack.childUrl);
+    // The list names its pictures relative to itself, as every feed may.
+    FeedAddresses::Resolve(gameDataList.dataList, pack.childUrl);
     for (GameData& g : gameDataList.dataList) g.isFinished = g.isFinished || GlobalData::IsGameFinished(g.itemID);
     list->PrepareListGameData(gameDataList.dataList, list->paddingTop);
 }

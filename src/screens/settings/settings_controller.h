@@ -11,7 +11,7 @@ class Image;
 class Sprite;
 
 // The player's switches and the settings panel that shows them. Each switch lives in the settings
-// store; a flip writes it at once (the store itself decides when it reaches the disk). Other
+// store; a flip writes it at once, and the store puts it in its file there and then. Other
 // screens read `instance->enableSound` and `instance->hideColored`.
 class SettingsController : public Component {
 public:

@@ -181,6 +181,92 @@ TEST_F(BonusLinkHandlerTest, BothLinkFormsClaimTheirListOnceAndTheSecondTimeOnly
     }
 }
 
+// Each claim adds only the pictures not yet among the bonus pictures: the ids 1, 2 and 3 of one list
+// leave its pictures once, and a list that names a picture twice adds it once.
+TEST_F(BonusLinkHandlerTest, AClaimAddsOnlyThePicturesNotYetThere) {
+    Put("bonus/twice.json", "{\"dataList\":[" + Record(73, "../thumbs/d.png", "") + "," + Record(71, "", "") + "," +
+                                Record(73, "", "") + "]}");
+    const struct Step {
+        const char* link;
+        std::vector<int> bonus;
+        const char* claims;
+    } steps[] = {
+        {"shardlume://spring?id=1", {71, 72}, "1"},
+        {"shardlume://spring?id=2", {71, 72}, "2,1"},
+        {"https://shardlume.app/gift?bonus=spring&id=3", {71, 72}, "3,2,1"},
+        {"shardlume://autumn?id=4", {91, 71, 72}, "4,3,2,1"},
+        {"shardlume://twice?id=5", {73, 91, 71, 72}, "5,4,3,2,1"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.link);
+        Open(step.link);
+        EXPECT_EQ(Toasts(), std::vector<std::string>{SUCCESS});
+        EXPECT_EQ(BonusIds(), step.bonus);
+        EXPECT_EQ(ClaimFile(), step.claims);
+        WaitToastsOut();
+    }
+    EXPECT_EQ(GlobalData::localBonusDataList->dataList[0].thumbUrl, server->Base() + "thumbs/d.png");
+    GlobalData::ResetForTests();
+    GlobalData::InitGlobalData();
+    EXPECT_EQ(BonusIds(), (std::vector<int>{73, 91, 71, 72})) << "the file holds each picture once";
+}
+
+// However many pictures links bring, the bonus list stays bounded (it is read at every launch): the
+// newest are kept, and the cap is logged.
+TEST_F(BonusLinkHandlerTest, TheBonusPicturesStayBoundedByTheCap) {
+    const int cap = static_cast<int>(GlobalData::MAX_BONUS_PICTURES);
+    std::string flood = "{\"dataList\":[";
+    for (int i = 0; i < cap + 10; ++i) flood += (i ? "," : "") + Record(100000 + i, "", "");
+    Put("bonus/flood.json", flood + "]}");
+    Open("shardlume://spring?id=1");
+    WaitToastsOut();
+    std::vector<std::string> logged;
+    const Log::Sink previous = Log::SetSink([&](Log::Severity, std::string_view line) { logged.emplace_back(line); });
+    Open("shardlume://flood?id=2");
+    Log::SetSink(previous);
+    EXPECT_EQ(Toasts(), std::vector<std::string>{SUCCESS});
+    std::vector<int> ids = BonusIds();
+    ASSERT_EQ(ids.size(), static_cast<size_t>(cap));
+    EXPECT_EQ(ids.front(), 100000);
+    EXPECT_EQ(ids.back(), 100000 + cap - 1) << "the oldest went first";
+    EXPECT_TRUE(std::any_of(logged.begin(), logged.end(), [](const std::string& line) {
+        return line.find("bonus pictures") != std::string::npos && line.find("cap") != std::string::npos;
+    })) << "the cap is logged";
+    GlobalData::ResetForTests();
+    GlobalData::InitGlobalData();
+    EXPECT_EQ(BonusIds().size(), static_cast<size_t>(cap));
+}
+
+// The claim is recorded only once its pictures are stored. Where they cannot be (here a folder where
+// bonus.json goes), the player is told, nothing of the list is kept, and the same link works once
+// the file can be written.
+TEST_F(BonusLinkHandlerTest, AClaimWhosePicturesCannotBeStoredStaysOpenAndSaysSo) {
+    Open("shardlume://autumn?id=4");
+    WaitToastsOut();
+    const fs::path bonusFile = FileSystem::DataPath(GlobalData::BONUS_FILE);
+    for (const bool loaded : {true, false}) {
+        SCOPED_TRACE(loaded ? "the store loaded" : "before the store is loaded");
+        if (!loaded) GlobalData::ResetForTests();
+        fs::remove(bonusFile);
+        fs::create_directories(bonusFile / "in the way");
+        Open("shardlume://spring?id=7");
+        EXPECT_EQ(Toasts(), std::vector<std::string>{GlobalConstant::ERROR_BONUS_NOT_SAVED});
+        EXPECT_EQ(ClaimFile(), "4") << "the id stays open";
+        EXPECT_EQ(BonusIds(), loaded ? std::vector<int>{91} : std::vector<int>{}) << "nothing of the list kept";
+        WaitToastsOut();
+
+        fs::remove_all(bonusFile);
+        Open("shardlume://spring?id=7");
+        EXPECT_EQ(Toasts(), std::vector<std::string>{SUCCESS});
+        EXPECT_EQ(ClaimFile(), "7,4");
+        GlobalData::ResetForTests();
+        GlobalData::InitGlobalData();
+        EXPECT_EQ(BonusIds(), loaded ? (std::vector<int>{71, 72, 91}) : (std::vector<int>{71, 72}));
+        WaitToastsOut();
+        BonusLinkHandler::SaveLocalCacheBonus("4");
+    }
+}
+
 // Ids are kept newest first; the file's pieces that are not numbers are skipped on reading.
 TEST_F(BonusLinkHandlerTest, ClaimsAreKeptNewestFirstAndUnreadablePiecesOfTheFileAreSkipped) {
     Open("shardlume://spring?id=7");
@@ -279,6 +365,8 @@ TEST_F(BonusLinkHandlerTest, WithoutAConnectionOnlyListsOnThisDeviceAreFetched) 
         SCOPED_TRACE(base);
         ASSERT_TRUE(CatalogueBase::Set(base, error)) << error;
         BonusLinkHandler::SaveLocalCacheBonus("");
+        // Pictures already there are not added again: each base's claim starts without them.
+        if (GlobalData::localBonusDataList) GlobalData::localBonusDataList->dataList.clear();
         Open("shardlume://spring?id=7");
         EXPECT_EQ(Toasts(), std::vector<std::string>{SUCCESS});
         EXPECT_EQ(ClaimFile(), "7");
@@ -400,7 +488,7 @@ TEST_F(BonusLinkHandlerTest, TwoLinksWithOneIdAtOnceAddTheListOnce) {
 
     // Two different ids at once both count.
     OpenAll({"shardlume://autumn?id=8", "shardlume://autumn?id=9"});
-    EXPECT_EQ(BonusIds(), (std::vector<int>{91, 91, 71, 72}));
+    EXPECT_EQ(BonusIds(), (std::vector<int>{91, 71, 72})) << "the second added nothing new";
     const std::string ids = ClaimFile();
     EXPECT_TRUE(ids == "9,8,7" || ids == "8,9,7") << ids;
 }

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "catalogue/settings_keys.h"
+#include "platform/core/log.h"
 #include "store_fixtures.h"
 
 namespace {
@@ -64,7 +65,7 @@ TEST_F(SettingsStoreTest, IntegersAndStringsSurviveASaveAndANewProcess) {
     SettingsStore::SetString("current_day", "20261223");
     SettingsStore::SetInt("gone", 3);
     SettingsStore::DeleteKey("gone");
-    EXPECT_FALSE(FileSystem::Exists(Data(SettingsStore::FILE_NAME))) << "nothing is written before Save";
+    EXPECT_TRUE(FileSystem::Exists(Data(SettingsStore::FILE_NAME))) << "a change is written without a Save";
     SettingsStore::Save();
 
     SettingsStore::Reload();  // as a new process would
@@ -78,6 +79,55 @@ TEST_F(SettingsStoreTest, IntegersAndStringsSurviveASaveAndANewProcess) {
     SettingsStore::Save();
     SettingsStore::Reload();
     EXPECT_FALSE(SettingsStore::HasKey("current_day"));
+}
+
+// A phone ends a backgrounded app by killing it: nothing runs at exit, so every change must already be
+// in the file. Reload() without Save() is that next launch.
+TEST_F(SettingsStoreTest, EveryChangeIsInTheFileWhenTheProcessIsKilled) {
+    SettingsStore::SetInt("kept", 4);
+    struct Case {
+        const char* caption;
+        void (*change)();
+        void (*check)();
+    } cases[] = {
+        {"an integer", [] { SettingsStore::SetInt("setting_enable_music", 0); },
+         [] { EXPECT_EQ(SettingsStore::GetInt("setting_enable_music", 1), 0); }},
+        {"a text", [] { SettingsStore::SetString("current_day", "20261223"); },
+         [] { EXPECT_EQ(SettingsStore::GetString("current_day"), "20261223"); }},
+        {"an integer over a text", [] { SettingsStore::SetInt("current_day", 3); },
+         [] { EXPECT_EQ(SettingsStore::GetInt("current_day"), 3); }},
+        {"a key deleted", [] { SettingsStore::DeleteKey("setting_enable_music"); },
+         [] { EXPECT_FALSE(SettingsStore::HasKey("setting_enable_music")); }},
+        {"everything deleted", [] { SettingsStore::DeleteAll(); }, [] { EXPECT_FALSE(SettingsStore::HasKey("kept")); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption);
+        c.change();
+        SettingsStore::Reload();
+        c.check();
+        if (std::string(c.caption) != "everything deleted") EXPECT_EQ(SettingsStore::GetInt("kept"), 4);
+    }
+}
+
+// A write that fails (here a folder where the file goes) keeps the change in memory and is tried
+// again with the next one.
+TEST_F(SettingsStoreTest, AChangeThatCannotBeWrittenIsWrittenWithTheNextOne) {
+    const std::filesystem::path blocked = Data(SettingsStore::FILE_NAME);
+    std::filesystem::create_directories(blocked / "in the way");
+    std::vector<std::string> errors;
+    const Log::Sink previous = Log::SetSink([&](Log::Severity severity, std::string_view line) {
+        if (severity == Log::Severity::Error) errors.emplace_back(line);
+    });
+    SettingsStore::SetInt("setting_enable_sound", 0);
+    EXPECT_EQ(errors.size(), 1u) << "the failure is logged";
+    EXPECT_EQ(SettingsStore::GetInt("setting_enable_sound", 1), 0) << "and kept in memory";
+    std::filesystem::remove_all(blocked);
+    SettingsStore::SetInt("setting_hide_colored", 1);
+    Log::SetSink(previous);
+    EXPECT_EQ(errors.size(), 1u);
+    SettingsStore::Reload();
+    EXPECT_EQ(SettingsStore::GetInt("setting_enable_sound", 1), 0);
+    EXPECT_EQ(SettingsStore::GetInt("setting_hide_colored"), 1);
 }
 
 TEST_F(SettingsStoreTest, ADamagedFileIsKeptAsideAndTheStoreStartsEmpty) {

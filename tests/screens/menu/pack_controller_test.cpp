@@ -1,5 +1,8 @@
 #include "picture_list_fixture.h"
 
+#include <filesystem>
+
+#include "catalogue_server.h"
 #include "platform/anim/animator.h"
 #include "platform/core/file_system.h"
 #include "platform/ui/text.h"
@@ -61,6 +64,13 @@ protected:
         }
     }
 
+    std::vector<std::string> Toasts() const {
+        std::vector<std::string> texts;
+        for (SceneObject* o : canvas->children())
+            if (o->name == "Toast") texts.push_back(UiLayout::Find<Text>(o, "Title")->text);
+        return texts;
+    }
+
     ThumbServer server;
     SceneObject* canvas = nullptr;
     PackController* pack = nullptr;
@@ -93,6 +103,68 @@ TEST_F(PackTest, AFailingPackListStillShowsThePreview) {
         EXPECT_EQ(State(), PackController::PACK_STATE_IDLE);
         EXPECT_FALSE(pack->imgBanner->sprite) << "cleaned after the hide";
         EXPECT_TRUE(pack->pnlPreview && !pack->pnlPreview->destroyed());
+    }
+}
+
+// The demo's pack lists name their pictures relative to themselves ("../thumbs/..."): read against
+// the list's own address, the cells get their thumbnails and a tap plays the picture from the server.
+TEST_F(PackTest, APackListsAddressesAreReadAgainstTheList) {
+    CatalogueServer catalogue(std::filesystem::path(SHARDLUME_ASSETS) / "catalogue");
+    std::vector<GameData> started;
+    PackController::playPicture = [&started](const GameData& g) { started.push_back(g); };
+    Open(Pack(catalogue.Base() + "packs/harbour.json"));
+    const std::vector<GameData>& pictures = pack->gameDataList.dataList;
+    ASSERT_FALSE(pictures.empty());
+    EXPECT_EQ(pack->list->listItemPositions.size(), pictures.size());
+    for (const GameData& g : pictures) {
+        SCOPED_TRACE(g.itemID);
+        EXPECT_TRUE(g.thumbUrl.starts_with(catalogue.Base() + "thumbs/")) << g.thumbUrl;
+        EXPECT_TRUE(g.mapUrl.starts_with(catalogue.Base() + "pictures/")) << g.mapUrl;
+    }
+    EXPECT_EQ(pictures[0].thumbUrl, catalogue.Base() + "thumbs/sea/bay-1.png");
+    EXPECT_EQ(catalogue.Requests("/thumbs/sea/bay-1.png"), 1);
+    SceneObject* first = pack->list->listItemPositions[0].go;
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(first->GetComponent<ItemDataSource>()->imgThumb->sprite) << "not the placeholder";
+    EXPECT_TRUE(Toasts().empty());
+
+    Tap(first);
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0].mapUrl, catalogue.Base() + "pictures/sea/bay-1.svg");
+    ASSERT_TRUE(GlobalGameState::pickedItem);
+    EXPECT_EQ(GlobalGameState::pickedItem->thumbUrl, catalogue.Base() + "thumbs/sea/bay-1.png");
+    PackController::playPicture = nullptr;
+}
+
+// A pack list that did not come is no list, whatever the body says: the preview alone, and the
+// player hears of it.
+TEST_F(PackTest, APackListThatFailedShowsThePreviewAndSaysSo) {
+    using Fault = CatalogueServer::Fault;
+    CatalogueServer catalogue(std::filesystem::path(SHARDLUME_ASSETS) / "catalogue");
+    const struct Case {
+        const char* caption;
+        Fault fault;
+        bool serverDown;
+    } cases[] = {
+        {"server down", Fault::None, true},
+        {"server error", Fault::Status500, false},
+        {"an error status over a whole list", Fault::StatusWithFile, false},
+        {"a sign-in page", Fault::NotJson, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption);
+        catalogue.SetFault("/packs/harbour.json", c.fault);
+        if (c.serverDown) catalogue.Stop();
+        Open(Pack(catalogue.Base() + "packs/harbour.json"));
+        EXPECT_EQ(State(), PackController::PACK_STATE_SHOW);
+        EXPECT_TRUE(pack->list->listItemPositions.empty());
+        EXPECT_EQ(RectTransform::Of(pack->content)->sizeDelta.y, RectTransform::Of(pack->pnlPreview)->sizeDelta.y);
+        EXPECT_EQ(Toasts(), std::vector<std::string>{GlobalConstant::ERROR_NETWORK});
+        pack->OnButtonBackClicked();
+        Run(3);
+        EXPECT_TRUE(Toasts().empty());
+        catalogue.Start();
+        catalogue.ClearFaults();
     }
 }
 

@@ -37,6 +37,12 @@ protected:
         SettingsStore::Reload();
     }
 
+    // The system kills the app: nothing is saved at exit, the next start reads only the file.
+    void Kill() {
+        Engine::Instance().Reset();
+        SettingsStore::Reload();
+    }
+
     bool built = false;
     std::string error;
 };
@@ -77,6 +83,31 @@ TEST_F(SettingsSoundTest, AFlippedSwitchIsInTheStoreAfterARestart) {
         }
         Restart();
     }
+}
+
+// A backgrounded app is killed, not closed: every flip and the swatch are on disk already.
+TEST_F(SettingsSoundTest, AFlipSurvivesTheProcessBeingKilled) {
+    for (const char* row : {"Music", "Sound", "ShowNumber", "AutoSwitch", "HideColored", "Promotion"}) {
+        SCOPED_TRACE(row);
+        Open();
+        const bool before = ShowsOn(row);
+        Tap(Switch(row));
+        Kill();
+        Open();
+        EXPECT_NE(ShowsOn(row), before) << "after the kill";
+        Tap(Switch(row));
+        Kill();
+        Open();
+        EXPECT_EQ(ShowsOn(row), before) << "flipped back, after another kill";
+        Kill();
+    }
+    SettingsController* s = Open();
+    Tap(UiLayout::Find(s->gameObject, "Rows/Color/Highlight"));
+    Tap(UiLayout::Find(s->gameObject, "Picker/Color1"));
+    Kill();
+    s = Open();
+    EXPECT_EQ(s->GetSelectedColorIndex(), 0);
+    EXPECT_EQ(s->buttonHighlight->color, s->color1);
 }
 
 TEST_F(SettingsSoundTest, AStoredValueOtherThanOneReadsOffAndStaysUntilFlipped) {
