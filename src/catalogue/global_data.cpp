@@ -71,8 +71,15 @@ bool GlobalData::Write(const char* name, const std::string& text) {
 void GlobalData::InitGlobalData() {
     LoadFinished();
     LoadInto(BONUS_FILE, localBonusDataList);
+    NoteBonusOnDisk();
     BoundBonus();
     LoadInto(DATA_CACHE, cacheDataList);
+}
+
+void GlobalData::NoteBonusOnDisk() {
+    bonusOnDisk.clear();
+    if (localBonusDataList)
+        for (const GameData& g : localBonusDataList->dataList) bonusOnDisk.insert(g.itemID);
 }
 
 void GlobalData::BoundBonus() {
@@ -102,8 +109,23 @@ void GlobalData::LoadFinished() {
     }
 }
 
+void GlobalData::MergeFinished() {
+    if (!gameFinishedDataList || heldFiles.count(GAME_FINISHED)) {
+        LoadFinished();
+        return;
+    }
+    // Another game on this data folder may have finished pictures since the file was read.
+    GameFinishedDataList onDisk;
+    if (Load(GAME_FINISHED, onDisk) != Read::Loaded) return;
+    std::vector<int32_t>& ids = gameFinishedDataList->dataList;
+    for (int32_t id : onDisk.dataList) {
+        if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
+    }
+}
+
 void GlobalData::CacheNewGame(const GameData& gameData) {
-    if (!gameFinishedDataList || heldFiles.count(GAME_FINISHED)) LoadFinished();
+    const StoreLock lock;
+    MergeFinished();
     std::vector<int32_t>& ids = gameFinishedDataList->dataList;
     if (std::find(ids.begin(), ids.end(), gameData.itemID) != ids.end()) return;
     ids.push_back(gameData.itemID);
@@ -111,7 +133,8 @@ void GlobalData::CacheNewGame(const GameData& gameData) {
 }
 
 void GlobalData::RemoveFromFinished(const GameData& gameData) {
-    if (!gameFinishedDataList || heldFiles.count(GAME_FINISHED)) LoadFinished();
+    const StoreLock lock;
+    MergeFinished();
     std::vector<int32_t>& ids = gameFinishedDataList->dataList;
     const auto found = std::find(ids.begin(), ids.end(), gameData.itemID);
     if (found == ids.end()) return;
@@ -151,8 +174,19 @@ size_t GlobalData::AddLocalBonus(const std::vector<GameData>& pictures) {
 }
 
 bool GlobalData::SaveLocalBonus() {
+    const StoreLock lock;
+    // Pictures another game on this data folder stored meanwhile stay with them; those this game
+    // has let go of since (past the cap) stay gone.
+    if (localBonusDataList && !heldFiles.count(BONUS_FILE)) {
+        GameDataList onDisk;
+        if (Load(BONUS_FILE, onDisk) == Read::Loaded) {
+            std::erase_if(onDisk.dataList, [](const GameData& g) { return bonusOnDisk.count(g.itemID) != 0; });
+            AddLocalBonus(onDisk.dataList);
+        }
+    }
     const GameDataList empty;
     const bool written = Write(BONUS_FILE, BYTE_ORDER_MARK + ToJson(localBonusDataList ? *localBonusDataList : empty));
+    if (written) NoteBonusOnDisk();
     ++bonusRevision;
     return written;
 }
@@ -196,5 +230,6 @@ void GlobalData::ResetForTests() {
     localBonusDataList.reset();
     adDisplayConfig.reset();
     heldFiles.clear();
+    bonusOnDisk.clear();
     bonusRevision = 0;
 }

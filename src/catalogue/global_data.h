@@ -3,6 +3,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "catalogue/records.h"
@@ -55,9 +56,14 @@ public:
 
 private:
     static void LoadFinished();
+    // The finished list as memory and the file both have it (the file read again first).
+    static void MergeFinished();
     template <typename Record>
     static void LoadInto(const char* name, std::optional<Record>& record);
     static bool Write(const char* name, const std::string& text);
     static void BoundBonus();
     static inline std::set<std::string> heldFiles;
+    // The bonus pictures as this process last read or wrote them: any other on disk came from another.
+    static void NoteBonusOnDisk();
+    static inline std::unordered_set<int32_t> bonusOnDisk;
 };

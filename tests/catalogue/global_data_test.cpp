@@ -34,10 +34,11 @@ TEST_F(GlobalDataTest, FinishedListFileRules) {
     GlobalData::CacheNewGame(Picture(12));
     GlobalData::CacheNewGame(Picture(7));
     EXPECT_EQ(FileSystem::ReadAllText(Data("game_finished")), R"({"dataList":[12,7]})");
-    // A known id writes nothing.
-    FileSystem::WriteAllText(Data("game_finished"), "sentinel");
+    // A known id writes nothing (the file is read again first, so the sentinel must be the same list).
+    const std::string sentinel = R"({ "dataList": [12, 7] })";
+    FileSystem::WriteAllText(Data("game_finished"), sentinel);
     GlobalData::CacheNewGame(Picture(7));
-    EXPECT_EQ(FileSystem::ReadAllText(Data("game_finished")), "sentinel");
+    EXPECT_EQ(FileSystem::ReadAllText(Data("game_finished")), sentinel);
     GlobalData::CacheNewGame(Picture(3));
     EXPECT_TRUE(GlobalData::IsGameFinished(12));
 
@@ -117,6 +118,40 @@ TEST_F(GlobalDataTest, AFileThatCannotBeReadIsKeptAndNotWrittenOver) {
     EXPECT_EQ(FileSystem::ReadAllText(finished), R"({"dataList":[1,2,3,4]})");
     EXPECT_EQ(FileSystem::ReadAllText(bonus), "\xEF\xBB\xBF{\"dataList\":[]}") << "written over while unreadable";
     EXPECT_EQ(DataFiles(), (std::vector<std::string>{"bonus.json", "game_finished"}));
+}
+
+// Several processes on one data folder, each with the store loaded before the others wrote: every
+// picture any of them finished or received is in the files at the end, and every claim.
+TEST_F(GlobalDataTest, WritersInSeveralProcessesLoseNothingOfEachOther) {
+    constexpr int WRITERS = 6, EACH = 20;
+    std::vector<pid_t> children;
+    for (int w = 0; w < WRITERS; ++w) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            GlobalData::ResetForTests();
+            GlobalData::InitGlobalData();
+            for (int i = 0; i < EACH; ++i) {
+                const int id = 1000 * (w + 1) + i;
+                GlobalData::CacheNewGame(Picture(id));
+                GlobalData::AddLocalBonus({Picture(id)});
+                if (!GlobalData::SaveLocalBonus()) _exit(1);
+            }
+            _exit(0);
+        }
+        children.push_back(child);
+    }
+    for (pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    GlobalData::ResetForTests();
+    GlobalData::InitGlobalData();
+    EXPECT_EQ(GlobalData::gameFinishedDataList->dataList.size(), size_t{WRITERS * EACH});
+    EXPECT_EQ(GlobalData::localBonusDataList->dataList.size(), size_t{WRITERS * EACH});
+    for (int w = 0; w < WRITERS; ++w)
+        for (int i = 0; i < EACH; ++i) EXPECT_TRUE(GlobalData::IsGameFinished(1000 * (w + 1) + i));
 }
 
 TEST_F(GlobalDataTest, BonusListIsWrittenWithAByteOrderMarkAndReadEitherWay) {

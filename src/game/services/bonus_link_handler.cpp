@@ -144,8 +144,7 @@ Task BonusLinkHandler::AsyncClaim(std::string name, int32_t id) {
         Toast(GlobalConstant::ERROR_BONUS_NOT_SAVED);
         co_return;
     }
-    ids.insert(ids.begin(), id);
-    SaveLocalCacheBonus(SerialListBonusID(ids));
+    RecordClaim(id, ids);
     Log::Info("deep link: bonus \"" + name + "\" claimed with id " + std::to_string(id) + ", " +
               std::to_string(list->dataList.size()) + " pictures, " + std::to_string(added) + " of them new");
     Toast(GlobalConstant::ERROR_CLAIMED_BONUS_SUCCESS);
@@ -168,6 +167,17 @@ std::optional<std::vector<int32_t>> BonusLinkHandler::ReadClaims() {
 
 std::string BonusLinkHandler::SerialListBonusID(const std::vector<int32_t>& arrayID) {
     return DeeplinkParser::JoinClaimIds(arrayID);
+}
+
+void BonusLinkHandler::RecordClaim(int32_t id, std::vector<int32_t> claimed) {
+    const StoreLock lock;
+    // Ids another game on this data folder claimed since they were read stay claimed.
+    if (const std::optional<std::vector<int32_t>> onDisk = ReadClaims()) {
+        for (int32_t other : *onDisk)
+            if (!Contains(claimed, other)) claimed.push_back(other);
+    }
+    if (!Contains(claimed, id)) claimed.insert(claimed.begin(), id);
+    SaveLocalCacheBonus(SerialListBonusID(claimed));
 }
 
 void BonusLinkHandler::SaveLocalCacheBonus(const std::string& content) {

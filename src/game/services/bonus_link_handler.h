@@ -48,5 +48,7 @@ private:
     static std::optional<std::vector<int32_t>> ReadClaims();
     // Whether `id` may still be claimed (else the toast says why); `claimed` gets the ids claimed so far.
     static bool StillOpen(int32_t id, std::vector<int32_t>& claimed);
+    // `id` in front of the ids `claimed`, with those claimed meanwhile on disk, written under the store lock.
+    static void RecordClaim(int32_t id, std::vector<int32_t> claimed);
     static void Toast(const char* message);
 };

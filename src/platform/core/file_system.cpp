@@ -1,6 +1,7 @@
 #include "platform/core/file_system.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -167,4 +168,20 @@ bool FileSystem::MoveAside(const std::string& path, const std::string& suffix) {
     std::error_code error;
     fs::rename(path, path + suffix, error);
     return !error;
+}
+
+StoreLock::StoreLock() {
+    // The folder itself is locked: no file of its own to leave among the player's.
+    fd = open(FileSystem::DataFolder().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    while (flock(fd, LOCK_EX) != 0) {
+        if (errno == EINTR) continue;
+        close(fd);
+        fd = -1;
+        return;
+    }
+}
+
+StoreLock::~StoreLock() {
+    if (fd >= 0) close(fd);
 }

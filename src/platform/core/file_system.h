@@ -40,3 +40,18 @@ public:
     // Renames `path` aside (for a damaged file that must not be overwritten); false on failure.
     static bool MoveAside(const std::string& path, const std::string& suffix);
 };
+
+// Whoever writes the player's progress holds this while it reads the file again, merges and writes:
+// two processes on one data folder then never write over what the other just stored. Taken on
+// construction (waiting for the other holder), let go on destruction; it locks the data folder
+// itself. Where the folder cannot be opened it holds nothing.
+class StoreLock {
+public:
+    StoreLock();
+    ~StoreLock();
+    StoreLock(const StoreLock&) = delete;
+    StoreLock& operator=(const StoreLock&) = delete;
+
+private:
+    int fd = -1;
+};
