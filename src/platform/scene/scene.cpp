@@ -4,7 +4,8 @@
 
 namespace {
 
-// Lives as long as the process, as the pools by size do.
+// Beside CreateObject, so that making an object takes its block without a call. Lives as long as the
+// process, as the pools by size do.
 BlockPool& ObjectPool() {
     // A whole number of cache lines a block, each block starting a line.
     static BlockPool* pool = new BlockPool((sizeof(SceneObject) + 63) / 64 * 64);
@@ -41,6 +42,18 @@ SceneObject* Scene::CreateObject(const std::string& name, SceneObject* parent) {
     object->name = name;
     if (parent) object->SetParent(parent, false);
     return object;
+}
+
+// Beside Attached: adding a component is where an object meets the scene's registers.
+void SceneObject::Attach(std::unique_ptr<Component> component, bool perFrame, bool onDestroy) {
+    Component* added = component.get();
+    added->gameObject = this;
+    added->perFrame = perFrame;
+    destroyHandlers = destroyHandlers || onDestroy;
+    componentTasks = componentTasks || added->startedTasks;
+    components.push_back(std::move(component));
+    if (scene) scene->Attached(this, added);
+    added->Awake();
 }
 
 void Scene::Attached(SceneObject* object, Component* component) {

@@ -5,8 +5,6 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "platform/scene/scene.h"
-
 namespace {
 
 glm::mat4 WorldMatrix(const SceneObject& o) {
@@ -137,17 +135,6 @@ void SceneObject::Recycle() {
 }
 
 glm::mat4 SceneObject::localToWorldMatrix() const { return WorldMatrix(*this); }
-
-void SceneObject::Attach(std::unique_ptr<Component> component, bool perFrame, bool onDestroy) {
-    Component* added = component.get();
-    added->gameObject = this;
-    added->perFrame = perFrame;
-    destroyHandlers = destroyHandlers || onDestroy;
-    componentTasks = componentTasks || added->startedTasks;
-    components.push_back(std::move(component));
-    if (scene) scene->Attached(this, added);
-    added->Awake();
-}
 
 glm::vec3 SceneObject::TransformPoint(glm::vec3 local) const {
     return glm::vec3(WorldMatrix(*this) * glm::vec4(local, 1.0f));
