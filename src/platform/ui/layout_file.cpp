@@ -1,12 +1,11 @@
 #include "platform/ui/layout_file.h"
 
-#include <filesystem>
 #include <map>
 
-#include "platform/core/file_system.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/layout_components.h"
 #include "platform/ui/layout_fields.h"
+#include "platform/ui/layout_json.h"
 #include "platform/ui/rect_transform.h"
 
 using LayoutJson::Fields;
@@ -29,37 +28,6 @@ struct Build {
 };
 
 SceneObject* BuildFile(const std::string& file, SceneObject* parent, int depth, float pixelsPerUnit);
-
-struct FileCache {
-    std::filesystem::file_time_type stamp;
-    json doc;
-};
-std::map<std::string, FileCache>& Cache() {
-    static std::map<std::string, FileCache> cache;
-    return cache;
-}
-
-const json& LoadJson(const std::string& file) {
-    const std::string path = UiLayout::PathOf(file);
-    std::error_code ec;
-    const auto stamp = std::filesystem::last_write_time(path, ec);
-    if (ec) throw LayoutError("", "cannot read the file (" + ec.message() + ")");
-    auto& cache = Cache();
-    if (auto found = cache.find(path); found != cache.end() && found->second.stamp == stamp) return found->second.doc;
-    std::string text;
-    try {
-        text = FileSystem::ReadAllText(path);
-    } catch (const std::exception& e) {
-        throw LayoutError("", e.what());
-    }
-    json doc;
-    try {
-        doc = json::parse(text);
-    } catch (const json::exception& e) {
-        throw LayoutError("", std::string("not valid JSON: ") + e.what());
-    }
-    return (cache[path] = FileCache{stamp, std::move(doc)}).doc;
-}
 
 float ScaleOf(float referenceWidth) { return Screen::width / referenceWidth; }
 
@@ -182,7 +150,7 @@ SceneObject* BuildFile(const std::string& file, SceneObject* parent, int depth, 
     build.depth = depth;
     SceneObject* root = nullptr;
     try {
-        const json& doc = LoadJson(file);
+        const json& doc = LayoutJson::LoadJson(file);
         root = BuildElement(doc, parent, build, "", ppu);
         for (const auto& fix : build.fixups) fix();
     } catch (const LayoutError& e) {
@@ -197,11 +165,6 @@ SceneObject* BuildFile(const std::string& file, SceneObject* parent, int depth, 
 }
 
 }  // namespace
-
-std::string UiLayout::PathOf(const std::string& file) {
-    if (!file.empty() && file[0] == '/') return file;
-    return FileSystem::AssetsFolder() + "/ui/" + file;
-}
 
 SceneObject* UiLayout::Instantiate(const std::string& file, SceneObject* parent, std::string& error) {
     const RectTransform* p = RectTransform::Of(parent);
@@ -236,5 +199,3 @@ SceneObject* UiLayout::Find(SceneObject* root, const std::string& path) {
 }
 
 void UiLayout::RegisterComponent(const std::string& key, ComponentReader reader) { Readers()[key] = std::move(reader); }
-
-void UiLayout::ClearCache() { Cache().clear(); }
