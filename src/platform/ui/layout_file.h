@@ -7,14 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/scene/scene.h"
-
-// Editor values of an element: the settings its screen's controller reads (speeds, texts,
-// addresses), kept as written in the layout file.
-class EditorValues : public Component {
-public:
-    nlohmann::json values = nlohmann::json::object();
-    std::unique_ptr<Component> Clone() const override { return std::make_unique<EditorValues>(*this); }
-};
+#include "platform/ui/editor_values.h"
 
 // Screens and templates as data: JSON files under assets/ui/ (docs/ui.md lists the fields).
 // Each file is one element with its children; an element may be a template instance

@@ -5,7 +5,7 @@
 #include <glm/vec2.hpp>
 
 #include "platform/scene/scene.h"
-#include "platform/ui/events.h"
+#include "platform/ui/pointer_handlers.h"
 
 class RectTransform;
 

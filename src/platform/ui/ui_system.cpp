@@ -3,13 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/input/pointer.h"
-#include "platform/runtime/engine.h"
 #include "platform/ui/atlas.h"
 #include "platform/ui/canvas.h"
-#include "platform/ui/events.h"
 #include "platform/ui/graphic.h"
-#include "platform/ui/ui_dump.h"
 #include "platform/ui/ui_group.h"
 
 UiSystem& UiSystem::Instance() {
@@ -17,16 +13,6 @@ UiSystem& UiSystem::Instance() {
     static UiSystem* system = new UiSystem;
     return *system;
 }
-
-void Canvas::Awake() {
-    if (!RectTransform::Of(gameObject)) gameObject->AddComponent<RectTransform>();
-    UiSystem::Instance().Register(this);
-    Engine::Instance().routeInput = [] { UiEvents::Route(); };
-    PointerScript::findTapTarget = UiDump::TapTarget;
-    PointerScript::isTappable = UiDump::Tappable;
-}
-void Canvas::OnDestroy() { UiSystem::Instance().Unregister(this); }
-Canvas::~Canvas() { UiSystem::Instance().Unregister(this); }
 
 void UiSystem::Register(Canvas* canvas) {
     if (std::find(canvases.begin(), canvases.end(), canvas) != canvases.end()) return;

@@ -80,64 +80,7 @@ void DescribeVertex() {
     glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, piece)));
 }
 
-void AppendMesh(const MeshRenderer& mesh, float piece, std::vector<Vertex>& out) {
-    for (int index : mesh.triangles) {
-        if (index < 0 || static_cast<size_t>(index) >= mesh.vertices.size()) continue;
-        const glm::vec3& p = mesh.vertices[index];
-        const MeshRenderer::Rgba8 c =
-            static_cast<size_t>(index) < mesh.colors.size() ? mesh.colors[index] : MeshRenderer::Rgba8{};
-        const glm::vec2 t = static_cast<size_t>(index) < mesh.uv.size() ? mesh.uv[index] : glm::vec2(0);
-        out.push_back(Vertex{p.x, p.y, p.z, c.r, c.g, c.b, c.a, t.x, t.y, piece});
-    }
-}
-
-template <typename T>
-bool SameBits(const T& a, const T& b) {
-    return std::memcmp(&a, &b, sizeof a) == 0;
-}
-
 }  // namespace
-
-const glm::mat4& WorldMatrices::Of(const SceneObject& object, uint64_t* linear) {
-    const SceneObject* chain[DEPTH];
-    size_t depth = 0;
-    for (const SceneObject* o = &object; o; o = o->parent()) {
-        if (depth == DEPTH) {
-            deeper = object.localToWorldMatrix();
-            if (linear) *linear = nextLinear++;
-            return deeper;
-        }
-        chain[depth++] = o;
-    }
-    const Level* parent = nullptr;
-    for (size_t d = 0; d < depth; ++d) {
-        const SceneObject& o = *chain[depth - 1 - d];
-        Level& level = levels[d];
-        if (level.frame != frame || level.object != &o) {
-            const uint64_t parentLinear = parent ? parent->linear : 0;
-            if (level.linear != 0 && level.parentLinear == parentLinear && SameBits(level.rotation, o.localRotation) &&
-                SameBits(level.scale, o.localScale)) {
-                // The columns of the last object at this depth; the translation as ComposeAffine makes it.
-                const glm::vec3& t = o.localPosition;
-                level.world[3] =
-                    parent ? parent->world[0] * t.x + parent->world[1] * t.y + parent->world[2] * t.z + parent->world[3]
-                           : glm::vec4(t, 1.0f);
-            } else {
-                const glm::mat4 local = o.localMatrix();
-                level.world = parent ? SceneObject::ComposeAffine(parent->world, local) : local;
-                level.linear = nextLinear++;
-                level.parentLinear = parentLinear;
-                level.rotation = o.localRotation;
-                level.scale = o.localScale;
-            }
-            level.object = &o;
-            level.frame = frame;
-        }
-        parent = &level;
-    }
-    if (linear) *linear = parent->linear;
-    return parent->world;
-}
 
 GlRenderer::GlRenderer() {
     program = LinkProgram(VERTEX, FRAGMENT, "Scene");
@@ -219,110 +162,6 @@ unsigned GlRenderer::TextureFor(const std::shared_ptr<Texture>& texture) {
     return id;
 }
 
-RenderList::Cloud& RenderList::CloudFor(int id) {
-    std::unique_ptr<Cloud>& cloud = clouds[id];
-    if (!cloud) cloud = std::make_unique<Cloud>();
-    lastCloud = cloud.get();
-    lastCloudId = id;
-    return *cloud;
-}
-
-void RenderList::AddSingle(const MeshRenderer& mesh, const glm::mat4& world, float opacity) {
-    std::unique_ptr<Single>& single = singles[&mesh];
-    if (!single) single = std::make_unique<Single>();
-    if (single->revision != mesh.revision()) {
-        single->vertices.clear();
-        AppendMesh(mesh, 0, single->vertices);
-        single->revision = mesh.revision();
-        single->toUpload = true;
-    }
-    single->frame = frame;
-    single->texture = &mesh.texture;
-    single->world = world;
-    single->opacity = opacity;
-    singleDraws.push_back(single.get());
-}
-
-void RenderList::Build(Scene& scene) {
-    ++frame;
-    worlds.BeginFrame();
-    singleDraws.clear();
-    masks.clear();
-    sprites.clear();
-    for (auto& [id, batch] : clouds) batch->count = 0;
-    camera = Camera::main;
-    if (!camera) return;
-    cameraWorld = worlds.Of(*camera->gameObject);
-
-    scene.ForEachLiveWith<MeshRenderer>([&](SceneObject& object, MeshRenderer& mesh) {
-        if (!mesh.enabled) return;
-        uint64_t linear = 0;
-        const glm::mat4& world = worlds.Of(object, &linear);
-        if (mesh.batch < 0) {
-            AddSingle(mesh, world, object.opacityInHierarchy());
-            return;
-        }
-        Cloud& batch = lastCloud && lastCloudId == mesh.batch ? *lastCloud : CloudFor(mesh.batch);
-        const size_t index = batch.count++;
-        if (index >= batch.pieces.size() || batch.revisions[index] != mesh.revision()) {
-            batch.pieces.resize(index);
-            batch.revisions.resize(index);
-            batch.pieces.push_back(&mesh);
-            batch.revisions.push_back(mesh.revision());
-            batch.changed = true;
-        }
-        if (index == 0) {
-            batch.opacity = object.opacityInHierarchy();
-            batch.sharedColumns = true;
-            batch.linear = linear;
-            batch.columns = world;
-        } else if (batch.sharedColumns && linear != batch.linear) {
-            // The first piece of its own: the earlier ones in full, from the columns they shared.
-            batch.sharedColumns = false;
-            if (batch.matrices.size() < (index + 1) * 16) batch.matrices.resize((index + 1) * 16);
-            for (size_t i = 0; i < index; ++i) {
-                glm::mat4 m = batch.columns;
-                m[3] = batch.translations[i];
-                std::copy(glm::value_ptr(m), glm::value_ptr(m) + 16, batch.matrices.begin() + i * 16);
-            }
-        }
-        if (batch.translations.size() <= index) batch.translations.resize(index + 1);
-        batch.translations[index] = world[3];
-        if (!batch.sharedColumns) {
-            if (batch.matrices.size() < (index + 1) * 16) batch.matrices.resize((index + 1) * 16);
-            std::copy(glm::value_ptr(world), glm::value_ptr(world) + 16, batch.matrices.begin() + index * 16);
-        }
-    });
-    for (auto& [id, batch] : clouds) {
-        if (batch->count == 0) continue;
-        if (batch->count < batch->pieces.size()) {
-            batch->pieces.resize(batch->count);
-            batch->revisions.resize(batch->count);
-            batch->changed = true;
-        }
-        if (batch->changed) {
-            batch->vertices.clear();
-            for (size_t i = 0; i < batch->pieces.size(); ++i)
-                AppendMesh(*batch->pieces[i], static_cast<float>(i), batch->vertices);
-            batch->changed = false;
-            batch->toUpload = true;
-        }
-        batch->texture = &batch->pieces[0]->texture;
-    }
-
-    scene.ForEachLiveWith<SpriteMask>([&](SceneObject& object, SpriteMask& mask) {
-        if (mask.enabled)
-            masks.push_back({&object, &mask.sprite, glm::vec4(1), mask.alphaCutoff, nullptr, worlds.Of(object)});
-    });
-    scene.ForEachLiveWith<SpriteRenderer>([&](SceneObject& object, SpriteRenderer& sprite) {
-        if (sprite.enabled)
-            sprites.push_back({&object, &sprite.sprite, sprite.color, 0.0f, &sprite, worlds.Of(object)});
-    });
-    std::stable_sort(sprites.begin(), sprites.end(), [](const SpriteDraw& a, const SpriteDraw& b) {
-        return a.renderer->sortingOrder < b.renderer->sortingOrder;
-    });
-}
-
 void GlRenderer::DrawSprite(const RenderList::SpriteDraw& draw) {
     const std::shared_ptr<Sprite>& sprite = *draw.sprite;
     if (!sprite) return;
@@ -341,16 +180,7 @@ void GlRenderer::DrawSprite(const RenderList::SpriteDraw& draw) {
 void GlRenderer::Draw(int width, int height) {
     drawCalls = 0;
     ForgetDeadTextures();
-    // Meshes drawn on their own that were not seen this frame are gone, or no longer drawn.
-    for (auto it = list.singles.begin(); it != list.singles.end();) {
-        if (it->second->frame != list.frame) {
-            glDeleteVertexArrays(1, &it->second->vao);
-            glDeleteBuffers(1, &it->second->vbo);
-            it = list.singles.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    DropUnseenSingles();
     glViewport(0, 0, width, height);
     const Camera* camera = list.camera;
     const glm::vec4 background = camera ? camera->background : glm::vec4(0, 0, 0, 1);
@@ -368,98 +198,127 @@ void GlRenderer::Draw(int width, int height) {
 
     glUseProgram(program);
     glUniformMatrix4fv(uniforms.viewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
-    const GLint model = uniforms.model, cloud = uniforms.cloud, tint = uniforms.tint, cutoff = uniforms.alphaCutoff;
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    DrawMeshes();
+    DrawSprites();
+    glBindVertexArray(0);
+}
 
+void GlRenderer::DropUnseenSingles() {
+    // Meshes drawn on their own that were not seen this frame are gone, or no longer drawn.
+    for (auto it = list.singles.begin(); it != list.singles.end();) {
+        if (it->second->frame != list.frame) {
+            glDeleteVertexArrays(1, &it->second->vao);
+            glDeleteBuffers(1, &it->second->vbo);
+            it = list.singles.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void GlRenderer::DrawMeshes() {
     // Meshes: depth-tested, clouds batched.
     glEnable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
-    glUniform4f(tint, 1, 1, 1, 1);
-    glUniform1f(cutoff, 0.0f);
-    for (RenderList::Single* single : list.singleDraws) {
-        if (single->toUpload) {
-            if (!single->vao) {
-                glGenVertexArrays(1, &single->vao);
-                glGenBuffers(1, &single->vbo);
-            }
-            glBindVertexArray(single->vao);
-            glBindBuffer(GL_ARRAY_BUFFER, single->vbo);
-            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(single->vertices.size() * sizeof(Vertex)),
-                         single->vertices.data(), GL_STATIC_DRAW);
-            DescribeVertex();
-            single->vertexCount = static_cast<int>(single->vertices.size());
-            single->vertices = {};
-            single->toUpload = false;
-        }
-        if (single->vertexCount == 0) continue;
-        glBindVertexArray(single->vao);
-        glUniform1i(cloud, 0);
-        glUniformMatrix4fv(model, 1, GL_FALSE, glm::value_ptr(single->world));
-        glUniform4f(tint, 1, 1, 1, single->opacity);
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, TextureFor(*single->texture));
-        glDrawArrays(GL_TRIANGLES, 0, single->vertexCount);
-        ++drawCalls;
-    }
+    glUniform4f(uniforms.tint, 1, 1, 1, 1);
+    glUniform1f(uniforms.alphaCutoff, 0.0f);
+    for (RenderList::Single* single : list.singleDraws) DrawSingle(*single);
     for (auto& [id, batch] : list.clouds) {
         if (batch->count == 0) continue;
-        if (batch->toUpload) {
-            if (!batch->vao) {
-                glGenVertexArrays(1, &batch->vao);
-                glGenBuffers(1, &batch->vbo);
-                glGenTextures(1, &batch->transforms);
-            }
-            glBindVertexArray(batch->vao);
-            glBindBuffer(GL_ARRAY_BUFFER, batch->vbo);
-            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch->vertices.size() * sizeof(Vertex)),
-                         batch->vertices.data(), GL_STATIC_DRAW);
-            DescribeVertex();
-            batch->vertexCount = static_cast<int>(batch->vertices.size());
-            batch->vertices = {};
-            batch->rows = static_cast<int>((batch->count * 4 + 4095) / 4096);
-            glBindTexture(GL_TEXTURE_2D, batch->transforms);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, 4096, batch->rows, 0, GL_RGBA, GL_FLOAT, nullptr);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-            batch->toUpload = false;
-        }
-        glActiveTexture(GL_TEXTURE1);
-        glBindTexture(GL_TEXTURE_2D, batch->transforms);
-        if (batch->sharedColumns) {
-            const int rows = static_cast<int>((batch->count + 4095) / 4096);
-            batch->translations.resize(static_cast<size_t>(rows) * 4096);
-            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 4096, rows, GL_RGBA, GL_FLOAT, batch->translations.data());
-            glUniformMatrix4fv(uniforms.cloudColumns, 1, GL_FALSE, glm::value_ptr(batch->columns));
-        } else {
-            batch->matrices.resize(static_cast<size_t>(batch->rows) * 4096 * 4);
-            glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 4096, batch->rows, GL_RGBA, GL_FLOAT, batch->matrices.data());
-        }
-        glUniform1i(uniforms.sharedColumns, batch->sharedColumns ? 1 : 0);
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, TextureFor(*batch->texture));
-        glBindVertexArray(batch->vao);
-        glUniform4f(tint, 1, 1, 1, batch->opacity);
-        glUniform1i(cloud, 1);
-        glDrawArrays(GL_TRIANGLES, 0, batch->vertexCount);
-        ++drawCalls;
+        DrawCloud(*batch);
     }
+}
 
+void GlRenderer::UploadSingle(RenderList::Single& single) {
+    if (!single.vao) {
+        glGenVertexArrays(1, &single.vao);
+        glGenBuffers(1, &single.vbo);
+    }
+    glBindVertexArray(single.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, single.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(single.vertices.size() * sizeof(Vertex)),
+                 single.vertices.data(), GL_STATIC_DRAW);
+    DescribeVertex();
+    single.vertexCount = static_cast<int>(single.vertices.size());
+    single.vertices = {};
+    single.toUpload = false;
+}
+
+void GlRenderer::DrawSingle(RenderList::Single& single) {
+    if (single.toUpload) UploadSingle(single);
+    if (single.vertexCount == 0) return;
+    glBindVertexArray(single.vao);
+    glUniform1i(uniforms.cloud, 0);
+    glUniformMatrix4fv(uniforms.model, 1, GL_FALSE, glm::value_ptr(single.world));
+    glUniform4f(uniforms.tint, 1, 1, 1, single.opacity);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, TextureFor(*single.texture));
+    glDrawArrays(GL_TRIANGLES, 0, single.vertexCount);
+    ++drawCalls;
+}
+
+void GlRenderer::UploadCloud(RenderList::Cloud& batch) {
+    if (!batch.vao) {
+        glGenVertexArrays(1, &batch.vao);
+        glGenBuffers(1, &batch.vbo);
+        glGenTextures(1, &batch.transforms);
+    }
+    glBindVertexArray(batch.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, batch.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batch.vertices.size() * sizeof(Vertex)),
+                 batch.vertices.data(), GL_STATIC_DRAW);
+    DescribeVertex();
+    batch.vertexCount = static_cast<int>(batch.vertices.size());
+    batch.vertices = {};
+    batch.rows = static_cast<int>((batch.count * 4 + 4095) / 4096);
+    glBindTexture(GL_TEXTURE_2D, batch.transforms);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, 4096, batch.rows, 0, GL_RGBA, GL_FLOAT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    batch.toUpload = false;
+}
+
+void GlRenderer::DrawCloud(RenderList::Cloud& batch) {
+    if (batch.toUpload) UploadCloud(batch);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, batch.transforms);
+    if (batch.sharedColumns) {
+        const int rows = static_cast<int>((batch.count + 4095) / 4096);
+        batch.translations.resize(static_cast<size_t>(rows) * 4096);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 4096, rows, GL_RGBA, GL_FLOAT, batch.translations.data());
+        glUniformMatrix4fv(uniforms.cloudColumns, 1, GL_FALSE, glm::value_ptr(batch.columns));
+    } else {
+        batch.matrices.resize(static_cast<size_t>(batch.rows) * 4096 * 4);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 4096, batch.rows, GL_RGBA, GL_FLOAT, batch.matrices.data());
+    }
+    glUniform1i(uniforms.sharedColumns, batch.sharedColumns ? 1 : 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, TextureFor(*batch.texture));
+    glBindVertexArray(batch.vao);
+    glUniform4f(uniforms.tint, 1, 1, 1, batch.opacity);
+    glUniform1i(uniforms.cloud, 1);
+    glDrawArrays(GL_TRIANGLES, 0, batch.vertexCount);
+    ++drawCalls;
+}
+
+void GlRenderer::DrawSprites() {
     // Sprites: masks first into the stencil buffer, then every sprite renderer with its mask test.
     glDisable(GL_DEPTH_TEST);
     glBindVertexArray(quadVao);
-    glUniform1i(cloud, 0);
+    glUniform1i(uniforms.cloud, 0);
     glEnable(GL_STENCIL_TEST);
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
     glStencilFunc(GL_ALWAYS, 1, 0xFF);
     glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
     for (const RenderList::SpriteDraw& mask : list.masks) {
-        glUniform1f(cutoff, mask.alphaCutoff);
+        glUniform1f(uniforms.alphaCutoff, mask.alphaCutoff);
         DrawSprite(mask);
     }
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
-    glUniform1f(cutoff, 0.0f);
+    glUniform1f(uniforms.alphaCutoff, 0.0f);
     for (const RenderList::SpriteDraw& sprite : list.sprites) {
         switch (sprite.renderer->maskInteraction) {
             case MaskInteraction::None: glStencilFunc(GL_ALWAYS, 0, 0xFF); break;
@@ -469,5 +328,4 @@ void GlRenderer::Draw(int width, int height) {
         DrawSprite(sprite);
     }
     glDisable(GL_STENCIL_TEST);
-    glBindVertexArray(0);
 }
