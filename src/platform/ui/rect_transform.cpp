@@ -2,7 +2,6 @@
 
 #include <glm/mat3x3.hpp>
 
-#include "platform/ui/events.h"
 #include "platform/ui/graphic.h"
 #include "platform/ui/ui_group.h"
 
@@ -56,5 +55,9 @@ void RectTransform::FindParts() {
     }
 }
 
-void RectTransform::OnDestroy() { UiEvents::Forget(this); }
-RectTransform::~RectTransform() { UiEvents::Forget(this); }
+void RectTransform::OnDestroy() {
+    if (forgotten) forgotten(this);
+}
+RectTransform::~RectTransform() {
+    if (forgotten) forgotten(this);
+}

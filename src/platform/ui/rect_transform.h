@@ -75,6 +75,10 @@ public:
     RectMask* mask() const { return parts.mask; }
     const std::vector<Graphic*>& graphics() const { return parts.graphics; }
 
+    // Told when an element goes, so that the draw order and the gesture in progress drop it. The
+    // first canvas registers the input routing's; nothing can point at an element before that.
+    static inline void (*forgotten)(const RectTransform*) = nullptr;
+
     void OnDestroy() override;
     ~RectTransform() override;
 

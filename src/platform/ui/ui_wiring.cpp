@@ -7,12 +7,13 @@
 #include "platform/ui/ui_dump.h"
 #include "platform/ui/ui_system.h"
 
-// The UI is wired up here, above the layout passes, the input routing and the dump, so that the passes
-// need neither of the others.
+// The UI is wired up here, when its first canvas wakes: above the layout passes, the input routing and
+// the dump, so that none of them needs the others (the canvas's own file holds only its data).
 void Canvas::Awake() {
     if (!RectTransform::Of(gameObject)) gameObject->AddComponent<RectTransform>();
     UiSystem::Instance().Register(this);
     Engine::Instance().routeInput = [] { UiEvents::Route(); };
+    RectTransform::forgotten = UiEvents::Forget;
     PointerScript::findTapTarget = UiDump::TapTarget;
     PointerScript::isTappable = UiDump::Tappable;
 }
