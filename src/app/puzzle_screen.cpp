@@ -44,17 +44,10 @@ void PuzzleScreen::Build() {
     scene.CreateObject("controller")->AddComponent<DemoController>();
     if (pictures.empty()) return;
     const std::string& path = pictures[current % pictures.size()];
-    std::string svg;
-    try {
-        svg = FileSystem::ReadAllText(path);
-    } catch (const FileError& e) {
-        Log::Error(e.what());
-    }
-
     // The flat picture: the pieces drawn flat, so that it matches them exactly.
     std::shared_ptr<Meshform::Mesh> bounds;
     std::optional<std::vector<MeshObject>> pieces;
-    RuntimeImport::CreateMesh(svg, bounds, pieces);
+    ImportPictureFile(path, bounds, pieces);
     const glm::vec3 size = bounds ? bounds->bounds.size() : glm::vec3(1, 1, 0);
 
     const PuzzleScene scene3d = CreatePuzzleScene(false);

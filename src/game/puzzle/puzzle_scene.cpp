@@ -3,7 +3,10 @@
 #include <memory>
 
 #include "platform/anim/animator.h"
+#include "platform/core/file_system.h"
+#include "platform/core/log.h"
 #include "platform/scene/components.h"
+#include "vector_import/mesh/runtime_import.h"
 
 namespace {
 
@@ -40,4 +43,15 @@ PuzzleScene CreatePuzzleScene(bool pictureHidden) {
         return piece;
     };
     return {center, framing};
+}
+
+void ImportPictureFile(const std::string& path, std::shared_ptr<Meshform::Mesh>& bounds,
+                       std::optional<std::vector<MeshObject>>& pieces) {
+    std::string svg;
+    try {
+        svg = FileSystem::ReadAllText(path);
+    } catch (const FileError& e) {
+        Log::Error(e.what());
+    }
+    RuntimeImport::CreateMesh(svg, bounds, pieces);
 }

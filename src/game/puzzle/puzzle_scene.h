@@ -1,5 +1,10 @@
 #pragma once
 
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "game/puzzle/picture_framing.h"
 #include "game/puzzle/rotation_center.h"
 
@@ -11,3 +16,8 @@ struct PuzzleScene {
     FramePicture* framing;
 };
 PuzzleScene CreatePuzzleScene(bool pictureHidden);
+
+// A picture file read and imported as the game does: its drawing's bounds and its pieces, each
+// empty when the file cannot be read or imported (the reason is logged).
+void ImportPictureFile(const std::string& path, std::shared_ptr<Meshform::Mesh>& bounds,
+                       std::optional<std::vector<MeshObject>>& pieces);

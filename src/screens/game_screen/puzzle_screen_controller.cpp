@@ -5,6 +5,7 @@
 #include "catalogue/global_data.h"
 #include "game/game_state.h"
 #include "game/puzzle/picture_framing.h"
+#include "game/puzzle/puzzle_scene.h"
 #include "platform/core/file_system.h"
 #include "platform/core/log.h"
 #include "platform/core/screen.h"
@@ -75,15 +76,9 @@ Task PuzzleScreenController::AsyncPlayGame() {
 }
 
 std::optional<PuzzleScreenController::ImportedPicture> PuzzleScreenController::ImportPicture(const std::string& path) {
-    std::string svg;
-    try {
-        svg = FileSystem::ReadAllText(path);
-    } catch (const FileError& e) {
-        Log::Error(e.what());
-    }
     std::shared_ptr<Meshform::Mesh> bounds;
     std::optional<std::vector<MeshObject>> pieces;
-    RuntimeImport::CreateMesh(svg, bounds, pieces);
+    ImportPictureFile(path, bounds, pieces);
     if (!pieces || pieces->empty() || !bounds) return std::nullopt;
     return ImportedPicture{std::move(bounds), std::move(*pieces)};
 }
