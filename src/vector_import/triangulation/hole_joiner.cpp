@@ -138,6 +138,19 @@ void HoleJoiner::SplitSideAt(const Point& m) {
     }
 }
 
+int128 HoleJoiner::DistanceSquared(size_t i, const Point& m) const {
+    if (smallCoordinates) {
+        const long long dx = ring[i].X - m.X, dy = ring[i].Y - m.Y;
+        return dx * dx + dy * dy;
+    }
+    const int128 dx = static_cast<int128>(ring[i].X) - m.X, dy = static_cast<int128>(ring[i].Y) - m.Y;
+    return dx * dx + dy * dy;
+}
+
+// Nearest vertex first. The bridge is the first that passes in that order; vertices at one
+// distance are checked together, and when several of them pass, the choice among them is the
+// one the full sort by distance makes. The nearest few are found by plain scans (most holes
+// see one of them), the rest through a heap.
 bool HoleJoiner::JoinAt(size_t h, size_t mi) {
     const Ring& hole = pending[h];
     const size_t n = hole.size();
@@ -146,18 +159,6 @@ bool HoleJoiner::JoinAt(size_t h, size_t mi) {
     const Point& mNext = hole[(mi + 1) % n];
     const size_t count = ring.size();
 
-    // Nearest vertex first. The bridge is the first that passes in that order; vertices at one
-    // distance are checked together, and when several of them pass, the choice among them is the
-    // one the full sort by distance makes. The nearest few are found by plain scans (most holes
-    // see one of them), the rest through a heap.
-    const auto distanceTo = [&](size_t i) -> int128 {
-        if (smallCoordinates) {
-            const long long dx = ring[i].X - m.X, dy = ring[i].Y - m.Y;
-            return dx * dx + dy * dy;
-        }
-        const int128 dx = static_cast<int128>(ring[i].X) - m.X, dy = static_cast<int128>(ring[i].Y) - m.Y;
-        return dx * dx + dy * dy;
-    };
     const auto passes = [&](size_t j) {
         const Point& v = ring[j];
         if (v == m) return true;
@@ -165,7 +166,7 @@ bool HoleJoiner::JoinAt(size_t h, size_t mi) {
         const Point& vNext = ring[(j + 1) % count];
         return InCone(vPrev, v, vNext, m) && InCone(mPrev, m, mNext, v) && !Blocked(m, v, h);
     };
-    const auto choose = [&](const std::vector<size_t>& group) -> std::optional<size_t> {
+    const Chooser choose = [&](const std::vector<size_t>& group) -> std::optional<size_t> {
         std::vector<size_t> passing;
         for (size_t j : group) {
             if (passes(j)) passing.push_back(j);
@@ -174,14 +175,29 @@ bool HoleJoiner::JoinAt(size_t h, size_t mi) {
         return passing.size() == 1 ? passing[0] : FirstInSortedOrder(m, passing);
     };
 
-    constexpr int SCANS = 8;
-    std::optional<size_t> chosen;
     std::optional<int128> checkedUpTo;
+    std::optional<size_t> chosen = ChooseAmongNearest(m, choose, checkedUpTo);
+    if (!chosen && checkedUpTo) chosen = ChooseBeyond(m, choose, *checkedUpTo);
+    if (!chosen) {
+        const size_t before = ring.size();
+        SplitSideAt(m);
+        if (ring.size() == before) return false;
+        return JoinAt(h, mi);
+    }
+    Splice(h, mi, *chosen);
+    return true;
+}
+
+std::optional<size_t> HoleJoiner::ChooseAmongNearest(const Point& m, const Chooser& choose,
+                                                     std::optional<int128>& checkedUpTo) const {
+    constexpr int SCANS = 8;
+    const size_t count = ring.size();
+    std::optional<size_t> chosen;
     for (int scan = 0; scan < SCANS && !chosen; ++scan) {
         std::optional<int128> nearest;
         std::vector<size_t> group;
         for (size_t i = 0; i < count; ++i) {
-            const int128 d = distanceTo(i);
+            const int128 d = DistanceSquared(i, m);
             if (checkedUpTo && d <= *checkedUpTo) continue;
             if (!nearest || d < *nearest) {
                 nearest = d;
@@ -193,36 +209,32 @@ bool HoleJoiner::JoinAt(size_t h, size_t mi) {
         chosen = choose(group);
         checkedUpTo = nearest;
     }
-    if (!chosen && checkedUpTo) {
-        std::vector<std::pair<int128, size_t>> byDistance;
-        for (size_t i = 0; i < count; ++i) {
-            const int128 d = distanceTo(i);
-            if (d > *checkedUpTo) byDistance.emplace_back(d, i);
-        }
-        const auto farther = [](const std::pair<int128, size_t>& a, const std::pair<int128, size_t>& b) {
-            return a.first > b.first;
-        };
-        std::make_heap(byDistance.begin(), byDistance.end(), farther);
-        size_t heapEnd = byDistance.size();
-        while (heapEnd > 0 && !chosen) {
-            const int128 distance = byDistance.front().first;
-            std::vector<size_t> group;
-            while (heapEnd > 0 && byDistance.front().first == distance) {
-                std::pop_heap(byDistance.begin(), byDistance.begin() + static_cast<long>(heapEnd), farther);
-                --heapEnd;
-                group.push_back(byDistance[heapEnd].second);
-            }
-            chosen = choose(group);
-        }
+    return chosen;
+}
+
+std::optional<size_t> HoleJoiner::ChooseBeyond(const Point& m, const Chooser& choose, int128 checkedUpTo) const {
+    std::vector<std::pair<int128, size_t>> byDistance;
+    for (size_t i = 0; i < ring.size(); ++i) {
+        const int128 d = DistanceSquared(i, m);
+        if (d > checkedUpTo) byDistance.emplace_back(d, i);
     }
-    if (!chosen) {
-        const size_t before = ring.size();
-        SplitSideAt(m);
-        if (ring.size() == before) return false;
-        return JoinAt(h, mi);
+    const auto farther = [](const std::pair<int128, size_t>& a, const std::pair<int128, size_t>& b) {
+        return a.first > b.first;
+    };
+    std::make_heap(byDistance.begin(), byDistance.end(), farther);
+    size_t heapEnd = byDistance.size();
+    std::optional<size_t> chosen;
+    while (heapEnd > 0 && !chosen) {
+        const int128 distance = byDistance.front().first;
+        std::vector<size_t> group;
+        while (heapEnd > 0 && byDistance.front().first == distance) {
+            std::pop_heap(byDistance.begin(), byDistance.begin() + static_cast<long>(heapEnd), farther);
+            --heapEnd;
+            group.push_back(byDistance[heapEnd].second);
+        }
+        chosen = choose(group);
     }
-    Splice(h, mi, *chosen);
-    return true;
+    return chosen;
 }
 
 size_t HoleJoiner::FirstInSortedOrder(const Point& m, const std::vector<size_t>& passing) const {

@@ -1,9 +1,13 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
+#include <optional>
 #include <vector>
 
 #include <polyclipping/clipper.hpp>
+
+#include "vector_import/triangulation/exact_predicates.h"
 
 namespace Meshform {
 
@@ -34,6 +38,14 @@ private:
     void SplitSideAt(const Point& m);
     // Splices hole h in at its corner mi; false when that corner can reach no vertex of the ring.
     bool JoinAt(size_t h, size_t mi);
+    // Of vertices at one distance from the hole's corner, the one the bridge goes to, if any.
+    using Chooser = std::function<std::optional<size_t>(const std::vector<size_t>&)>;
+    // The nearest few distances by plain scans; `checkedUpTo` ends at the last distance looked at.
+    std::optional<size_t> ChooseAmongNearest(const Point& m, const Chooser& choose,
+                                             std::optional<int128>& checkedUpTo) const;
+    // Every farther distance, nearest first, through a heap.
+    std::optional<size_t> ChooseBeyond(const Point& m, const Chooser& choose, int128 checkedUpTo) const;
+    int128 DistanceSquared(size_t i, const Point& m) const;
     // The first of `passing` in the order a sort of the ring's vertex indices by distance from m
     // gives, ties included.
     size_t FirstInSortedOrder(const Point& m, const std::vector<size_t>& passing) const;
