@@ -91,6 +91,25 @@ TEST(PlayTest, TheFirstScreenIsFramedForItsWindow) {
 }
 
 // A screenshot that cannot be taken stops the game at once with the reason, before any window.
+// Started from another folder with no SHARDLUME_ASSETS (a desktop launcher, a link handler), the game
+// finds its assets from its own place and opens the menu, whose screenshot shows its sprites.
+TEST(PlayTest, TheGameRunsFromAnyFolder) {
+    TempFolder folder;
+    const std::string shot = (folder.path / "menu.png").string();
+    const RunResult run = RunTool(
+        "sh", "-c " + Quote("cd " + Quote(folder.path.string()) + " && env -u SHARDLUME_ASSETS SDL_AUDIODRIVER=dummy " +
+                            "SHARDLUME_HOME=" + Quote((folder.path / "home").string()) +
+                            " xvfb-run -a -s '-screen 0 1024x1024x24' " + Quote(SHARDLUME_PATH) +
+                            " --set TUT_COMPLETED_KEY=1 --frames 60 --screenshot " + Quote(shot)));
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output.find("cannot open"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("[info]"), std::string::npos) << run.output;
+    Texture image;
+    std::string error;
+    ASSERT_TRUE(ImageDecoder::Decode(FileSystem::ReadAllBytes(shot), image, error)) << error;
+    EXPECT_GT(image.width, 0);
+}
+
 TEST(PlayTest, ScreenshotFlagsThatCannotWorkStopTheGame) {
     TempFolder folder;
     const std::string picture = " --puzzle " + Quote(std::string(SHARDLUME_ASSETS) + "/pictures/sunset.svg");

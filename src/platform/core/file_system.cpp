@@ -86,6 +86,23 @@ void WriteAtomically(const std::string& path, const void* data, size_t size) {
     }
 }
 
+// The game's own assets, found from where the program is rather than where it was started: beside
+// a build (build/bin/ -> assets/), an installed copy (bin/ -> share/shardlume/assets/), or the
+// current folder as a last resort. A folder counts when it holds the UI's sprite sheet.
+std::string FindAssets() {
+    std::error_code failed;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", failed);
+    if (!failed) {
+        const fs::path bin = exe.parent_path();
+        for (const fs::path& candidate :
+             {bin / ".." / ".." / "assets", bin / ".." / "share" / "shardlume" / "assets", bin / "assets"}) {
+            if (fs::is_regular_file(candidate / "ui" / "sprites.json", failed))
+                return fs::weakly_canonical(candidate, failed).string();
+        }
+    }
+    return "assets";
+}
+
 }  // namespace
 
 std::string FileSystem::DataFolder() { return Ensure(Current().data, "XDG_DATA_HOME", ".local/share"); }
@@ -96,7 +113,7 @@ std::string FileSystem::AssetsFolder() {
     Folders& folders = Current();
     if (folders.assets.empty()) {
         const char* assets = std::getenv("SHARDLUME_ASSETS");
-        folders.assets = assets && *assets ? assets : "assets";
+        folders.assets = assets && *assets ? assets : FindAssets();
     }
     return folders.assets;
 }

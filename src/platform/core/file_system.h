@@ -21,7 +21,8 @@ public:
     // or both under $SHARDLUME_HOME when that is set.
     static std::string DataFolder();
     static std::string CacheFolder();
-    // The app's built-in assets (images, sounds, layouts).
+    // The app's built-in assets (images, sounds, layouts): $SHARDLUME_ASSETS, else found from the
+    // program's own place (a build's or an installed copy's), whatever the current folder.
     static std::string AssetsFolder();
     // Points the folders elsewhere (a command-line flag, or a test's temporary folder).
     static void SetFolders(const std::string& data, const std::string& cache);
