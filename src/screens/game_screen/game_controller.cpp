@@ -134,6 +134,8 @@ Task GameController::AsyncLoadGameData() {
         StopLoad(GlobalConstant::ERROR_LOAD_GAME_DATA);
         co_return;
     }
+    // The pack's replay opens a finished picture to be played from its scattered cloud again.
+    if (GlobalGameState::requestReplay && currentGameData->isFinished) ForgetFinished();
     thumbSprite.reset();
     const std::string thumb = ThumbPath();
     if (FileSystem::Exists(thumb)) {

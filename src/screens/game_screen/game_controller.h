@@ -92,6 +92,8 @@ private:
     Task AsyncGameLoad();
     void StopLoad(const char* message);
     void SetFinished(bool finished);
+    // Plays the current picture as unsolved, though it stays in the finished list.
+    void ForgetFinished();
 
     Task AsyncShowHelpButton();
     void AskReward(bool& flag);

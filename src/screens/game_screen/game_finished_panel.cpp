@@ -83,9 +83,14 @@ Task GameController::AsyncNext() {
 
 void GameController::OnReplayGame() {
     if (!currentGameData) return;
-    SetFinished(false);
-    GlobalData::CacheNewGame(*currentGameData);
+    ForgetFinished();
     PlayAgain();
+}
+
+void GameController::ForgetFinished() {
+    SetFinished(false);
+    // The finished list keeps a picture that is played again.
+    GlobalData::CacheNewGame(*currentGameData);
 }
 
 void GameController::GameReplay() {

@@ -467,6 +467,32 @@ TEST_F(GameScreenTest, AFinishedPictureOpensFinishedAndNextOffersAReplay) {
     EXPECT_TRUE(Game()->gamePlaying);
 }
 
+// The pack's continue panel: "Continue" shows a finished picture finished, "Replay" plays it again.
+TEST_F(GameScreenTest, AFinishedPictureOpenedForAReplayIsPlayedAgain) {
+    PictureServer server;
+    FileSystem::WriteAllText(FileSystem::DataPath("thumb_42"), Thumbnail());
+    FileSystem::WriteAllText(FileSystem::DataPath("getgoogle_42"), PICTURE);
+    GlobalData::CacheNewGame(Record(server));
+    for (const bool replay : {false, true}) {
+        SCOPED_TRACE(replay ? "replay" : "continue");
+        GameData record = Record(server);
+        record.isFinished = true;
+        GlobalGameState::requestReplay = replay;
+        Open(record);
+        Run(2);
+        EXPECT_EQ(Game()->rotationCenter->meshCount(), replay ? 2 : 0);
+        EXPECT_EQ(Game()->gamePlaying, replay);
+        EXPECT_EQ(Shown(Ui("Finished")), !replay);
+        EXPECT_EQ(GlobalGameState::pickedItem->isFinished, !replay) << "the menu's record follows";
+        EXPECT_TRUE(GlobalData::IsGameFinished(42)) << "the finished list keeps it";
+    }
+    Solve();
+    EXPECT_TRUE(Game()->gameChanged) << "solved in this play";
+    Tap(Ui("Finished/Next"));
+    Run(1);
+    EXPECT_EQ(menuOpened, 1) << "next leads to the menu, not to the replay dialog";
+}
+
 TEST_F(GameScreenTest, SaveShareAndTheHashtag) {
     PictureServer server;
     Open(Record(server));

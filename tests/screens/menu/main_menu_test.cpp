@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -574,6 +575,30 @@ TEST_F(MainMenuTest, TheReturnFromAGameRestoresTabCategoryAndScroll) {
         // The reveal: the particles play on the picked cell, its picture shows again.
         EXPECT_EQ(menu->uiParticlesParent->parent(), cell);
         EXPECT_EQ(PanelBlockTouchController::instance->gameObject->opacity, 0.0f);
+    }
+}
+
+// A replay asked for once (the pack's continue panel) does not hold for the next picture started
+// another way: that one opens as it is.
+TEST_F(MainMenuTest, APictureStartedFromACardOrAPackIsNoReplay) {
+    struct Route {
+        const char* caption;
+        std::function<void()> start;
+    };
+    const Route routes[] = {
+        {"top-page card", [] { SnapPagerController::playGame(); }},
+        {"pack picture", [] { PackController::playPicture(*GlobalGameState::pickedItem); }},
+    };
+    for (const Route& r : routes) {
+        SCOPED_TRACE(r.caption);
+        Restart();
+        OpenLoaded();
+        GlobalGameState::requestReplay = true;
+        GlobalGameState::pickedItem = menu->verticalListView->listGameData.at(0);
+        const int before = gameLoads;
+        r.start();
+        EXPECT_FALSE(GlobalGameState::requestReplay);
+        ASSERT_TRUE(RunUntil([&] { return gameLoads == before + 1; }));
     }
 }
 
