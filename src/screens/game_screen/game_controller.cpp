@@ -105,6 +105,8 @@ void GameController::StartScreen() {
 }
 
 void GameController::OnDestroy() {
+    // The screen goes with its tasks; a transfer left running would go on for nobody.
+    if (download) Http::Cancel(*download);
     if (instance == this) instance = nullptr;
     if (RotationCenter::gameController == this) RotationCenter::gameController = nullptr;
 }
@@ -149,6 +151,7 @@ Task GameController::AsyncLoadGameData() {
         }
     } else {
         co_await AsyncDownload(currentGameData->thumbUrl, thumb, true);
+        if (leaving) co_return;
         if (downloadFailed) {
             StopLoad(downloadMessage);
             co_return;
@@ -156,6 +159,7 @@ Task GameController::AsyncLoadGameData() {
     }
     if (!FileSystem::Exists(MapPath())) {
         co_await AsyncDownload(currentGameData->mapUrl, MapPath(), false);
+        if (leaving) co_return;
         if (downloadFailed) {
             StopLoad(downloadMessage);
             co_return;
@@ -179,8 +183,13 @@ Task GameController::AsyncDownload(std::string url, std::string path, bool isThu
     HttpRequest::Options options;
     options.totalTimeoutSeconds = std::max(1L, static_cast<long>(std::lround(downloadTimeoutSeconds)));
     options.connectTimeoutSeconds = std::min(options.connectTimeoutSeconds, options.totalTimeoutSeconds);
-    const auto request = Http::Get(url, options);
+    download = Http::Get(url, options);
+    const std::shared_ptr<HttpRequest> request = download;
+    LiftTopBar(true);
     co_await *request;
+    download.reset();
+    LiftTopBar(false);
+    if (leaving) co_return;
     // An error page is no picture: it is never stored.
     if (request->isNetworkError || request->isHttpError || request->body.empty()) {
         Log::Warning("game screen: download of " + url +
@@ -255,7 +264,31 @@ void GameController::ShowPlayButtons(bool playing) {
 
 // --- back ---
 
+void GameController::LiftTopBar(bool lifted) {
+    SceneObject* canvas = topControlPanel ? topControlPanel->parent() : nullptr;
+    if (!canvas || lifted == topBarLifted) return;
+    topBarLifted = lifted;
+    if (lifted) {
+        const auto& children = canvas->children();
+        beforeTopBar.assign(children.begin(), std::find(children.begin(), children.end(), topControlPanel));
+        topControlPanel->SetParent(canvas, false);
+        SetShown(buttonBack, true);
+        return;
+    }
+    // What stood above it (the cover, the dialogs, toasts since) goes above it again.
+    std::vector<SceneObject*> above;
+    for (SceneObject* o : canvas->children())
+        if (o != topControlPanel && std::find(beforeTopBar.begin(), beforeTopBar.end(), o) == beforeTopBar.end())
+            above.push_back(o);
+    for (SceneObject* o : above) o->SetParent(canvas, false);
+}
+
 Task GameController::AsyncBack() {
+    if (leaving) co_return;
+    leaving = true;
+    // A download still on its way is of no use now; its bytes are not kept.
+    if (download) Http::Cancel(*download);
+    LiftTopBar(false);
     co_await Wait::FrameTime();
     // The finished list on disk keeps the picture; only this process's record forgets it.
     if (gameChanged) SetFinished(false);

@@ -11,6 +11,7 @@
 #include "screens/game_screen/function_button.h"
 #include "screens/game_screen/puzzle_screen_controller.h"
 
+class HttpRequest;
 class Slider;
 class Sprite;
 class Text;
@@ -89,6 +90,8 @@ private:
     void ShowPuzzleEnd() override;
 
     Task AsyncDownload(std::string url, std::string path, bool isThumbnail);
+    // Puts the top bar over the cover and the dialogs while a download runs, so back can stop it.
+    void LiftTopBar(bool lifted);
     Task AsyncGameLoad();
     void StopLoad(const char* message);
     void SetFinished(bool finished);
@@ -107,6 +110,11 @@ private:
     bool WriteShareFile(std::string& path);
 
     std::shared_ptr<Sprite> thumbSprite;
+    std::shared_ptr<HttpRequest> download;
+    // Set by back: a load still running stops quietly.
+    bool leaving = false;
+    bool topBarLifted = false;
+    std::vector<SceneObject*> beforeTopBar;
     bool downloadFailed = false;
     const char* downloadMessage = nullptr;
 };

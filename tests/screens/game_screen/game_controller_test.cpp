@@ -41,7 +41,8 @@ std::string Thumbnail() {
     return std::string(png.begin(), png.end());
 }
 
-enum class Fault { None, Stall, NotFound, NotAPicture, Truncated, CutShort };
+// Trickle: one byte a second, as a picture held up by a captive portal or a dying link.
+enum class Fault { None, Stall, NotFound, NotAPicture, Truncated, CutShort, Trickle };
 
 // The picture's two files on 127.0.0.1, each of which can be made to fail in one way.
 class PictureServer {
@@ -67,6 +68,7 @@ public:
         while (!server.is_running()) std::this_thread::sleep_for(1ms);
     }
     ~PictureServer() {
+        stopping = true;
         server.stop();
         thread.join();
     }
@@ -99,8 +101,15 @@ private:
                 // A complete answer that holds only the first half of the file.
                 r.set_content(body.substr(0, body.size() / 2), type);
                 break;
+            case Fault::Trickle:
+                r.set_content_provider(body.size(), type, [this, body](size_t offset, size_t, httplib::DataSink& sink) {
+                    for (int waited = 0; waited < 1000 && !stopping; waited += 10) std::this_thread::sleep_for(10ms);
+                    return !stopping && sink.write(body.data() + offset, 1);
+                });
+                break;
         }
     }
+    std::atomic<bool> stopping{false};
     httplib::Server server;
     std::thread thread;
 };
@@ -334,6 +343,38 @@ TEST_F(GameScreenTest, ADamagedStoredFileIsDeletedAndFetchedAgain) {
         EXPECT_FALSE(Exists(name));
         Open(Record(server));
         EXPECT_EQ(Game()->loadState, GameController::LoadState::Loaded);
+    }
+}
+
+// A picture that trickles in holds the spinner for the whole time-out unless back stops it: back
+// reacts during either download, stops it at once, says nothing and keeps nothing of it.
+TEST_F(GameScreenTest, BackDuringADownloadStopsItAndLeadsToTheMenu) {
+    for (const bool thumb : {true, false}) {
+        SCOPED_TRACE(thumb ? "thumbnail" : "SVG");
+        std::filesystem::remove_all(FileSystem::DataFolder());
+        PictureServer server;
+        (thumb ? server.thumbFault : server.mapFault) = Fault::Trickle;
+        GlobalGameState::pickedItem = Record(server);
+        Engine::Instance().LoadScreen(GameScreen::INDEX);
+        Engine::Instance().Step(DT);
+        const int trickling = thumb ? 1 : 2;
+        const auto until = std::chrono::steady_clock::now() + 10s;
+        while (server.requests < trickling && std::chrono::steady_clock::now() < until) {
+            Engine::Instance().Step(DT);
+            std::this_thread::sleep_for(2ms);
+        }
+        ASSERT_EQ(server.requests, trickling);
+        ASSERT_EQ(Http::Pending(), 1u);
+        const int before = menuOpened;
+        Tap(Ui("TopBar/Back"));
+        EXPECT_EQ(Http::Pending(), 0u) << "the download is stopped";
+        Run(0.2);
+        EXPECT_TRUE(Toasts().empty()) << "back is no failure";
+        EXPECT_EQ(Game()->loadState, GameController::LoadState::Loading) << "nothing of the load ran on";
+        Run(1);
+        EXPECT_EQ(menuOpened, before + 1) << "back leads to the menu";
+        EXPECT_FALSE(Exists("getgoogle_42"));
+        EXPECT_EQ(Exists("thumb_42"), !thumb);
     }
 }
 
