@@ -8,6 +8,7 @@
 #include "game/game_state.h"
 #include "game/puzzle/puzzle_scene.h"
 #include "game/services/ad_manager.h"
+#include "game/store_notices.h"
 #include "platform/core/file_system.h"
 #include "platform/core/log.h"
 #include "platform/net/http.h"
@@ -139,6 +140,7 @@ Task GameController::AsyncLoadGameData() {
     // The pack's replay opens a finished picture to be played from its scattered cloud again.
     if (GlobalGameState::requestReplay && currentGameData->isFinished) ForgetFinished();
     thumbSprite.reset();
+    svgText.reset();
     const std::string thumb = ThumbPath();
     if (FileSystem::Exists(thumb)) {
         thumbSprite = Util::CreateSprite(thumb);
@@ -204,14 +206,15 @@ Task GameController::AsyncDownload(std::string url, std::string path, bool isThu
             co_return;
         }
     }
+    if (!isThumbnail) svgText = request->text();
+    downloadFailed = false;
     try {
         FileSystem::WriteAllBytes(path, request->body);
     } catch (const FileError& e) {
-        Log::Error(e.what());
-        downloadMessage = GlobalConstant::ERROR_LOAD_GAME_DATA;
-        co_return;
+        // A full or read-only data folder is no reason not to play: the picture is in memory, and
+        // the solve tells the player that progress cannot be kept.
+        Log::Error(std::string("game screen: played from memory: ") + e.what());
     }
-    downloadFailed = false;
 }
 
 void GameController::StopLoad(const char* message) {
@@ -240,7 +243,7 @@ Task GameController::AsyncGameLoad() {
         co_return;
     }
     co_await Wait::NextFrame();
-    std::optional<ImportedPicture> picture = ImportPicture(MapPath());
+    std::optional<ImportedPicture> picture = svgText ? ImportSvg(*svgText) : ImportPicture(MapPath());
     if (!picture) {
         // Whatever was stored is not a picture we can play: fetch it again next time.
         Log::Warning("game screen: " + MapPath() + " does not import; deleted");
@@ -317,7 +320,7 @@ void GameController::ShowPuzzleEnd() {
     };
     if (gameChanged) {
         SetFinished(true);
-        GlobalData::CacheNewGame(*currentGameData);
+        StoreNotices::Tell(GlobalData::CacheNewGame(*currentGameData));
         StartCoroutine(finishedArt(this));
         requestShowRateUs = true;
         GlobalGameState::newGameFinished = true;

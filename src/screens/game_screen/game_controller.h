@@ -110,6 +110,8 @@ private:
     bool WriteShareFile(std::string& path);
 
     std::shared_ptr<Sprite> thumbSprite;
+    // The SVG as downloaded in this load: played from memory when the data folder cannot keep it.
+    std::optional<std::string> svgText;
     std::shared_ptr<HttpRequest> download;
     // Set by back: a load still running stops quietly.
     bool leaving = false;

@@ -6,6 +6,7 @@
 
 #include "catalogue/global_data.h"
 #include "game/game_state.h"
+#include "game/store_notices.h"
 #include "platform/core/file_system.h"
 #include "platform/core/log.h"
 #include "platform/core/settings_store.h"
@@ -90,7 +91,7 @@ void GameController::OnReplayGame() {
 void GameController::ForgetFinished() {
     SetFinished(false);
     // The finished list keeps a picture that is played again.
-    GlobalData::CacheNewGame(*currentGameData);
+    StoreNotices::Tell(GlobalData::CacheNewGame(*currentGameData));
 }
 
 void GameController::GameReplay() {

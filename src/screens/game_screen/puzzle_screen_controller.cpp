@@ -5,6 +5,7 @@
 #include "catalogue/global_data.h"
 #include "game/game_state.h"
 #include "game/puzzle/picture_framing.h"
+#include "game/store_notices.h"
 #include "platform/core/file_system.h"
 #include "platform/core/log.h"
 #include "platform/core/screen.h"
@@ -37,10 +38,8 @@ void PuzzleScreenController::OnApplicationPause(bool) {
     if (!currentGameData || !gameChanged) return;
     SettingsStore::SetString(GlobalConstant::REQUEST_DRAW_THUMB, std::to_string(currentGameData->itemID));
     SettingsStore::SetInt(GlobalConstant::REQUEST_DRAW_GAME_VERSION, currentGameData->version);
-    if (!currentGameData->isFinished)
-        GlobalData::RemoveFromFinished(*currentGameData);
-    else
-        GlobalData::CacheNewGame(*currentGameData);
+    StoreNotices::Tell(currentGameData->isFinished ? GlobalData::CacheNewGame(*currentGameData)
+                                                   : GlobalData::RemoveFromFinished(*currentGameData));
 }
 
 void PuzzleScreenController::StartNewGame(const GameData& gameData, SceneObject*) {
@@ -81,6 +80,10 @@ std::optional<PuzzleScreenController::ImportedPicture> PuzzleScreenController::I
     } catch (const FileError& e) {
         Log::Error(e.what());
     }
+    return ImportSvg(svg);
+}
+
+std::optional<PuzzleScreenController::ImportedPicture> PuzzleScreenController::ImportSvg(const std::string& svg) {
     std::shared_ptr<Meshform::Mesh> bounds;
     std::optional<std::vector<MeshObject>> pieces;
     RuntimeImport::CreateMesh(svg, bounds, pieces);

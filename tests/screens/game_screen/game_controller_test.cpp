@@ -6,11 +6,14 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <optional>
+#include <set>
 #include <thread>
 
 #include "catalogue/global_data.h"
 #include "game/game_state.h"
 #include "game/services/ad_manager.h"
+#include "game/store_notices.h"
 #include "platform/image/png_encoder.h"
 #include "platform/net/http.h"
 #include "platform/os/ad_network.h"
@@ -24,6 +27,7 @@
 #include "platform/ui/ui_group.h"
 #include "platform/util/util.h"
 #include "screens_fixture.h"
+#include "tiny_volume.h"
 #include "vector_import/reader/global_settings.h"
 
 namespace {
@@ -123,6 +127,7 @@ protected:
         Meshform::GlobalSettings::current = std::make_shared<Meshform::GlobalSettings>();
         GlobalGameState::ResetForTests();
         GlobalData::ResetForTests();
+        StoreNotices::ResetForTests();
         GameController::totalFinishedGame = 0;
         menuOpened = 0;
         Engine::Instance().RegisterScreen(0, [this] { ++menuOpened; });
@@ -212,6 +217,19 @@ protected:
     void Solve() {
         Game()->rotationCenter->SkipPuzzle();
         Run(3);
+    }
+    // The same, with the text of every toast that came up meanwhile, once per toast.
+    std::vector<std::string> SolveSeeingToasts() {
+        Game()->rotationCenter->SkipPuzzle();
+        std::set<SceneObject*> seen;
+        std::vector<std::string> texts;
+        for (int i = 0; i < 3 / DT; ++i) {
+            Engine::Instance().Step(DT);
+            for (SceneObject* o : Scene::Current().Find("GameScreen")->children())
+                if (o->name == "Toast" && seen.insert(o).second)
+                    texts.push_back(UiLayout::Find<Text>(o, "Title")->text);
+        }
+        return texts;
     }
 
     int menuOpened = 0;
@@ -376,6 +394,68 @@ TEST_F(GameScreenTest, BackDuringADownloadStopsItAndLeadsToTheMenu) {
         EXPECT_FALSE(Exists("getgoogle_42"));
         EXPECT_EQ(Exists("thumb_42"), !thumb);
     }
+}
+
+// A data folder that cannot keep the player's progress: the picture opens and plays all the same
+// (from memory when its own files cannot be stored either), "Well done!" comes with a toast that
+// says why the progress is not kept, once in the run, and the finished list in memory has it.
+TEST_F(GameScreenTest, ProgressThatCannotBeSavedIsToldOnceAndPlayGoesOn) {
+    enum class Storage { FolderInTheWay, Full, ReadOnly };
+    struct Case {
+        const char* caption;
+        Storage storage;
+        const char* toast;
+    };
+    const Case cases[] = {
+        {"a folder where the finished list goes", Storage::FolderInTheWay, GlobalConstant::ERROR_PROGRESS_NOT_SAVED},
+        {"full storage, nothing of the picture cached", Storage::Full, GlobalConstant::ERROR_PROGRESS_NOT_SAVED_FULL},
+        {"read-only storage, nothing of the picture cached", Storage::ReadOnly,
+         GlobalConstant::ERROR_PROGRESS_NOT_SAVED_READ_ONLY},
+    };
+    PictureServer server;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption);
+        std::filesystem::remove_all(FileSystem::DataFolder());
+        GlobalData::ResetForTests();
+        StoreNotices::ResetForTests();
+        std::optional<TinyVolume> volume;
+        if (c.storage == Storage::FolderInTheWay) {
+            std::filesystem::create_directories(std::filesystem::path(FileSystem::DataPath(GlobalData::GAME_FINISHED)) /
+                                                "in the way");
+        } else {
+            volume.emplace(FileSystem::DataFolder());
+            if (!volume->mounted) GTEST_SKIP() << "no tmpfs can be mounted here";
+            if (c.storage == Storage::Full)
+                volume->Fill();
+            else
+                ASSERT_TRUE(volume->MakeReadOnly());
+        }
+        for (const int id : {42, 43}) {
+            SCOPED_TRACE(id);
+            Open(Record(server, id));
+            ASSERT_EQ(Game()->loadState, GameController::LoadState::Loaded) << (Toasts().empty() ? "" : Toasts()[0]);
+            Run(2);
+            EXPECT_EQ(Game()->rotationCenter->meshCount(), 2);
+            const std::vector<std::string> toasts = SolveSeeingToasts();
+            EXPECT_TRUE(Shown(Ui("Finished")));
+            EXPECT_TRUE(GlobalData::IsGameFinished(id)) << "kept in memory";
+            EXPECT_EQ(toasts, id == 42 ? std::vector<std::string>{c.toast} : std::vector<std::string>{})
+                << "told once in a run";
+        }
+    }
+}
+
+// Damaged progress is set aside where the player hears of it, beside a copy set aside before.
+TEST_F(GameScreenTest, DamagedProgressIsToldAndEveryDamagedCopyKept) {
+    PictureServer server;
+    FileSystem::WriteAllText(FileSystem::DataPath("game_finished.corrupt"), "an earlier one");
+    FileSystem::WriteAllText(FileSystem::DataPath("game_finished"), "{\"dataList\": [1, 2");
+    Open(Record(server));
+    Run(2);
+    EXPECT_EQ(SolveSeeingToasts(), std::vector<std::string>{GlobalConstant::ERROR_PROGRESS_DAMAGED});
+    EXPECT_EQ(FileSystem::ReadAllText(FileSystem::DataPath("game_finished.corrupt")), "an earlier one");
+    EXPECT_EQ(FileSystem::ReadAllText(FileSystem::DataPath("game_finished.corrupt.1")), "{\"dataList\": [1, 2");
+    EXPECT_EQ(FileSystem::ReadAllText(FileSystem::DataPath("game_finished")), R"({"dataList":[42]})");
 }
 
 TEST_F(GameScreenTest, HelpAndSkipArePaidForByRewardedVideos) {
