@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "catalogue/global_data.h"
+#include "catalogue/picture_files.h"
 #include "game/game_state.h"
 #include "game/puzzle/puzzle_scene.h"
 #include "game/services/ad_manager.h"
@@ -141,13 +142,15 @@ Task GameController::AsyncLoadGameData() {
     if (GlobalGameState::requestReplay && currentGameData->isFinished) ForgetFinished();
     thumbSprite.reset();
     svgText.reset();
-    const std::string thumb = ThumbPath();
-    if (FileSystem::Exists(thumb)) {
-        thumbSprite = Util::CreateSprite(thumb);
+    const int32_t version = currentGameData->version;
+    const std::string thumb = currentGameData->GetThumbUrl(), svg = currentGameData->GetMapUrl();
+    // A stored file fetched for an older version of the picture is fetched again.
+    if (PictureFiles::IsCurrent(thumb, version)) {
+        thumbSprite = Util::CreateSprite(ThumbPath());
         // A thumbnail that does not decode is of no use: the next opening fetches it again.
         if (!IsUsable(thumbSprite)) {
-            Log::Warning("game screen: " + thumb + " is no picture; deleted");
-            FileSystem::Delete(thumb);
+            Log::Warning("game screen: " + ThumbPath() + " is no picture; deleted");
+            PictureFiles::Delete(thumb);
             StopLoad(GlobalConstant::ERROR_LOAD_GAME_DATA);
             co_return;
         }
@@ -159,8 +162,8 @@ Task GameController::AsyncLoadGameData() {
             co_return;
         }
     }
-    if (!FileSystem::Exists(MapPath())) {
-        co_await AsyncDownload(currentGameData->mapUrl, MapPath(), false);
+    if (!PictureFiles::IsCurrent(svg, version)) {
+        co_await AsyncDownload(currentGameData->mapUrl, svg, false);
         if (leaving) co_return;
         if (downloadFailed) {
             StopLoad(downloadMessage);
@@ -175,7 +178,7 @@ Task GameController::AsyncLoadGameData() {
     PanelBlockTouchController::AnimateFadeOut();
 }
 
-Task GameController::AsyncDownload(std::string url, std::string path, bool isThumbnail) {
+Task GameController::AsyncDownload(std::string url, std::string name, bool isThumbnail) {
     downloadFailed = true;
     downloadMessage = GlobalConstant::ERROR_NETWORK;
     if (!IsAllowedAddress(url)) {
@@ -209,7 +212,7 @@ Task GameController::AsyncDownload(std::string url, std::string path, bool isThu
     if (!isThumbnail) svgText = request->text();
     downloadFailed = false;
     try {
-        FileSystem::WriteAllBytes(path, request->body);
+        PictureFiles::Store(name, currentGameData->version, request->body);
     } catch (const FileError& e) {
         // A full or read-only data folder is no reason not to play: the picture is in memory, and
         // the solve tells the player that progress cannot be kept.
@@ -247,7 +250,7 @@ Task GameController::AsyncGameLoad() {
     if (!picture) {
         // Whatever was stored is not a picture we can play: fetch it again next time.
         Log::Warning("game screen: " + MapPath() + " does not import; deleted");
-        FileSystem::Delete(MapPath());
+        PictureFiles::Delete(currentGameData->GetMapUrl());
         StopLoad(GlobalConstant::ERROR_LOAD_GAME_DATA);
         co_return;
     }

@@ -89,7 +89,8 @@ private:
     void ShowPlayButtons(bool playing) override;
     void ShowPuzzleEnd() override;
 
-    Task AsyncDownload(std::string url, std::string path, bool isThumbnail);
+    // Fetches the picture's file `name` from `url`, keeping it in the data folder when it can.
+    Task AsyncDownload(std::string url, std::string name, bool isThumbnail);
     // Puts the top bar over the cover and the dialogs while a download runs, so back can stop it.
     void LiftTopBar(bool lifted);
     Task AsyncGameLoad();

@@ -458,6 +458,31 @@ TEST_F(GameScreenTest, DamagedProgressIsToldAndEveryDamagedCopyKept) {
     EXPECT_EQ(FileSystem::ReadAllText(FileSystem::DataPath("game_finished")), R"({"dataList":[42]})");
 }
 
+// A picture redrawn in the catalogue (a higher version) is fetched again under the same names.
+TEST_F(GameScreenTest, ANewerVersionOfAPictureIsFetchedAgain) {
+    PictureServer server;
+    const std::string oneTriangle =
+        "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='100'><polygon points='0,0 100,0 0,100'/></svg>";
+    FileSystem::WriteAllText(FileSystem::DataPath("thumb_42"), Thumbnail());
+    FileSystem::WriteAllText(FileSystem::DataPath("getgoogle_42"), oneTriangle);
+    struct Step {
+        int version;
+        int requests;  // in all
+        int pieces;
+    };
+    for (const Step& s : {Step{1, 0, 1}, Step{2, 2, 2}, Step{2, 2, 2}, Step{1, 2, 2}}) {
+        SCOPED_TRACE(s.version);
+        GameData record = Record(server);
+        record.version = s.version;
+        Open(record);
+        ASSERT_EQ(Game()->loadState, GameController::LoadState::Loaded);
+        Run(2);
+        EXPECT_EQ(server.requests, s.requests);
+        EXPECT_EQ(Game()->rotationCenter->meshCount(), s.pieces);
+    }
+    EXPECT_EQ(FileSystem::ReadAllText(FileSystem::DataPath("getgoogle_42")), PICTURE);
+}
+
 TEST_F(GameScreenTest, HelpAndSkipArePaidForByRewardedVideos) {
     PictureServer server;
     StartAds(true);
