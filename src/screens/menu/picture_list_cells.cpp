@@ -19,7 +19,7 @@
 namespace {
 
 // A thumbnail that arrives while its cell waits for a reveal stays hidden until the reveal shows it.
-void Shown(ItemDataSource& cell, const CellPicture& picture, bool loaded) {
+void KeepHeld(ItemDataSource& cell, const CellPicture& picture, bool loaded) {
     if (loaded && picture.image == &ItemDataSource::imgThumb && cell.thumbHeld && cell.imgThumb)
         cell.imgThumb->gameObject->activeSelf = false;
 }
@@ -116,7 +116,7 @@ Task VerticalListViewController::AsyncLoadTexture(std::shared_ptr<LoadImageTask>
     const GameData& data = task->gameData;
     if (packList || data.itemKind != GameData::ITEM_KIND_PACK) {
         const bool show = packList || data.isFinished || AlwaysShowThumb;
-        // Named, not a temporary of the co_await: GCC would destroy that twice.
+        // Named rather than a temporary inside the co_await, which GCC frees twice.
         const CellPicture thumb{data.GetThumbUrl(), data.thumbUrl, &ItemDataSource::imgThumb, &ItemPosition::already,
                                 show};
         co_await AsyncLoadPicture(task, thumb);
@@ -136,17 +136,27 @@ Task VerticalListViewController::AsyncLoadTexture(std::shared_ptr<LoadImageTask>
 
 Task VerticalListViewController::AsyncLoadPicture(std::shared_ptr<LoadImageTask> task, CellPicture picture) {
     const int32_t version = task->gameData.version;
-    const bool stored = FileSystem::Exists(FileSystem::DataPath(picture.file));
-    // From the data folder: shown when the cell still exists, and handled either way.
+    bool stored = FileSystem::Exists(FileSystem::DataPath(picture.file));
+    // From the data folder, when the cell still exists; false when the file turns out to be no picture.
     const auto fromFile = [this, &task, &picture] {
         ItemDataSource* cell = CellOf(*task);
-        if (!cell) return;
-        if (picture.show) Shown(*cell, picture, PictureCells::SetImage(cell->*picture.image, picture.file));
+        if (!cell) return true;
+        if (picture.show) {
+            const bool loaded = PictureCells::SetImage(cell->*picture.image, picture.file);
+            // Earlier releases kept whatever came with a 200.
+            if (!loaded && cell->*picture.image != nullptr) {
+                Log::Warning("picture list: " + picture.file + " is no picture; deleted");
+                PictureFiles::Delete(picture.file);
+                return false;
+            }
+            KeepHeld(*cell, picture, loaded);
+        }
         if (ItemPosition* slot = SlotOf(*task)) slot->*picture.done = true;
+        return true;
     };
     if (PictureFiles::IsCurrent(picture.file, version) || (stored && picture.url.empty())) {
-        fromFile();
-        co_return;
+        if (fromFile()) co_return;
+        stored = false;
     }
     if (picture.url.empty()) co_return;
     const std::shared_ptr<HttpRequest> request = Http::Get(picture.url);
@@ -166,7 +176,8 @@ Task VerticalListViewController::AsyncLoadPicture(std::shared_ptr<LoadImageTask>
         co_return;
     }
     if (task->targetObject && InWindow(task->itemIndex) && task->targetObject->activeInHierarchy() && SlotOf(*task)) {
-        if (picture.show) Shown(*CellOf(*task), picture, PictureCells::SetImage(CellOf(*task)->*picture.image, sprite));
+        if (picture.show)
+            KeepHeld(*CellOf(*task), picture, PictureCells::SetImage(CellOf(*task)->*picture.image, sprite));
         SlotOf(*task)->*picture.done = true;
     }
     try {

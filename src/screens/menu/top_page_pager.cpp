@@ -72,9 +72,10 @@ void UIPageItem::UpdateCard() {
     // other's pictures: they are fetched each time instead.
     const GameData picture = page.CreateGameData();
     const std::string file = page.ItemID != 0 ? picture.GetThumbUrl() : std::string();
-    if (!file.empty() && PictureFiles::IsCurrent(file, picture.version)) {
-        PictureCells::SetImage(imageThumb, file);
-    } else if (!page.ThumbUrl.empty()) {
+    // A stored file that is no picture (earlier releases kept whatever came with a 200) is fetched again.
+    const bool shown = !file.empty() && PictureFiles::IsCurrent(file, picture.version) &&
+                       (PictureCells::SetImage(imageThumb, file) || !imageThumb);
+    if (!shown && !page.ThumbUrl.empty()) {
         StartCoroutine(AsyncLoadThumb(page.ThumbUrl, file, picture.version));
     }
 }

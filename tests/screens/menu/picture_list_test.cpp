@@ -264,10 +264,13 @@ TEST_F(PictureListTest, FailedBrokenAndSlowThumbnailsLeaveThePlaceholder) {
 }
 
 // A captive portal answers every address with its sign-in page and a 200: none of it is kept in
-// the place of a thumbnail or a pack's banner, and the pictures come once the network is back.
+// the place of a thumbnail or a pack's banner, and the pictures come once the network is back. Such a
+// page that an earlier release kept is fetched again.
 TEST_F(PictureListTest, ASignInPageIsNotKeptAndThePicturesComeLater) {
-    std::vector<GameData> data = {Picture(0, M, server.Url("/portal/0")), Picture(1, PACK, server.Url("/portal/1"))};
+    std::vector<GameData> data = {Picture(0, M, server.Url("/portal/0")), Picture(1, PACK, server.Url("/portal/1")),
+                                  Picture(2, M, server.Url("/thumb/2"))};
     data[1].imageUrl = server.Url("/portal/2");
+    FileSystem::WriteAllText(FileSystem::DataPath("thumb_2"), "<html><body>Sign in to continue</body></html>");
     for (const bool portal : {true, false}) {
         SCOPED_TRACE(portal ? "behind the portal" : "signed in");
         server.portal = portal;
@@ -281,7 +284,10 @@ TEST_F(PictureListTest, ASignInPageIsNotKeptAndThePicturesComeLater) {
         EXPECT_EQ(list->listItemPositions[0].already, !portal);
         EXPECT_EQ(Shows(Cell(1)), !portal);
         EXPECT_EQ(Cell(1)->imgBanner && Cell(1)->imgBanner->sprite != nullptr, !portal);
+        EXPECT_TRUE(Shows(Cell(2)));
+        EXPECT_EQ(FileSystem::ReadAllText(FileSystem::DataPath("thumb_2")), ThumbServer::Png(2));
     }
+    EXPECT_EQ(server.Requests("/thumb/2"), 1);
     EXPECT_EQ(server.Requests("/portal/0"), 2) << "asked again, not read from a bad file";
     EXPECT_EQ(server.Requests("/portal/2"), 2);
 }

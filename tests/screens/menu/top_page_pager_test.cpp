@@ -267,17 +267,19 @@ TEST_F(PagerTest, ACardKeepsOnlyAPicture) {
     const std::vector<uint8_t> png = PngEncoder::EncodeRgba(4, 4, rgba);
     struct Case {
         const char* caption;
-        bool portal, folderInTheWay;
+        bool portal, keptBefore, folderInTheWay;
         bool shown, stored;
     };
     const Case cases[] = {
-        {"behind the portal", true, false, false, false},
-        {"signed in", false, false, true, true},
-        {"a folder where the file goes", false, true, true, false},
+        {"behind the portal", true, false, false, false, false},
+        {"signed in", false, false, false, true, true},
+        {"signed in, with a sign-in page kept by an earlier release", false, true, false, true, true},
+        {"a folder where the file goes", false, false, true, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.caption);
         std::filesystem::remove_all(kept);
+        if (c.keptBefore) FileSystem::WriteAllText(kept, "<html><body>Sign in to continue</body></html>");
         if (c.folderInTheWay) std::filesystem::create_directories(std::filesystem::path(kept) / "in the way");
         if (c.portal)
             FileSystem::WriteAllText(served, "<html><body>Sign in to the Wi-Fi to continue</body></html>");
