@@ -1,8 +1,10 @@
 #include "catalogue/global_data.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <iterator>
 #include <unordered_set>
+#include <utility>
 
 #include "platform/core/file_system.h"
 #include "platform/core/log.h"
@@ -14,11 +16,12 @@ constexpr const char* BYTE_ORDER_MARK = "\xEF\xBB\xBF";
 // What became of reading one store file.
 enum class Read { Loaded, Missing, SetAside, Failed };
 
-// Reads the record in `name`. Content that does not parse is set aside as NAME.corrupt (the record
-// starts empty); a file the system cannot read (permissions, a failing disk) is left where it is,
-// since the player's progress may well be intact in it.
+// Reads the record in `name`. Content that does not parse is set aside as NAME.corrupt (or
+// NAME.corrupt.1, ... beside earlier ones; its path goes to `setAside`) and the record starts empty;
+// a file the system cannot read (permissions, a failing disk) is left where it is, since the
+// player's progress may well be intact in it.
 template <typename Record>
-Read Load(const char* name, Record& record) {
+Read Load(const char* name, Record& record, std::vector<std::string>& setAside) {
     const std::string path = FileSystem::DataPath(name);
     if (!FileSystem::Exists(path)) return Read::Missing;
     std::string text;
@@ -33,10 +36,22 @@ Read Load(const char* name, Record& record) {
         record = FromJson<Record>(text);
         return Read::Loaded;
     } catch (const std::exception& e) {
-        const bool kept = FileSystem::MoveAside(path, ".corrupt");
+        const std::string kept = FileSystem::MoveAside(path, ".corrupt");
         Log::Error(std::string("Local store file ") + name + " is unreadable (" + e.what() + "); starting it empty" +
-                   (kept ? ", the old file is kept as " + std::string(name) + ".corrupt" : ""));
+                   (kept.empty() ? "" : ", the old file is kept as " + kept));
+        if (!kept.empty()) setAside.push_back(kept);
         return Read::SetAside;
+    }
+}
+
+StoreFault FaultOf(int code) {
+    switch (code) {
+        case ENOSPC:
+        case EDQUOT: return StoreFault::StorageFull;
+        case EROFS:
+        case EACCES:
+        case EPERM: return StoreFault::ReadOnly;
+        default: return StoreFault::Unwritable;
     }
 }
 
@@ -45,7 +60,7 @@ Read Load(const char* name, Record& record) {
 template <typename Record>
 void GlobalData::LoadInto(const char* name, std::optional<Record>& record) {
     Record loaded;
-    if (Load(name, loaded) == Read::Failed) {
+    if (Load(name, loaded, setAside) == Read::Failed) {
         heldFiles.insert(name);
         if (!record) record = Record{};
         return;
@@ -54,19 +69,21 @@ void GlobalData::LoadInto(const char* name, std::optional<Record>& record) {
     record = std::move(loaded);
 }
 
-bool GlobalData::Write(const char* name, const std::string& text) {
+StoreFault GlobalData::Write(const char* name, const std::string& text) {
     if (heldFiles.count(name)) {
         Log::Error(std::string("Local store file ") + name + " was not readable: the change stays in memory");
-        return false;
+        return StoreFault::Unreadable;
     }
     try {
         FileSystem::WriteAllText(FileSystem::DataPath(name), text);
-        return true;
+        return StoreFault::None;
     } catch (const FileError& e) {
         Log::Error(std::string("Local store file ") + name + " cannot be written: " + e.what());
-        return false;
+        return FaultOf(e.code);
     }
 }
+
+std::vector<std::string> GlobalData::TakeSetAside() { return std::exchange(setAside, {}); }
 
 void GlobalData::InitGlobalData() {
     LoadFinished();
@@ -116,34 +133,33 @@ void GlobalData::MergeFinished() {
     }
     // Another game on this data folder may have finished pictures since the file was read.
     GameFinishedDataList onDisk;
-    if (Load(GAME_FINISHED, onDisk) != Read::Loaded) return;
+    if (Load(GAME_FINISHED, onDisk, setAside) != Read::Loaded) return;
     std::vector<int32_t>& ids = gameFinishedDataList->dataList;
     for (int32_t id : onDisk.dataList) {
         if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
     }
 }
 
-void GlobalData::CacheNewGame(const GameData& gameData) {
+StoreFault GlobalData::CacheNewGame(const GameData& gameData) {
     const StoreLock lock;
     MergeFinished();
     std::vector<int32_t>& ids = gameFinishedDataList->dataList;
-    if (std::find(ids.begin(), ids.end(), gameData.itemID) != ids.end()) return;
+    if (std::find(ids.begin(), ids.end(), gameData.itemID) != ids.end()) return StoreFault::None;
     ids.push_back(gameData.itemID);
-    Write(GAME_FINISHED, ToJson(*gameFinishedDataList));
+    return Write(GAME_FINISHED, ToJson(*gameFinishedDataList));
 }
 
-void GlobalData::RemoveFromFinished(const GameData& gameData) {
+StoreFault GlobalData::RemoveFromFinished(const GameData& gameData) {
     const StoreLock lock;
     MergeFinished();
     std::vector<int32_t>& ids = gameFinishedDataList->dataList;
     const auto found = std::find(ids.begin(), ids.end(), gameData.itemID);
-    if (found == ids.end()) return;
+    if (found == ids.end()) return StoreFault::None;
     ids.erase(found);
-    if (!ids.empty()) {
-        Write(GAME_FINISHED, ToJson(*gameFinishedDataList));
-    } else {
-        if (!heldFiles.count(GAME_FINISHED)) FileSystem::Delete(FileSystem::DataPath(GAME_FINISHED));
-    }
+    if (!ids.empty()) return Write(GAME_FINISHED, ToJson(*gameFinishedDataList));
+    if (heldFiles.count(GAME_FINISHED)) return StoreFault::Unreadable;
+    FileSystem::Delete(FileSystem::DataPath(GAME_FINISHED));
+    return StoreFault::None;
 }
 
 bool GlobalData::IsGameFinished(int32_t itemID) {
@@ -179,13 +195,14 @@ bool GlobalData::SaveLocalBonus() {
     // has let go of since (past the cap) stay gone.
     if (localBonusDataList && !heldFiles.count(BONUS_FILE)) {
         GameDataList onDisk;
-        if (Load(BONUS_FILE, onDisk) == Read::Loaded) {
+        if (Load(BONUS_FILE, onDisk, setAside) == Read::Loaded) {
             std::erase_if(onDisk.dataList, [](const GameData& g) { return bonusOnDisk.count(g.itemID) != 0; });
             AddLocalBonus(onDisk.dataList);
         }
     }
     const GameDataList empty;
-    const bool written = Write(BONUS_FILE, BYTE_ORDER_MARK + ToJson(localBonusDataList ? *localBonusDataList : empty));
+    const bool written = Write(BONUS_FILE, BYTE_ORDER_MARK + ToJson(localBonusDataList ? *localBonusDataList
+                                                                                       : empty)) == StoreFault::None;
     if (written) NoteBonusOnDisk();
     ++bonusRevision;
     return written;
@@ -231,5 +248,6 @@ void GlobalData::ResetForTests() {
     adDisplayConfig.reset();
     heldFiles.clear();
     bonusOnDisk.clear();
+    setAside.clear();
     bonusRevision = 0;
 }

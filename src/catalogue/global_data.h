@@ -9,6 +9,15 @@
 #include "catalogue/records.h"
 #include "platform/core/clock.h"
 
+// Why the store could not write one of its files.
+enum class StoreFault {
+    None,
+    StorageFull,  // no space left (or over the quota)
+    ReadOnly,     // the folder or the file system refuses writes
+    Unreadable,   // the file is there but does not read: it is not written over
+    Unwritable,   // any other refusal (a folder in the file's place, a failing disk)
+};
+
 // The process-wide local store: the player's progress and the catalogue caches (each mirrored in a
 // file of the data folder) and the catalogue lists the main menu has loaded in this process.
 class GlobalData {
@@ -36,9 +45,11 @@ public:
     // the finished list tries the file again before each change and keeps both).
     static void InitGlobalData();
     // Both load the finished list first when nothing has loaded it yet, so a file already on disk
-    // (from an earlier run) is never overwritten with less.
-    static void CacheNewGame(const GameData& gameData);
-    static void RemoveFromFinished(const GameData& gameData);
+    // (from an earlier run) is never overwritten with less. They say why "game_finished" could not be
+    // written (StoreFault::None when it was, or when nothing changed); the list in memory has the
+    // change either way.
+    static StoreFault CacheNewGame(const GameData& gameData);
+    static StoreFault RemoveFromFinished(const GameData& gameData);
     static bool IsGameFinished(int32_t itemID);
     // Puts the pictures not yet among the bonus pictures (by itemID, each once) in front of them, in
     // their order; past MAX_BONUS_PICTURES the oldest go. Returns how many of them were added.
@@ -51,6 +62,9 @@ public:
     // When the category's cache file was last written; the start of yesterday when unknown.
     static DateTime GetCacheTime(const Category& category);
 
+    // The paths that damaged files were set aside to since the last call, oldest first.
+    static std::vector<std::string> TakeSetAside();
+
     // A fresh process state, for tests.
     static void ResetForTests();
 
@@ -60,10 +74,11 @@ private:
     static void MergeFinished();
     template <typename Record>
     static void LoadInto(const char* name, std::optional<Record>& record);
-    static bool Write(const char* name, const std::string& text);
+    static StoreFault Write(const char* name, const std::string& text);
     static void BoundBonus();
     static inline std::set<std::string> heldFiles;
     // The bonus pictures as this process last read or wrote them: any other on disk came from another.
     static void NoteBonusOnDisk();
     static inline std::unordered_set<int32_t> bonusOnDisk;
+    static inline std::vector<std::string> setAside;
 };

@@ -64,6 +64,16 @@ struct GlobalConstant {
         "Congratulation! You've got new bonus!\r\nPlease check bonus tab...";
     static constexpr const char* ERROR_BONUS_NOT_SAVED =
         "Oops... Your bonus could not be saved!\nPlease check your device's storage and retry";
+    static constexpr const char* ERROR_PROGRESS_NOT_SAVED_FULL =
+        "Oops... Your progress cannot be saved!\nThe device's storage is full";
+    static constexpr const char* ERROR_PROGRESS_NOT_SAVED_READ_ONLY =
+        "Oops... Your progress cannot be saved!\nThe device's storage is read-only";
+    static constexpr const char* ERROR_PROGRESS_NOT_SAVED_UNREADABLE =
+        "Oops... Your progress cannot be saved!\nIts file on this device cannot be read";
+    static constexpr const char* ERROR_PROGRESS_NOT_SAVED =
+        "Oops... Your progress cannot be saved!\nThe device's storage cannot be written";
+    static constexpr const char* ERROR_PROGRESS_DAMAGED =
+        "Oops... Some of your saved progress was damaged!\nIt has been put aside and starts afresh";
     static constexpr const char* DEFAULT_THUMB = "default_thumb";
     static constexpr const char* ROTATE_HORIZONTAL = "SWIPE HORIZONTALLY TO FIND OUT THE ART";
     static constexpr const char* ROTATE_VERTICAL = "SWIPE VERTICALLY TO FIND OUT THE ART";

@@ -5,9 +5,11 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 #include <random>
 
 #include "store_fixtures.h"
+#include "tiny_volume.h"
 
 namespace {
 
@@ -74,6 +76,61 @@ TEST_F(GlobalDataTest, DamagedFilesStartEmptyAndAreKeptAside) {
     EXPECT_EQ(DataFiles(),
               (std::vector<std::string>{"bonus.json.corrupt", "data_cache.json.corrupt", "game_finished.corrupt"}));
     EXPECT_EQ(FileSystem::ReadAllText(Data("game_finished.corrupt")), "{\"dataList\": [1, 2");
+}
+
+// A second damage in a later run keeps the first one's copy; the store tells once what it set aside.
+TEST_F(GlobalDataTest, EveryDamagedCopyIsKeptAndToldOnce) {
+    for (const char* damage : {"{\"dataList\": [1, 2", "[[["}) {
+        FileSystem::WriteAllText(Data("game_finished"), damage);
+        GlobalData::ResetForTests();
+        GlobalData::InitGlobalData();
+    }
+    EXPECT_EQ(DataFiles(), (std::vector<std::string>{"game_finished.corrupt", "game_finished.corrupt.1"}));
+    EXPECT_EQ(FileSystem::ReadAllText(Data("game_finished.corrupt")), "{\"dataList\": [1, 2");
+    EXPECT_EQ(FileSystem::ReadAllText(Data("game_finished.corrupt.1")), "[[[");
+    EXPECT_EQ(GlobalData::TakeSetAside(), std::vector<std::string>{Data("game_finished.corrupt.1")});
+    EXPECT_TRUE(GlobalData::TakeSetAside().empty());
+}
+
+// A change of the finished list that cannot be written says why; the list in memory has it.
+TEST_F(GlobalDataTest, AFinishedListThatCannotBeWrittenSaysWhy) {
+    enum class Storage { Fine, FolderInTheWay, Full, ReadOnly };
+    struct Case {
+        const char* caption;
+        Storage storage;
+        StoreFault fault;
+    };
+    const Case cases[] = {
+        {"written", Storage::Fine, StoreFault::None},
+        {"a folder where the file goes", Storage::FolderInTheWay, StoreFault::Unwritable},
+        {"full storage", Storage::Full, StoreFault::StorageFull},
+        {"read-only storage", Storage::ReadOnly, StoreFault::ReadOnly},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption);
+        std::filesystem::remove_all(FileSystem::DataFolder());
+        std::filesystem::create_directories(FileSystem::DataFolder());
+        FileSystem::WriteAllText(Data("game_finished"), R"({"dataList":[1,2]})");
+        GlobalData::ResetForTests();
+        GlobalData::InitGlobalData();
+        std::optional<TinyVolume> volume;
+        if (c.storage == Storage::FolderInTheWay) {
+            FileSystem::Delete(Data("game_finished"));
+            std::filesystem::create_directories(std::filesystem::path(Data("game_finished")) / "in the way");
+        } else if (c.storage != Storage::Fine) {
+            volume.emplace(FileSystem::DataFolder());
+            if (!volume->mounted) GTEST_SKIP() << "no tmpfs can be mounted here";
+            if (c.storage == Storage::Full)
+                volume->Fill();
+            else
+                ASSERT_TRUE(volume->MakeReadOnly());
+        }
+        EXPECT_EQ(GlobalData::CacheNewGame(Picture(3)), c.fault);
+        EXPECT_TRUE(GlobalData::IsGameFinished(3));
+        EXPECT_EQ(GlobalData::CacheNewGame(Picture(3)), StoreFault::None) << "nothing changed";
+        EXPECT_EQ(GlobalData::RemoveFromFinished(Picture(1)), c.fault);
+        EXPECT_FALSE(GlobalData::IsGameFinished(1));
+    }
 }
 
 // A file the system refuses to read (here: no permission, for a user who is not root) is not

@@ -19,7 +19,8 @@
 #include "screens_fixture.h"
 
 // Thumbnails on a real server on 127.0.0.1: /thumb/N is a small PNG of a colour from N, /broken/N
-// bytes that are no image, /fail/N a 500 until `failing` is cleared, /slow/N a PNG after `slowMs`.
+// bytes that are no image, /fail/N a 500 until `failing` is cleared, /portal/N a sign-in page until
+// `portal` is cleared, /slow/N a PNG after `slowMs`.
 // Every request is counted by its path.
 class ThumbServer {
 public:
@@ -41,6 +42,14 @@ public:
             if (failing) {
                 r.status = 500;
                 r.set_content("down", "text/plain");
+            } else {
+                png(q, r);
+            }
+        });
+        server.Get(R"(/portal/(\d+))", [this, png](const httplib::Request& q, httplib::Response& r) {
+            Count(q.path);
+            if (portal) {
+                r.set_content("<html><body>Sign in to the Wi-Fi to continue</body></html>", "text/html");
             } else {
                 png(q, r);
             }
@@ -88,6 +97,8 @@ public:
     }
 
     std::atomic<bool> failing{true};
+    // /portal/N answers as a captive portal does, with its sign-in page and a 200, while this is set.
+    std::atomic<bool> portal{true};
     std::atomic<int> slowMs{400};
     std::string feed;
 

@@ -45,13 +45,16 @@ PuzzleScene CreatePuzzleScene(bool pictureHidden) {
     return {center, framing};
 }
 
-void ImportPictureFile(const std::string& path, std::shared_ptr<Meshform::Mesh>& bounds,
-                       std::optional<std::vector<MeshObject>>& pieces) {
-    std::string svg;
+std::string ReadPictureFile(const std::string& path) {
     try {
-        svg = FileSystem::ReadAllText(path);
+        return FileSystem::ReadAllText(path);
     } catch (const FileError& e) {
         Log::Error(e.what());
+        return "";
     }
-    RuntimeImport::CreateMesh(svg, bounds, pieces);
+}
+
+void ImportPictureFile(const std::string& path, std::shared_ptr<Meshform::Mesh>& bounds,
+                       std::optional<std::vector<MeshObject>>& pieces) {
+    RuntimeImport::CreateMesh(ReadPictureFile(path), bounds, pieces);
 }

@@ -17,6 +17,8 @@ struct PuzzleScene {
 };
 PuzzleScene CreatePuzzleScene(bool pictureHidden);
 
+// A picture file's text; empty (the reason logged) when it cannot be read.
+std::string ReadPictureFile(const std::string& path);
 // A picture file read and imported as the game does: its drawing's bounds and its pieces, each
 // empty when the file cannot be read or imported (the reason is logged).
 void ImportPictureFile(const std::string& path, std::shared_ptr<Meshform::Mesh>& bounds,

@@ -42,7 +42,7 @@ const std::string& Ensure(std::string& folder, const char* xdgName, const char* 
 }
 
 [[noreturn]] void Fail(const std::string& what, const std::string& path) {
-    throw FileError(what + " " + path + ": " + std::strerror(errno));
+    throw FileError(what + " " + path + ": " + std::strerror(errno), errno);
 }
 
 void WriteAtomically(const std::string& path, const void* data, size_t size) {
@@ -181,10 +181,23 @@ bool FileSystem::Delete(const std::string& path) {
     return fs::remove(path, error);
 }
 
-bool FileSystem::MoveAside(const std::string& path, const std::string& suffix) {
-    std::error_code error;
-    fs::rename(path, path + suffix, error);
-    return !error;
+std::string FileSystem::MoveAside(const std::string& path, const std::string& suffix) {
+    for (int n = 0; n < 10000; ++n) {
+        const std::string aside = path + suffix + (n ? "." + std::to_string(n) : "");
+        // A hard link fails on a name that is taken, where a rename would replace what it names.
+        if (::link(path.c_str(), aside.c_str()) == 0) {
+            ::unlink(path.c_str());
+            return aside;
+        }
+        if (errno == EEXIST) continue;
+        // A file system without hard links: a rename, once the name is known to be free.
+        std::error_code error;
+        if (errno != EPERM && errno != ENOTSUP && errno != EXDEV) return "";
+        if (fs::exists(fs::symlink_status(aside, error))) continue;
+        fs::rename(path, aside, error);
+        return error ? "" : aside;
+    }
+    return "";
 }
 
 StoreLock::StoreLock() {

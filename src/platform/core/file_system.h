@@ -8,7 +8,9 @@
 // A failed file operation; the message names the file and the system's reason.
 class FileError : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    explicit FileError(const std::string& what, int code = 0) : std::runtime_error(what), code(code) {}
+    // The system's error number (ENOSPC, EROFS, ...), 0 when there is none.
+    int code = 0;
 };
 
 // The app's folders and whole-file access. Every write is atomic: the bytes go to a temporary
@@ -38,8 +40,10 @@ public:
     static void WriteAllBytes(const std::string& path, const std::vector<uint8_t>& bytes);
     // False when there was nothing to delete or the deletion failed.
     static bool Delete(const std::string& path);
-    // Renames `path` aside (for a damaged file that must not be overwritten); false on failure.
-    static bool MoveAside(const std::string& path, const std::string& suffix);
+    // Renames `path` aside (for a damaged file that must not be overwritten) to `path` + `suffix`, or
+    // when that is taken to `path` + `suffix` + ".1", ".2", ...: nothing set aside before is ever
+    // replaced. The new path, or the empty string on failure.
+    static std::string MoveAside(const std::string& path, const std::string& suffix);
 };
 
 // Whoever writes the player's progress holds this while it reads the file again, merges and writes:

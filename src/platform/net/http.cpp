@@ -117,6 +117,25 @@ size_t Http::Pending() { return TheTransfers().active.size(); }
 
 void Http::AbortAll() { TheTransfers().active.clear(); }
 
+void Http::Cancel(HttpRequest& request) {
+    if (request.done) return;
+    Transfers& transfers = TheTransfers();
+    if (request.easy) {
+        curl_multi_remove_handle(transfers.multi, request.easy);
+        curl_easy_cleanup(request.easy);
+        request.easy = nullptr;
+    }
+    request.isNetworkError = true;
+    request.error = "cancelled";
+    request.body.clear();
+    request.done = true;
+    // Last: the list may hold the only other reference, and the caller's keeps it alive.
+    transfers.active.erase(
+        std::remove_if(transfers.active.begin(), transfers.active.end(),
+                       [&request](const std::shared_ptr<HttpRequest>& r) { return r.get() == &request; }),
+        transfers.active.end());
+}
+
 bool Http::InternetReachable() {
     ifaddrs* interfaces = nullptr;
     if (getifaddrs(&interfaces) != 0) return false;

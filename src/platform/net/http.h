@@ -56,4 +56,6 @@ public:
     static bool InternetReachable();
     // Ends every transfer (a fresh engine).
     static void AbortAll();
+    // Ends one transfer now: the request is done, as a network error, with nothing in its body.
+    static void Cancel(HttpRequest& request);
 };

@@ -5,9 +5,11 @@
 #include <cmath>
 
 #include "catalogue/global_data.h"
+#include "catalogue/picture_files.h"
 #include "game/game_state.h"
 #include "game/puzzle/puzzle_scene.h"
 #include "game/services/ad_manager.h"
+#include "game/store_notices.h"
 #include "platform/core/file_system.h"
 #include "platform/core/log.h"
 #include "platform/net/http.h"
@@ -105,6 +107,8 @@ void GameController::StartScreen() {
 }
 
 void GameController::OnDestroy() {
+    // The screen goes with its tasks; a transfer left running would go on for nobody.
+    if (download) Http::Cancel(*download);
     if (instance == this) instance = nullptr;
     if (RotationCenter::gameController == this) RotationCenter::gameController = nullptr;
 }
@@ -134,26 +138,33 @@ Task GameController::AsyncLoadGameData() {
         StopLoad(GlobalConstant::ERROR_LOAD_GAME_DATA);
         co_return;
     }
+    // The pack's replay opens a finished picture to be played from its scattered cloud again.
+    if (GlobalGameState::requestReplay && currentGameData->isFinished) ForgetFinished();
     thumbSprite.reset();
-    const std::string thumb = ThumbPath();
-    if (FileSystem::Exists(thumb)) {
-        thumbSprite = Util::CreateSprite(thumb);
+    svgText.reset();
+    const int32_t version = currentGameData->version;
+    const std::string thumb = currentGameData->GetThumbUrl(), svg = currentGameData->GetMapUrl();
+    // A stored file fetched for an older version of the picture is fetched again.
+    if (PictureFiles::IsCurrent(thumb, version)) {
+        thumbSprite = Util::CreateSprite(ThumbPath());
         // A thumbnail that does not decode is of no use: the next opening fetches it again.
         if (!IsUsable(thumbSprite)) {
-            Log::Warning("game screen: " + thumb + " is no picture; deleted");
-            FileSystem::Delete(thumb);
+            Log::Warning("game screen: " + ThumbPath() + " is no picture; deleted");
+            PictureFiles::Delete(thumb);
             StopLoad(GlobalConstant::ERROR_LOAD_GAME_DATA);
             co_return;
         }
     } else {
         co_await AsyncDownload(currentGameData->thumbUrl, thumb, true);
+        if (leaving) co_return;
         if (downloadFailed) {
             StopLoad(downloadMessage);
             co_return;
         }
     }
-    if (!FileSystem::Exists(MapPath())) {
-        co_await AsyncDownload(currentGameData->mapUrl, MapPath(), false);
+    if (!PictureFiles::IsCurrent(svg, version)) {
+        co_await AsyncDownload(currentGameData->mapUrl, svg, false);
+        if (leaving) co_return;
         if (downloadFailed) {
             StopLoad(downloadMessage);
             co_return;
@@ -167,7 +178,7 @@ Task GameController::AsyncLoadGameData() {
     PanelBlockTouchController::AnimateFadeOut();
 }
 
-Task GameController::AsyncDownload(std::string url, std::string path, bool isThumbnail) {
+Task GameController::AsyncDownload(std::string url, std::string name, bool isThumbnail) {
     downloadFailed = true;
     downloadMessage = GlobalConstant::ERROR_NETWORK;
     if (!IsAllowedAddress(url)) {
@@ -177,8 +188,13 @@ Task GameController::AsyncDownload(std::string url, std::string path, bool isThu
     HttpRequest::Options options;
     options.totalTimeoutSeconds = std::max(1L, static_cast<long>(std::lround(downloadTimeoutSeconds)));
     options.connectTimeoutSeconds = std::min(options.connectTimeoutSeconds, options.totalTimeoutSeconds);
-    const auto request = Http::Get(url, options);
+    download = Http::Get(url, options);
+    const std::shared_ptr<HttpRequest> request = download;
+    LiftTopBar(true);
     co_await *request;
+    download.reset();
+    LiftTopBar(false);
+    if (leaving) co_return;
     // An error page is no picture: it is never stored.
     if (request->isNetworkError || request->isHttpError || request->body.empty()) {
         Log::Warning("game screen: download of " + url +
@@ -193,14 +209,15 @@ Task GameController::AsyncDownload(std::string url, std::string path, bool isThu
             co_return;
         }
     }
-    try {
-        FileSystem::WriteAllBytes(path, request->body);
-    } catch (const FileError& e) {
-        Log::Error(e.what());
-        downloadMessage = GlobalConstant::ERROR_LOAD_GAME_DATA;
-        co_return;
-    }
+    if (!isThumbnail) svgText = request->text();
     downloadFailed = false;
+    try {
+        PictureFiles::Store(name, currentGameData->version, request->body);
+    } catch (const FileError& e) {
+        // A full or read-only data folder is no reason not to play: the picture is in memory, and
+        // the solve tells the player that progress cannot be kept.
+        Log::Error(std::string("game screen: played from memory: ") + e.what());
+    }
 }
 
 void GameController::StopLoad(const char* message) {
@@ -229,11 +246,11 @@ Task GameController::AsyncGameLoad() {
         co_return;
     }
     co_await Wait::NextFrame();
-    std::optional<ImportedPicture> picture = ImportPicture(MapPath());
+    std::optional<ImportedPicture> picture = svgText ? ImportSvg(*svgText) : ImportPicture(MapPath());
     if (!picture) {
         // Whatever was stored is not a picture we can play: fetch it again next time.
         Log::Warning("game screen: " + MapPath() + " does not import; deleted");
-        FileSystem::Delete(MapPath());
+        PictureFiles::Delete(currentGameData->GetMapUrl());
         StopLoad(GlobalConstant::ERROR_LOAD_GAME_DATA);
         co_return;
     }
@@ -253,7 +270,31 @@ void GameController::ShowPlayButtons(bool playing) {
 
 // --- back ---
 
+void GameController::LiftTopBar(bool lifted) {
+    SceneObject* canvas = topControlPanel ? topControlPanel->parent() : nullptr;
+    if (!canvas || lifted == topBarLifted) return;
+    topBarLifted = lifted;
+    if (lifted) {
+        const auto& children = canvas->children();
+        beforeTopBar.assign(children.begin(), std::find(children.begin(), children.end(), topControlPanel));
+        topControlPanel->SetParent(canvas, false);
+        SetShown(buttonBack, true);
+        return;
+    }
+    // What stood above it (the cover, the dialogs, toasts since) goes above it again.
+    std::vector<SceneObject*> above;
+    for (SceneObject* o : canvas->children())
+        if (o != topControlPanel && std::find(beforeTopBar.begin(), beforeTopBar.end(), o) == beforeTopBar.end())
+            above.push_back(o);
+    for (SceneObject* o : above) o->SetParent(canvas, false);
+}
+
 Task GameController::AsyncBack() {
+    if (leaving) co_return;
+    leaving = true;
+    // A download still on its way is of no use now; its bytes are not kept.
+    if (download) Http::Cancel(*download);
+    LiftTopBar(false);
     co_await Wait::FrameTime();
     // The finished list on disk keeps the picture; only this process's record forgets it.
     if (gameChanged) SetFinished(false);
@@ -282,7 +323,7 @@ void GameController::ShowPuzzleEnd() {
     };
     if (gameChanged) {
         SetFinished(true);
-        GlobalData::CacheNewGame(*currentGameData);
+        StoreNotices::Tell(GlobalData::CacheNewGame(*currentGameData));
         StartCoroutine(finishedArt(this));
         requestShowRateUs = true;
         GlobalGameState::newGameFinished = true;

@@ -11,6 +11,7 @@
 #include "screens/game_screen/function_button.h"
 #include "screens/game_screen/puzzle_screen_controller.h"
 
+class HttpRequest;
 class Slider;
 class Sprite;
 class Text;
@@ -88,10 +89,15 @@ private:
     void ShowPlayButtons(bool playing) override;
     void ShowPuzzleEnd() override;
 
-    Task AsyncDownload(std::string url, std::string path, bool isThumbnail);
+    // Fetches the picture's file `name` from `url`, keeping it in the data folder when it can.
+    Task AsyncDownload(std::string url, std::string name, bool isThumbnail);
+    // Puts the top bar over the cover and the dialogs while a download runs, so back can stop it.
+    void LiftTopBar(bool lifted);
     Task AsyncGameLoad();
     void StopLoad(const char* message);
     void SetFinished(bool finished);
+    // Plays the current picture as unsolved, though it stays in the finished list.
+    void ForgetFinished();
 
     Task AsyncShowHelpButton();
     void AskReward(bool& flag);
@@ -105,6 +111,13 @@ private:
     bool WriteShareFile(std::string& path);
 
     std::shared_ptr<Sprite> thumbSprite;
+    // The SVG as downloaded in this load: played from memory when the data folder cannot keep it.
+    std::optional<std::string> svgText;
+    std::shared_ptr<HttpRequest> download;
+    // Set by back: a load still running stops quietly.
+    bool leaving = false;
+    bool topBarLifted = false;
+    std::vector<SceneObject*> beforeTopBar;
     bool downloadFailed = false;
     const char* downloadMessage = nullptr;
 };

@@ -6,6 +6,7 @@
 
 #include "catalogue/global_data.h"
 #include "game/game_state.h"
+#include "game/store_notices.h"
 #include "platform/core/file_system.h"
 #include "platform/core/log.h"
 #include "platform/core/settings_store.h"
@@ -83,9 +84,14 @@ Task GameController::AsyncNext() {
 
 void GameController::OnReplayGame() {
     if (!currentGameData) return;
-    SetFinished(false);
-    GlobalData::CacheNewGame(*currentGameData);
+    ForgetFinished();
     PlayAgain();
+}
+
+void GameController::ForgetFinished() {
+    SetFinished(false);
+    // The finished list keeps a picture that is played again.
+    StoreNotices::Tell(GlobalData::CacheNewGame(*currentGameData));
 }
 
 void GameController::GameReplay() {

@@ -6,6 +6,7 @@
 #include "game/game_state.h"
 #include "game/puzzle/picture_framing.h"
 #include "game/puzzle/puzzle_scene.h"
+#include "game/store_notices.h"
 #include "platform/core/file_system.h"
 #include "platform/core/log.h"
 #include "platform/core/screen.h"
@@ -38,10 +39,8 @@ void PuzzleScreenController::OnApplicationPause(bool) {
     if (!currentGameData || !gameChanged) return;
     SettingsStore::SetString(GlobalConstant::REQUEST_DRAW_THUMB, std::to_string(currentGameData->itemID));
     SettingsStore::SetInt(GlobalConstant::REQUEST_DRAW_GAME_VERSION, currentGameData->version);
-    if (!currentGameData->isFinished)
-        GlobalData::RemoveFromFinished(*currentGameData);
-    else
-        GlobalData::CacheNewGame(*currentGameData);
+    StoreNotices::Tell(currentGameData->isFinished ? GlobalData::CacheNewGame(*currentGameData)
+                                                   : GlobalData::RemoveFromFinished(*currentGameData));
 }
 
 void PuzzleScreenController::StartNewGame(const GameData& gameData, SceneObject*) {
@@ -76,9 +75,13 @@ Task PuzzleScreenController::AsyncPlayGame() {
 }
 
 std::optional<PuzzleScreenController::ImportedPicture> PuzzleScreenController::ImportPicture(const std::string& path) {
+    return ImportSvg(ReadPictureFile(path));
+}
+
+std::optional<PuzzleScreenController::ImportedPicture> PuzzleScreenController::ImportSvg(const std::string& svg) {
     std::shared_ptr<Meshform::Mesh> bounds;
     std::optional<std::vector<MeshObject>> pieces;
-    ImportPictureFile(path, bounds, pieces);
+    RuntimeImport::CreateMesh(svg, bounds, pieces);
     if (!pieces || pieces->empty() || !bounds) return std::nullopt;
     return ImportedPicture{std::move(bounds), std::move(*pieces)};
 }

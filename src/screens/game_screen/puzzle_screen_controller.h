@@ -71,6 +71,8 @@ protected:
 
     // Reads and imports the picture at `path`; none when it does not read or yields no piece.
     static std::optional<ImportedPicture> ImportPicture(const std::string& path);
+    // The same for the SVG text itself.
+    static std::optional<ImportedPicture> ImportSvg(const std::string& svg);
     static void SetShown(SceneObject* o, bool shown);
     static bool IsUsable(const std::shared_ptr<Sprite>& sprite);
     // The element at `path` under `root`; none, and the first miss of the layout in `error`, when

@@ -5,6 +5,7 @@
 #include "catalogue/global_data.h"
 #include "game/game_state.h"
 #include "game/puzzle/puzzle_scene.h"
+#include "game/store_notices.h"
 #include "platform/anim/animator.h"
 #include "platform/core/file_system.h"
 #include "platform/core/log.h"
@@ -248,7 +249,7 @@ Task TutController::AsyncBack() {
 void TutController::OnReplayGame() {
     if (currentGameData) {
         currentGameData->isFinished = false;
-        GlobalData::CacheNewGame(*currentGameData);
+        StoreNotices::Tell(GlobalData::CacheNewGame(*currentGameData));
     }
     PlayAgain();
 }

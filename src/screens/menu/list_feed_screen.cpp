@@ -7,6 +7,7 @@
 #include "catalogue/feed_addresses.h"
 #include "catalogue/global_data.h"
 #include "game/game_state.h"
+#include "game/store_notices.h"
 #include "platform/core/log.h"
 #include "platform/net/http.h"
 #include "platform/net/url.h"
@@ -158,5 +159,7 @@ bool ListFeedScreen::Build(std::string& error) {
             ListFeedController::Say((GlobalGameState::requestReplay ? "Replay " : "Continue ") +
                                     Describe(*GlobalGameState::pickedItem));
     };
-    return ScreenKit::Install(root, error);
+    if (!ScreenKit::Install(root, error)) return false;
+    StoreNotices::Tell();
+    return true;
 }

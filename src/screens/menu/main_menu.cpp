@@ -4,6 +4,7 @@
 
 #include "catalogue/global_data.h"
 #include "game/game_state.h"
+#include "game/store_notices.h"
 #include "platform/core/clock.h"
 #include "platform/core/log.h"
 #include "platform/core/screen.h"
@@ -111,6 +112,8 @@ void MainMenuController::Start() {
         Scene::Current().Destroy(bottomMenuIndicator);
         bottomMenuIndicator = nullptr;
     }
+    // Whatever read the store first (this start, a link, the tutorial), damaged files are told here.
+    StoreNotices::Tell();
 }
 
 Task MainMenuController::AsyncSafeArea() {

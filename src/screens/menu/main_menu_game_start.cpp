@@ -65,6 +65,8 @@ Task MainMenuController::AsyncPlayGame(float delay) {
 // Every way into a picture goes through the menu's play task.
 void MainMenuController::RouteGameStarts() {
     SnapPagerController::playGame = [] {
+        // A card opens its picture as it is; a replay asked for earlier is not this one's.
+        GlobalGameState::requestReplay = false;
         if (MainMenuController::instance)
             MainMenuController::instance->StartCoroutine(MainMenuController::instance->AsyncPlayGame(0));
     };

@@ -18,8 +18,12 @@ void Place(SceneObject* cell, const ItemPosition& slot) {
     rt->SetAnchoredPosition(slot.minOffset + rt->pivot * size);
 }
 
+bool IsUsable(const std::shared_ptr<Sprite>& sprite) {
+    return sprite && sprite->texture && sprite->texture->width > 0 && sprite->texture->height > 0;
+}
+
 static bool Show(Image* image, std::shared_ptr<Sprite> sprite) {
-    if (!image || !sprite || !sprite->texture || sprite->texture->width == 0) return false;
+    if (!image || !IsUsable(sprite)) return false;
     image->sprite = std::move(sprite);
     image->gameObject->activeSelf = true;
     return true;
@@ -40,6 +44,8 @@ bool SetImage(Image* image, const std::string& fileName) {
 bool SetImage(Image* image, const std::vector<uint8_t>& bytes) {
     return image && Show(image, Util::CreateSprite(bytes));
 }
+
+bool SetImage(Image* image, std::shared_ptr<Sprite> sprite) { return Show(image, std::move(sprite)); }
 
 bool IsMediumKind(int32_t k) {
     return k == GameData::ITEM_KIND_FREE_MEDIUM || k == GameData::ITEM_KIND_VIDEO_REWARD_MEDIUM ||

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <glm/vec2.hpp>
 
 class Image;
+class Sprite;
 class SceneObject;
 
 // One laid-out slot of a picture list; its cell is made the first time the slot comes near the view.
@@ -29,6 +31,9 @@ void Place(SceneObject* cell, const ItemPosition& slot);
 // not decode.
 bool SetImage(Image* image, const std::string& fileName);
 bool SetImage(Image* image, const std::vector<uint8_t>& bytes);
+bool SetImage(Image* image, std::shared_ptr<Sprite> sprite);
+// A sprite with pixels: what bytes that decode give.
+bool IsUsable(const std::shared_ptr<Sprite>& sprite);
 bool IsMediumKind(int32_t kind);
 bool IsLargeKind(int32_t kind);
 bool IsVideoKind(int32_t kind);

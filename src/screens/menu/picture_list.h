@@ -24,6 +24,15 @@ public:
     SceneObject* targetObject = nullptr;
 };
 
+// One picture of a cell (a thumbnail, a pack's banner): its file in the data folder, its address,
+// the part of the cell it shows on, the slot's flag that marks it handled, and whether it is shown.
+struct CellPicture {
+    std::string file, url;
+    Image* ItemDataSource::*image;
+    bool ItemPosition::*done;
+    bool show;
+};
+
 class VerticalListViewDelegate {
 public:
     virtual ~VerticalListViewDelegate() = default;
@@ -105,5 +114,11 @@ private:
     bool InWindow(int32_t i) const { return i >= firstVisibleIndex && i <= lastVisibleIndex; }
     float ContentY() const;
     Task AsyncLoadTexture(std::shared_ptr<LoadImageTask> task);
+    // From the file while it is current for the record's version, else downloaded and, once it
+    // decodes, stored.
+    Task AsyncLoadPicture(std::shared_ptr<LoadImageTask> task, CellPicture picture);
+    // The task's cell and slot while the list still holds them.
+    ItemDataSource* CellOf(const LoadImageTask& task) const;
+    ItemPosition* SlotOf(const LoadImageTask& task);
     bool HideColored() const;
 };

@@ -4,20 +4,24 @@
 #include <memory>
 #include <string>
 
+#include "catalogue/picture_files.h"
 #include "game/game_state.h"
 #include "platform/core/file_system.h"
+#include "platform/core/log.h"
 #include "platform/net/http.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/image.h"
 #include "platform/ui/layout_file.h"
 #include "platform/ui/text.h"
+#include "platform/util/util.h"
 #include "screens/menu/picture_list.h"
 
 namespace {
 
 // A thumbnail that arrives while its cell waits for a reveal stays hidden until the reveal shows it.
-void KeepHeld(ItemDataSource& cell, bool loaded) {
-    if (loaded && cell.thumbHeld && cell.imgThumb) cell.imgThumb->gameObject->activeSelf = false;
+void KeepHeld(ItemDataSource& cell, const CellPicture& picture, bool loaded) {
+    if (loaded && picture.image == &ItemDataSource::imgThumb && cell.thumbHeld && cell.imgThumb)
+        cell.imgThumb->gameObject->activeSelf = false;
 }
 
 }  // namespace
@@ -96,74 +100,90 @@ void VerticalListViewController::QueueTask(const GameData& data, int32_t i, Scen
     StartCoroutine(AsyncLoadTexture(task));
 }
 
+ItemDataSource* VerticalListViewController::CellOf(const LoadImageTask& task) const {
+    return task.targetObject ? task.targetObject->GetComponent<ItemDataSource>() : nullptr;
+}
+
+ItemPosition* VerticalListViewController::SlotOf(const LoadImageTask& task) {
+    if (!task.targetObject || task.itemIndex < 0 || task.itemIndex >= static_cast<int32_t>(listItemPositions.size()))
+        return nullptr;
+    ItemPosition& slot = listItemPositions[task.itemIndex];
+    return slot.go == task.targetObject ? &slot : nullptr;
+}
+
 Task VerticalListViewController::AsyncLoadTexture(std::shared_ptr<LoadImageTask> task) {
     co_await Wait::FrameTime();
     const GameData& data = task->gameData;
-    // A cell the list still holds, with its slot.
-    auto cellOf = [&task]() -> ItemDataSource* {
-        return task->targetObject ? task->targetObject->GetComponent<ItemDataSource>() : nullptr;
-    };
-    auto slotOf = [this, &task]() -> ItemPosition* {
-        if (!task->targetObject || task->itemIndex < 0 ||
-            task->itemIndex >= static_cast<int32_t>(listItemPositions.size()))
-            return nullptr;
-        ItemPosition& slot = listItemPositions[task->itemIndex];
-        return slot.go == task->targetObject ? &slot : nullptr;
-    };
-    auto liveInWindow = [&]() {
-        return task->targetObject && InWindow(task->itemIndex) && task->targetObject->activeInHierarchy() && slotOf();
-    };
-    auto fetch = [](const std::string& url) -> std::shared_ptr<HttpRequest> { return Http::Get(url); };
-
     if (packList || data.itemKind != GameData::ITEM_KIND_PACK) {
         const bool show = packList || data.isFinished || AlwaysShowThumb;
-        const std::string file = data.GetThumbUrl();
-        if (FileSystem::Exists(FileSystem::DataPath(file))) {
-            if (ItemDataSource* cell = cellOf()) {
-                if (show) KeepHeld(*cell, PictureCells::SetImage(cell->imgThumb, file));
-                if (ItemPosition* slot = slotOf()) slot->already = true;
-            }
-        } else if (!data.thumbUrl.empty()) {
-            auto request = fetch(data.thumbUrl);
-            co_await *request;
-            if (!request->isNetworkError && !request->isHttpError) {
-                if (liveInWindow()) {
-                    if (show) KeepHeld(*cellOf(), PictureCells::SetImage(cellOf()->imgThumb, request->body));
-                    slotOf()->already = true;
-                }
-                FileSystem::WriteAllBytes(FileSystem::DataPath(file), request->body);
-            }
-        }
+        // Named rather than a temporary inside the co_await, which GCC frees twice.
+        const CellPicture thumb{data.GetThumbUrl(), data.thumbUrl, &ItemDataSource::imgThumb, &ItemPosition::already,
+                                show};
+        co_await AsyncLoadPicture(task, thumb);
     } else {
-        struct Part {
-            std::string file, url;
-            bool ItemPosition::*flag;
-            Image* ItemDataSource::*image;
-        };
-        const Part parts[] = {
-            {data.GetThumbUrl(), data.thumbUrl, &ItemPosition::alreadyLoadThumb, &ItemDataSource::imgThumb},
-            {data.GetImageUrl(), data.imageUrl, &ItemPosition::alreadyLoadBanner, &ItemDataSource::imgBanner}};
-        for (const Part& part : parts) {
-            if (ItemPosition* slot = slotOf(); slot && slot->*part.flag) continue;
-            if (FileSystem::Exists(FileSystem::DataPath(part.file))) {
-                if (ItemDataSource* cell = cellOf()) {
-                    PictureCells::SetImage(cell->*part.image, part.file);
-                    if (ItemPosition* slot = slotOf()) slot->*part.flag = true;
-                }
-            } else if (!part.url.empty()) {
-                auto request = fetch(part.url);
-                co_await *request;
-                if (!request->isNetworkError && !request->isHttpError) {
-                    if (liveInWindow()) {
-                        PictureCells::SetImage(cellOf()->*part.image, request->body);
-                        slotOf()->*part.flag = true;
-                    }
-                    FileSystem::WriteAllBytes(FileSystem::DataPath(part.file), request->body);
-                }
-            }
+        const CellPicture parts[] = {
+            {data.GetThumbUrl(), data.thumbUrl, &ItemDataSource::imgThumb, &ItemPosition::alreadyLoadThumb, true},
+            {data.GetImageUrl(), data.imageUrl, &ItemDataSource::imgBanner, &ItemPosition::alreadyLoadBanner, true}};
+        for (const CellPicture& part : parts) {
+            if (ItemPosition* slot = SlotOf(*task); slot && slot->*part.done) continue;
+            co_await AsyncLoadPicture(task, part);
         }
     }
     co_await Wait::FrameTime();
     if (auto it = currentLoadImageTask.find(data.itemID); it != currentLoadImageTask.end() && it->second == task)
         currentLoadImageTask.erase(it);
+}
+
+Task VerticalListViewController::AsyncLoadPicture(std::shared_ptr<LoadImageTask> task, CellPicture picture) {
+    const int32_t version = task->gameData.version;
+    bool stored = FileSystem::Exists(FileSystem::DataPath(picture.file));
+    // From the data folder, when the cell still exists; false when the file turns out to be no picture.
+    const auto fromFile = [this, &task, &picture] {
+        ItemDataSource* cell = CellOf(*task);
+        if (!cell) return true;
+        if (picture.show) {
+            const bool loaded = PictureCells::SetImage(cell->*picture.image, picture.file);
+            // Earlier releases kept whatever came with a 200.
+            if (!loaded && cell->*picture.image != nullptr) {
+                Log::Warning("picture list: " + picture.file + " is no picture; deleted");
+                PictureFiles::Delete(picture.file);
+                return false;
+            }
+            KeepHeld(*cell, picture, loaded);
+        }
+        if (ItemPosition* slot = SlotOf(*task)) slot->*picture.done = true;
+        return true;
+    };
+    if (PictureFiles::IsCurrent(picture.file, version) || (stored && picture.url.empty())) {
+        if (fromFile()) co_return;
+        stored = false;
+    }
+    if (picture.url.empty()) co_return;
+    const std::shared_ptr<HttpRequest> request = Http::Get(picture.url);
+    co_await *request;
+    std::shared_ptr<Sprite> sprite;
+    if (!request->isNetworkError && !request->isHttpError) {
+        sprite = Util::CreateSprite(request->body);
+        // A captive portal's sign-in page comes with a 200 too: only a picture is kept.
+        if (!PictureCells::IsUsable(sprite)) {
+            Log::Warning("picture list: " + picture.url + " is no picture; not kept");
+            sprite.reset();
+        }
+    }
+    if (!sprite) {
+        // The picture's earlier version is better than the placeholder.
+        if (stored) fromFile();
+        co_return;
+    }
+    if (task->targetObject && InWindow(task->itemIndex) && task->targetObject->activeInHierarchy() && SlotOf(*task)) {
+        if (picture.show)
+            KeepHeld(*CellOf(*task), picture, PictureCells::SetImage(CellOf(*task)->*picture.image, sprite));
+        SlotOf(*task)->*picture.done = true;
+    }
+    try {
+        PictureFiles::Store(picture.file, version, request->body);
+    } catch (const FileError& e) {
+        // Shown from memory all the same; the next time the cell comes it is fetched again.
+        Log::Error(std::string("picture list: ") + e.what());
+    }
 }

@@ -6,8 +6,10 @@
 #include <nlohmann/json.hpp>
 
 #include "catalogue/global_data.h"
+#include "catalogue/picture_files.h"
 #include "game/game_state.h"
 #include "platform/core/file_system.h"
+#include "platform/core/log.h"
 #include "platform/net/http.h"
 #include "platform/os/open_url.h"
 #include "platform/runtime/engine.h"
@@ -68,20 +70,33 @@ void UIPageItem::UpdateCard() {
     }
     // Cards without an id of their own (links, notices) would share one cache file and show each
     // other's pictures: they are fetched each time instead.
-    const std::string file = page.ItemID != 0 ? page.CreateGameData().GetThumbUrl() : std::string();
-    if (!file.empty() && FileSystem::Exists(FileSystem::DataPath(file))) {
-        PictureCells::SetImage(imageThumb, file);
-    } else if (!page.ThumbUrl.empty()) {
-        StartCoroutine(AsyncLoadThumb(page.ThumbUrl, file));
+    const GameData picture = page.CreateGameData();
+    const std::string file = page.ItemID != 0 ? picture.GetThumbUrl() : std::string();
+    // A stored file that is no picture (earlier releases kept whatever came with a 200) is fetched again.
+    const bool shown = !file.empty() && PictureFiles::IsCurrent(file, picture.version) &&
+                       (PictureCells::SetImage(imageThumb, file) || !imageThumb);
+    if (!shown && !page.ThumbUrl.empty()) {
+        StartCoroutine(AsyncLoadThumb(page.ThumbUrl, file, picture.version));
     }
 }
 
-Task UIPageItem::AsyncLoadThumb(std::string url, std::string file) {
+Task UIPageItem::AsyncLoadThumb(std::string url, std::string file, int32_t version) {
     auto request = Http::Get(url);
     co_await *request;
     if (request->isNetworkError || request->isHttpError) co_return;
-    ShowSprite(imageThumb, Util::CreateSprite(request->body));
-    if (!file.empty()) FileSystem::WriteAllBytes(FileSystem::DataPath(file), request->body);
+    // A captive portal's sign-in page comes with a 200 too: only a picture is shown and kept.
+    std::shared_ptr<Sprite> sprite = Util::CreateSprite(request->body);
+    if (!PictureCells::IsUsable(sprite)) {
+        Log::Warning("top pages: " + url + " is no picture; not kept");
+        co_return;
+    }
+    ShowSprite(imageThumb, std::move(sprite));
+    if (file.empty()) co_return;
+    try {
+        PictureFiles::Store(file, version, request->body);
+    } catch (const FileError& e) {
+        Log::Error(std::string("top pages: ") + e.what());
+    }
 }
 
 // ---- SnapPagerController ----

@@ -35,7 +35,7 @@ public:
     void UpdateCard();
 
 private:
-    Task AsyncLoadThumb(std::string url, std::string file);
+    Task AsyncLoadThumb(std::string url, std::string file, int32_t version);
 };
 
 // The day's top pages as an endless carousel: one card centred, exactly one to its left, the rest

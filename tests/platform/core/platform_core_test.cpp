@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+
 #include <filesystem>
 
 #include "catalogue/settings_keys.h"
@@ -54,6 +56,29 @@ TEST_F(PlatformFilesTest, AFolderIsNotReadAsAFile) {
         }
     }
     EXPECT_FALSE(FileSystem::Exists(path));
+}
+
+// A damaged file set aside never takes the place of one set aside before, and an error keeps the
+// system's reason for the caller.
+TEST_F(PlatformFilesTest, FilesSetAsideAreNeverReplaced) {
+    const std::string path = Data("progress");
+    for (int round = 0; round < 3; ++round) {
+        FileSystem::WriteAllText(path, "damaged " + std::to_string(round));
+        const std::string expected = path + ".corrupt" + (round ? "." + std::to_string(round) : "");
+        EXPECT_EQ(FileSystem::MoveAside(path, ".corrupt"), expected);
+        EXPECT_FALSE(FileSystem::Exists(path));
+    }
+    for (int round = 0; round < 3; ++round) {
+        const std::string aside = path + ".corrupt" + (round ? "." + std::to_string(round) : "");
+        EXPECT_EQ(FileSystem::ReadAllText(aside), "damaged " + std::to_string(round));
+    }
+    EXPECT_EQ(FileSystem::MoveAside(path, ".corrupt"), "") << "nothing to set aside";
+    try {
+        FileSystem::WriteAllText((folder.path / "missing" / "x").string(), "y");
+        ADD_FAILURE() << "no error";
+    } catch (const FileError& e) {
+        EXPECT_EQ(e.code, ENOENT);
+    }
 }
 
 using SettingsStoreTest = FreshStoreTest;

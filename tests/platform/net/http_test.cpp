@@ -163,6 +163,28 @@ TEST_F(HttpTest, FiftyRequestsInFlightWhileFramesStep) {
     }
 }
 
+TEST_F(HttpTest, ACancelledRequestEndsAtOnceAndLeavesTheOthers) {
+    auto stalled = Http::Get(server->Url("/stall"));
+    auto other = Http::Get(server->Url("/slow?n=1"));
+    Fetcher* fetcher = Scene::Current().CreateObject("f")->AddComponent<Fetcher>(stalled);
+    Engine::Instance().Step(0.016);
+    ASSERT_FALSE(stalled->done);
+    Http::Cancel(*stalled);
+    EXPECT_TRUE(stalled->done);
+    EXPECT_TRUE(stalled->isNetworkError);
+    EXPECT_EQ(stalled->error, "cancelled");
+    EXPECT_TRUE(stalled->body.empty());
+    EXPECT_EQ(Http::Pending(), 1u);
+    Engine::Instance().Step(0.016);
+    EXPECT_TRUE(fetcher->outcome.resumed) << "its task goes on";
+    StepUntilDone({other});
+    EXPECT_EQ(other->text(), "slow 1");
+    // Cancelling a finished request changes nothing.
+    Http::Cancel(*other);
+    EXPECT_FALSE(other->isNetworkError);
+    EXPECT_EQ(other->text(), "slow 1");
+}
+
 TEST_F(HttpTest, FileAddresses) {
     TempFolder folder;
     const auto path = folder.Write("feed.json", "{\"dataList\":[]}");

@@ -6,11 +6,14 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <optional>
+#include <set>
 #include <thread>
 
 #include "catalogue/global_data.h"
 #include "game/game_state.h"
 #include "game/services/ad_manager.h"
+#include "game/store_notices.h"
 #include "platform/image/png_encoder.h"
 #include "platform/net/http.h"
 #include "platform/os/ad_network.h"
@@ -24,6 +27,7 @@
 #include "platform/ui/ui_group.h"
 #include "platform/util/util.h"
 #include "screens_fixture.h"
+#include "tiny_volume.h"
 #include "vector_import/reader/global_settings.h"
 
 namespace {
@@ -41,7 +45,8 @@ std::string Thumbnail() {
     return std::string(png.begin(), png.end());
 }
 
-enum class Fault { None, Stall, NotFound, NotAPicture, Truncated, CutShort };
+// Trickle: one byte a second, as a picture held up by a captive portal or a dying link.
+enum class Fault { None, Stall, NotFound, NotAPicture, Truncated, CutShort, Trickle };
 
 // The picture's two files on 127.0.0.1, each of which can be made to fail in one way.
 class PictureServer {
@@ -67,6 +72,7 @@ public:
         while (!server.is_running()) std::this_thread::sleep_for(1ms);
     }
     ~PictureServer() {
+        stopping = true;
         server.stop();
         thread.join();
     }
@@ -99,8 +105,15 @@ private:
                 // A complete answer that holds only the first half of the file.
                 r.set_content(body.substr(0, body.size() / 2), type);
                 break;
+            case Fault::Trickle:
+                r.set_content_provider(body.size(), type, [this, body](size_t offset, size_t, httplib::DataSink& sink) {
+                    for (int waited = 0; waited < 1000 && !stopping; waited += 10) std::this_thread::sleep_for(10ms);
+                    return !stopping && sink.write(body.data() + offset, 1);
+                });
+                break;
         }
     }
+    std::atomic<bool> stopping{false};
     httplib::Server server;
     std::thread thread;
 };
@@ -114,6 +127,7 @@ protected:
         Meshform::GlobalSettings::current = std::make_shared<Meshform::GlobalSettings>();
         GlobalGameState::ResetForTests();
         GlobalData::ResetForTests();
+        StoreNotices::ResetForTests();
         GameController::totalFinishedGame = 0;
         menuOpened = 0;
         Engine::Instance().RegisterScreen(0, [this] { ++menuOpened; });
@@ -203,6 +217,19 @@ protected:
     void Solve() {
         Game()->rotationCenter->SkipPuzzle();
         Run(3);
+    }
+    // The same, with the text of every toast that came up meanwhile, once per toast.
+    std::vector<std::string> SolveSeeingToasts() {
+        Game()->rotationCenter->SkipPuzzle();
+        std::set<SceneObject*> seen;
+        std::vector<std::string> texts;
+        for (int i = 0; i < 3 / DT; ++i) {
+            Engine::Instance().Step(DT);
+            for (SceneObject* o : Scene::Current().Find("GameScreen")->children())
+                if (o->name == "Toast" && seen.insert(o).second)
+                    texts.push_back(UiLayout::Find<Text>(o, "Title")->text);
+        }
+        return texts;
     }
 
     int menuOpened = 0;
@@ -337,6 +364,125 @@ TEST_F(GameScreenTest, ADamagedStoredFileIsDeletedAndFetchedAgain) {
     }
 }
 
+// A picture that trickles in holds the spinner for the whole time-out unless back stops it: back
+// reacts during either download, stops it at once, says nothing and keeps nothing of it.
+TEST_F(GameScreenTest, BackDuringADownloadStopsItAndLeadsToTheMenu) {
+    for (const bool thumb : {true, false}) {
+        SCOPED_TRACE(thumb ? "thumbnail" : "SVG");
+        std::filesystem::remove_all(FileSystem::DataFolder());
+        PictureServer server;
+        (thumb ? server.thumbFault : server.mapFault) = Fault::Trickle;
+        GlobalGameState::pickedItem = Record(server);
+        Engine::Instance().LoadScreen(GameScreen::INDEX);
+        Engine::Instance().Step(DT);
+        const int trickling = thumb ? 1 : 2;
+        const auto until = std::chrono::steady_clock::now() + 10s;
+        while (server.requests < trickling && std::chrono::steady_clock::now() < until) {
+            Engine::Instance().Step(DT);
+            std::this_thread::sleep_for(2ms);
+        }
+        ASSERT_EQ(server.requests, trickling);
+        ASSERT_EQ(Http::Pending(), 1u);
+        const int before = menuOpened;
+        Tap(Ui("TopBar/Back"));
+        EXPECT_EQ(Http::Pending(), 0u) << "the download is stopped";
+        Run(0.2);
+        EXPECT_TRUE(Toasts().empty()) << "back is no failure";
+        EXPECT_EQ(Game()->loadState, GameController::LoadState::Loading) << "nothing of the load ran on";
+        Run(1);
+        EXPECT_EQ(menuOpened, before + 1) << "back leads to the menu";
+        EXPECT_FALSE(Exists("getgoogle_42"));
+        EXPECT_EQ(Exists("thumb_42"), !thumb);
+    }
+}
+
+// A data folder that cannot keep the player's progress: the picture opens and plays all the same
+// (from memory when its own files cannot be stored either), "Well done!" comes with a toast that
+// says why the progress is not kept, once in the run, and the finished list in memory has it.
+TEST_F(GameScreenTest, ProgressThatCannotBeSavedIsToldOnceAndPlayGoesOn) {
+    enum class Storage { FolderInTheWay, Full, ReadOnly };
+    struct Case {
+        const char* caption;
+        Storage storage;
+        const char* toast;
+    };
+    const Case cases[] = {
+        {"a folder where the finished list goes", Storage::FolderInTheWay, GlobalConstant::ERROR_PROGRESS_NOT_SAVED},
+        {"full storage, nothing of the picture cached", Storage::Full, GlobalConstant::ERROR_PROGRESS_NOT_SAVED_FULL},
+        {"read-only storage, nothing of the picture cached", Storage::ReadOnly,
+         GlobalConstant::ERROR_PROGRESS_NOT_SAVED_READ_ONLY},
+    };
+    PictureServer server;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption);
+        std::filesystem::remove_all(FileSystem::DataFolder());
+        GlobalData::ResetForTests();
+        StoreNotices::ResetForTests();
+        std::optional<TinyVolume> volume;
+        if (c.storage == Storage::FolderInTheWay) {
+            std::filesystem::create_directories(std::filesystem::path(FileSystem::DataPath(GlobalData::GAME_FINISHED)) /
+                                                "in the way");
+        } else {
+            volume.emplace(FileSystem::DataFolder());
+            if (!volume->mounted) GTEST_SKIP() << "no tmpfs can be mounted here";
+            if (c.storage == Storage::Full)
+                volume->Fill();
+            else
+                ASSERT_TRUE(volume->MakeReadOnly());
+        }
+        for (const int id : {42, 43}) {
+            SCOPED_TRACE(id);
+            Open(Record(server, id));
+            ASSERT_EQ(Game()->loadState, GameController::LoadState::Loaded) << (Toasts().empty() ? "" : Toasts()[0]);
+            Run(2);
+            EXPECT_EQ(Game()->rotationCenter->meshCount(), 2);
+            const std::vector<std::string> toasts = SolveSeeingToasts();
+            EXPECT_TRUE(Shown(Ui("Finished")));
+            EXPECT_TRUE(GlobalData::IsGameFinished(id)) << "kept in memory";
+            EXPECT_EQ(toasts, id == 42 ? std::vector<std::string>{c.toast} : std::vector<std::string>{})
+                << "told once in a run";
+        }
+    }
+}
+
+// Damaged progress is set aside where the player hears of it, beside a copy set aside before.
+TEST_F(GameScreenTest, DamagedProgressIsToldAndEveryDamagedCopyKept) {
+    PictureServer server;
+    FileSystem::WriteAllText(FileSystem::DataPath("game_finished.corrupt"), "an earlier one");
+    FileSystem::WriteAllText(FileSystem::DataPath("game_finished"), "{\"dataList\": [1, 2");
+    Open(Record(server));
+    Run(2);
+    EXPECT_EQ(SolveSeeingToasts(), std::vector<std::string>{GlobalConstant::ERROR_PROGRESS_DAMAGED});
+    EXPECT_EQ(FileSystem::ReadAllText(FileSystem::DataPath("game_finished.corrupt")), "an earlier one");
+    EXPECT_EQ(FileSystem::ReadAllText(FileSystem::DataPath("game_finished.corrupt.1")), "{\"dataList\": [1, 2");
+    EXPECT_EQ(FileSystem::ReadAllText(FileSystem::DataPath("game_finished")), R"({"dataList":[42]})");
+}
+
+// A picture redrawn in the catalogue (a higher version) is fetched again under the same names.
+TEST_F(GameScreenTest, ANewerVersionOfAPictureIsFetchedAgain) {
+    PictureServer server;
+    const std::string oneTriangle =
+        "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='100'><polygon points='0,0 100,0 0,100'/></svg>";
+    FileSystem::WriteAllText(FileSystem::DataPath("thumb_42"), Thumbnail());
+    FileSystem::WriteAllText(FileSystem::DataPath("getgoogle_42"), oneTriangle);
+    struct Step {
+        int version;
+        int requests;  // in all
+        int pieces;
+    };
+    for (const Step& s : {Step{1, 0, 1}, Step{2, 2, 2}, Step{2, 2, 2}, Step{1, 2, 2}}) {
+        SCOPED_TRACE(s.version);
+        GameData record = Record(server);
+        record.version = s.version;
+        Open(record);
+        ASSERT_EQ(Game()->loadState, GameController::LoadState::Loaded);
+        Run(2);
+        EXPECT_EQ(server.requests, s.requests);
+        EXPECT_EQ(Game()->rotationCenter->meshCount(), s.pieces);
+    }
+    EXPECT_EQ(FileSystem::ReadAllText(FileSystem::DataPath("getgoogle_42")), PICTURE);
+}
+
 TEST_F(GameScreenTest, HelpAndSkipArePaidForByRewardedVideos) {
     PictureServer server;
     StartAds(true);
@@ -465,6 +611,32 @@ TEST_F(GameScreenTest, AFinishedPictureOpensFinishedAndNextOffersAReplay) {
     EXPECT_FALSE(Shown(Ui("Finished")));
     EXPECT_EQ(Game()->rotationCenter->meshCount(), 2) << "played again";
     EXPECT_TRUE(Game()->gamePlaying);
+}
+
+// The pack's continue panel: "Continue" shows a finished picture finished, "Replay" plays it again.
+TEST_F(GameScreenTest, AFinishedPictureOpenedForAReplayIsPlayedAgain) {
+    PictureServer server;
+    FileSystem::WriteAllText(FileSystem::DataPath("thumb_42"), Thumbnail());
+    FileSystem::WriteAllText(FileSystem::DataPath("getgoogle_42"), PICTURE);
+    GlobalData::CacheNewGame(Record(server));
+    for (const bool replay : {false, true}) {
+        SCOPED_TRACE(replay ? "replay" : "continue");
+        GameData record = Record(server);
+        record.isFinished = true;
+        GlobalGameState::requestReplay = replay;
+        Open(record);
+        Run(2);
+        EXPECT_EQ(Game()->rotationCenter->meshCount(), replay ? 2 : 0);
+        EXPECT_EQ(Game()->gamePlaying, replay);
+        EXPECT_EQ(Shown(Ui("Finished")), !replay);
+        EXPECT_EQ(GlobalGameState::pickedItem->isFinished, !replay) << "the menu's record follows";
+        EXPECT_TRUE(GlobalData::IsGameFinished(42)) << "the finished list keeps it";
+    }
+    Solve();
+    EXPECT_TRUE(Game()->gameChanged) << "solved in this play";
+    Tap(Ui("Finished/Next"));
+    Run(1);
+    EXPECT_EQ(menuOpened, 1) << "next leads to the menu, not to the replay dialog";
 }
 
 TEST_F(GameScreenTest, SaveShareAndTheHashtag) {

@@ -5,7 +5,9 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <set>
 #include <thread>
 
 #include "catalogue/catalogue_base.h"
@@ -574,6 +576,62 @@ TEST_F(MainMenuTest, TheReturnFromAGameRestoresTabCategoryAndScroll) {
         // The reveal: the particles play on the picked cell, its picture shows again.
         EXPECT_EQ(menu->uiParticlesParent->parent(), cell);
         EXPECT_EQ(PanelBlockTouchController::instance->gameObject->opacity, 0.0f);
+    }
+}
+
+// A replay asked for once (the pack's continue panel) does not hold for the next picture started
+// another way: that one opens as it is.
+TEST_F(MainMenuTest, APictureStartedFromACardOrAPackIsNoReplay) {
+    struct Route {
+        const char* caption;
+        std::function<void()> start;
+    };
+    const Route routes[] = {
+        {"top-page card", [] { SnapPagerController::playGame(); }},
+        {"pack picture", [] { PackController::playPicture(*GlobalGameState::pickedItem); }},
+    };
+    for (const Route& r : routes) {
+        SCOPED_TRACE(r.caption);
+        Restart();
+        OpenLoaded();
+        GlobalGameState::requestReplay = true;
+        GlobalGameState::pickedItem = menu->verticalListView->listGameData.at(0);
+        const int before = gameLoads;
+        r.start();
+        EXPECT_FALSE(GlobalGameState::requestReplay);
+        ASSERT_TRUE(RunUntil([&] { return gameLoads == before + 1; }));
+    }
+}
+
+// Damaged progress found at the start is told on the menu; a damaged cache file costs only a
+// download and is not.
+TEST_F(MainMenuTest, DamagedProgressFoundAtTheStartIsTold) {
+    struct Case {
+        const char* caption;
+        const char* file;
+        std::vector<std::string> toasts;
+    };
+    const Case cases[] = {
+        {"finished list", GlobalData::GAME_FINISHED, {GlobalConstant::ERROR_PROGRESS_DAMAGED}},
+        {"bonus pictures", GlobalData::BONUS_FILE, {GlobalConstant::ERROR_PROGRESS_DAMAGED}},
+        {"cache stamps", GlobalData::DATA_CACHE, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption);
+        Restart();
+        fs::remove_all(FileSystem::DataFolder());
+        FileSystem::WriteAllText(FileSystem::DataPath(c.file), "{\"dataList\": [1, 2");
+        Open();
+        std::set<SceneObject*> seen;
+        std::vector<std::string> toasts;
+        ASSERT_TRUE(RunUntil([&] {
+            for (SceneObject* o : Scene::Current().Find("MainMenu")->children())
+                if (o->name == "Toast" && seen.insert(o).second)
+                    toasts.push_back(UiLayout::Find<Text>(o, "Title")->text);
+            return Loaded();
+        }));
+        EXPECT_EQ(toasts, c.toasts);
+        EXPECT_TRUE(FileSystem::Exists(FileSystem::DataPath(std::string(c.file) + ".corrupt")));
     }
 }
 

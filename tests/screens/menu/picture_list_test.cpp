@@ -1,7 +1,9 @@
 #include "picture_list_fixture.h"
+#include "tiny_volume.h"
 
 #include <array>
 #include <filesystem>
+#include <optional>
 
 #include "platform/anim/animator.h"
 #include "platform/core/file_system.h"
@@ -259,6 +261,99 @@ TEST_F(PictureListTest, FailedBrokenAndSlowThumbnailsLeaveThePlaceholder) {
     EXPECT_TRUE(Shows(Cell(0)));
     EXPECT_TRUE(Shows(Cell(2))) << "from the file the late download left";
     EXPECT_EQ(server.Requests("/slow/2"), 1);
+}
+
+// A captive portal answers every address with its sign-in page and a 200: none of it is kept in
+// the place of a thumbnail or a pack's banner, and the pictures come once the network is back. Such a
+// page that an earlier release kept is fetched again.
+TEST_F(PictureListTest, ASignInPageIsNotKeptAndThePicturesComeLater) {
+    std::vector<GameData> data = {Picture(0, M, server.Url("/portal/0")), Picture(1, PACK, server.Url("/portal/1")),
+                                  Picture(2, M, server.Url("/thumb/2"))};
+    data[1].imageUrl = server.Url("/portal/2");
+    FileSystem::WriteAllText(FileSystem::DataPath("thumb_2"), "<html><body>Sign in to continue</body></html>");
+    for (const bool portal : {true, false}) {
+        SCOPED_TRACE(portal ? "behind the portal" : "signed in");
+        server.portal = portal;
+        list->Clean();
+        list->PrepareListGameData(data, 50);
+        Settle();
+        EXPECT_TRUE(list->currentLoadImageTask.empty());
+        for (const char* file : {"thumb_0", "thumb_1", "image_1"})
+            EXPECT_EQ(FileSystem::Exists(FileSystem::DataPath(file)), !portal) << file;
+        EXPECT_EQ(Shows(Cell(0)), !portal);
+        EXPECT_EQ(list->listItemPositions[0].already, !portal);
+        EXPECT_EQ(Shows(Cell(1)), !portal);
+        EXPECT_EQ(Cell(1)->imgBanner && Cell(1)->imgBanner->sprite != nullptr, !portal);
+        EXPECT_TRUE(Shows(Cell(2)));
+        EXPECT_EQ(FileSystem::ReadAllText(FileSystem::DataPath("thumb_2")), ThumbServer::Png(2));
+    }
+    EXPECT_EQ(server.Requests("/thumb/2"), 1);
+    EXPECT_EQ(server.Requests("/portal/0"), 2) << "asked again, not read from a bad file";
+    EXPECT_EQ(server.Requests("/portal/2"), 2);
+}
+
+// A thumbnail the data folder cannot take is shown from memory, and its task ends: the picture
+// loads again the next time its cell comes.
+TEST_F(PictureListTest, AThumbnailThatCannotBeStoredIsShownAndItsTaskEnds) {
+    enum class Storage { FolderInTheWay, Full };
+    for (const Storage storage : {Storage::FolderInTheWay, Storage::Full}) {
+        SCOPED_TRACE(storage == Storage::Full ? "full storage" : "a folder where the file goes");
+        std::filesystem::remove_all(FileSystem::DataFolder());
+        std::optional<TinyVolume> volume;
+        if (storage == Storage::FolderInTheWay) {
+            std::filesystem::create_directories(std::filesystem::path(FileSystem::DataPath("thumb_0")) / "in the way");
+        } else {
+            volume.emplace(FileSystem::DataFolder());
+            if (!volume->mounted) GTEST_SKIP() << "no tmpfs can be mounted here";
+            volume->Fill();
+        }
+        const int before = server.Requests("/thumb/0");
+        list->Clean();
+        list->PrepareListGameData(Pictures(2, "/thumb/"), 50);
+        Settle();
+        EXPECT_TRUE(list->currentLoadImageTask.empty()) << "no task left behind";
+        EXPECT_TRUE(Shows(Cell(0)));
+        EXPECT_TRUE(list->listItemPositions[0].already);
+        EXPECT_FALSE(FileSystem::Exists(FileSystem::DataPath("thumb_0")));
+        list->Clean();
+        list->PrepareListGameData(Pictures(2, "/thumb/"), 50);
+        Settle();
+        EXPECT_EQ(server.Requests("/thumb/0"), before + 2) << "the picture loads again";
+        EXPECT_TRUE(Shows(Cell(0)));
+        list->Clean();
+    }
+}
+
+// A picture redrawn in the catalogue (a higher version) is fetched again under the same name; an
+// older or equal version reads the file. Offline, the older drawing is shown rather than nothing.
+TEST_F(PictureListTest, ANewerVersionOfAPictureIsFetchedAgain) {
+    const std::string file = FileSystem::DataPath("thumb_0");
+    FileSystem::WriteAllText(file, ThumbServer::Png(7));  // from an earlier release: no version noted
+    struct Step {
+        const char* caption;
+        int version;
+        const char* route;
+        int requests;   // of the route, in all
+        int shownFrom;  // the Png(n) shown and stored
+    };
+    const Step steps[] = {
+        {"the version stored", 1, "/thumb/0", 0, 7},  {"a newer one", 2, "/thumb/0", 1, 0},
+        {"the same again", 2, "/thumb/0", 1, 0},      {"an older one", 1, "/thumb/0", 1, 0},
+        {"a newer one, offline", 3, "/fail/0", 1, 0},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.caption);
+        GameData g = Picture(0, M, server.Url(s.route));
+        g.version = s.version;
+        list->Clean();
+        list->PrepareListGameData({g}, 50);
+        Settle();
+        EXPECT_EQ(server.Requests(s.route), s.requests);
+        EXPECT_EQ(FileSystem::ReadAllText(file), ThumbServer::Png(s.shownFrom));
+        ASSERT_TRUE(Shows(Cell(0)));
+        EXPECT_EQ(Cell(0)->imgThumb->sprite->texture->pixels[0], static_cast<uint8_t>(40 + s.shownFrom * 53));
+    }
+    EXPECT_EQ(FileSystem::ReadAllText(file + ".version"), "2");
 }
 
 TEST_F(PictureListTest, CleaningWhileThumbnailsAreInFlightTouchesNoCell) {

@@ -1,3 +1,4 @@
+#include <filesystem>
 #include <vector>
 
 #include "catalogue/global_data.h"
@@ -248,6 +249,53 @@ TEST_F(PagerTest, PicturePagesShowTheirThumbnailOnlyOnceSolved) {
     pager->PreparePages({today, undated});
     EXPECT_EQ(pager->pageItems[0]->imageThumb->sprite->texture->width, 4) << "solved: its own thumbnail";
     EXPECT_EQ(pager->pageItems[1]->imageThumb->sprite.get(), templateSprite) << "day 0 keeps the template's picture";
+}
+
+// A captive portal's sign-in page comes with a 200: a card shows and keeps only a picture, and
+// fetches it again once the network is back. A file the data folder cannot take is shown all the same.
+TEST_F(PagerTest, ACardKeepsOnlyAPicture) {
+    std::string error;
+    SceneObject* canvas = MakeCanvas();
+    pager = UiLayout::Instantiate("top_pager.json", canvas, error)->AddComponent<SnapPagerController>();
+    const std::string served = (data.path / "card").string();
+    PageItem page;
+    page.ItemKind = PageItem::PAGE_ITEM_KIND_OPEN_URL;
+    page.ItemID = 5;
+    page.ThumbUrl = "file://" + served;
+    const std::string kept = FileSystem::DataPath("thumb_5");
+    std::vector<uint8_t> rgba(4 * 4 * 4, 200);
+    const std::vector<uint8_t> png = PngEncoder::EncodeRgba(4, 4, rgba);
+    struct Case {
+        const char* caption;
+        bool portal, keptBefore, folderInTheWay;
+        bool shown, stored;
+    };
+    const Case cases[] = {
+        {"behind the portal", true, false, false, false, false},
+        {"signed in", false, false, false, true, true},
+        {"signed in, with a sign-in page kept by an earlier release", false, true, false, true, true},
+        {"a folder where the file goes", false, false, true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption);
+        std::filesystem::remove_all(kept);
+        if (c.keptBefore) FileSystem::WriteAllText(kept, "<html><body>Sign in to continue</body></html>");
+        if (c.folderInTheWay) std::filesystem::create_directories(std::filesystem::path(kept) / "in the way");
+        if (c.portal)
+            FileSystem::WriteAllText(served, "<html><body>Sign in to the Wi-Fi to continue</body></html>");
+        else
+            FileSystem::WriteAllBytes(served, png);
+        pager->Clean();
+        pager->PreparePages({page});
+        const auto* before = pager->pageItems[0]->imageThumb->sprite.get();
+        for (int i = 0; i < 50; ++i) Engine::Instance().Step(DT);
+        const auto& sprite = pager->pageItems[0]->imageThumb->sprite;
+        EXPECT_EQ(sprite.get() != before && sprite && sprite->texture->width == 4, c.shown);
+        EXPECT_EQ(FileSystem::Exists(kept), c.stored);
+        if (c.stored) {
+            EXPECT_EQ(FileSystem::ReadAllBytes(kept), png);
+        }
+    }
 }
 
 // Link and notice cards carry no id: each shows its own picture, and none is cached under a shared name.
