@@ -24,6 +24,8 @@ namespace {
 
 // The pause between the progress dialog going and an error dialog coming.
 constexpr double ERROR_DIALOG_DELAY = 0.3;
+// An ad feed that failed is asked again, each time twice as late, up to this.
+constexpr double AD_RETRY_MAX_SECONDS = 600;
 
 }  // namespace
 
@@ -55,37 +57,56 @@ Task MainMenuController::AsyncStartUp() {
 
 void MainMenuController::LoadAdConfig() { StartCoroutine(AsyncLoadAdConfig()); }
 
-void MainMenuController::OnRetryLoadAd() {
-    adErrorWaiting = false;
-    DialogManager::ShowProgressDialog();
-    LoadAdConfig();
-}
-
 void MainMenuController::OnRetryLoadGameData() {
     DialogManager::ShowProgressDialog();
     StartCoroutine(AsyncLoadGameData());
 }
 
+// The game plays without ads: an ad feed that fails holds nothing up and asks the player nothing.
+// It is asked again in the background until it comes.
 Task MainMenuController::AsyncLoadAdConfig() {
     co_await Wait::NextFrame();
+    co_await AsyncFetchAdConfig();
+    co_await AsyncFetchAdDisplay();
+    RetryMissingAdFeeds();
+    co_await AsyncLoadGameData();
+}
+
+Task MainMenuController::AsyncFetchAdConfig() {
     auto config = Get(FeedAddress(adConfigUrl));
     co_await *config;
-    if (!MenuFeeds::Read<AdConfigs>(*config)) {
-        // The game plays without ads: the catalogue still comes.
-        co_await AsyncShowError(GlobalConstant::ERROR_LOAD_AD_CONFIG, &MainMenuController::OnRetryLoadAd);
-        adErrorWaiting = true;
-    } else if (AdManager::instance && AdManager::instance->LoadConfiguration(config->text())) {
+    if (!MenuFeeds::Read<AdConfigs>(*config)) co_return;
+    if (AdManager::instance && AdManager::instance->LoadConfiguration(config->text()))
         AdManager::instance->InitializeAd();
-    }
+}
+
+Task MainMenuController::AsyncFetchAdDisplay() {
     auto display = Get(FeedAddress(adDisplayConfig));
     co_await *display;
-    const auto switches = MenuFeeds::Read<AdDisplayConfig>(*display);
-    if (!switches) {
-        co_await AsyncShowError(GlobalConstant::ERROR_LOAD_AD_CONFIG, &MainMenuController::OnRetryLoadAd);
-        co_return;
+    if (const auto switches = MenuFeeds::Read<AdDisplayConfig>(*display)) GlobalData::adDisplayConfig = *switches;
+}
+
+// Once the networks have started, a later failure (a new day's reload) changes nothing for them.
+bool MainMenuController::AdConfigMissing() { return AdManager::instance && !AdManager::instance->alreadyLoad; }
+
+bool MainMenuController::AdDisplayMissing() { return !GlobalData::adDisplayConfig; }
+
+void MainMenuController::RetryMissingAdFeeds() {
+    if (adRetrying || !(AdConfigMissing() || AdDisplayMissing())) return;
+    adRetrying = true;
+    StartCoroutine(AsyncRetryAdFeeds());
+}
+
+Task MainMenuController::AsyncRetryAdFeeds() {
+    // A server that is down is not asked every few seconds for as long as the game runs.
+    double wait = std::max(adRetrySeconds, 0.1);
+    while (AdConfigMissing() || AdDisplayMissing()) {
+        co_await Wait::Seconds(wait);
+        wait = std::min(wait * 2, AD_RETRY_MAX_SECONDS);
+        if (AdConfigMissing()) co_await AsyncFetchAdConfig();
+        if (AdDisplayMissing()) co_await AsyncFetchAdDisplay();
     }
-    GlobalData::adDisplayConfig = *switches;
-    co_await AsyncLoadGameData();
+    adRetrying = false;
 }
 
 Task MainMenuController::AsyncLoadGameData() {
@@ -160,10 +181,6 @@ Task MainMenuController::AsyncLoadGameData() {
     }
     PanelBlockTouchController::AnimateFadeOut();
     DialogManager::CloseProgressDialog();
-    // Closing the progress dialog closes the dialogs' panel: an ad error still waiting for its
-    // "Retry" is shown again, or it could not be tapped.
-    if (adErrorWaiting)
-        DialogManager::ShowErrorDialog(GlobalConstant::ERROR_LOAD_AD_CONFIG, "Retry", [this] { OnRetryLoadAd(); });
     if (SettingsController::instance) SettingsController::instance->StartBackgroundMusic();
 }
 

@@ -276,10 +276,12 @@ TEST_F(MainMenuTest, WithoutTheTutorialDoneTheTutorialOpensAndNothingLoads) {
     EXPECT_TRUE(server->Log().empty());
 }
 
-// Each feed fails in each way in turn; "Retry" loads the menu once the fault is gone.
+// Each feed fails in each way in turn.
 class MainMenuFeedFaultTest : public MainMenuTest, public ::testing::WithParamInterface<const char*> {};
 
-TEST_P(MainMenuFeedFaultTest, EachFaultGivesItsDialogAndRetryRecovers) {
+// A catalogue feed's fault gives its dialog, whose "Retry" recovers; an ad feed's covers nothing (the
+// game plays without ads) and the feed is asked again in the background until it comes.
+TEST_P(MainMenuFeedFaultTest, EachFaultIsHandledAndTheMenuRecovers) {
     const std::string feed = GetParam();
     const bool adFeed = feed.rfind("ad_", 0) == 0;
     enum class How { Refused, Status500, Stall, NotJson, Truncated, Empty };
@@ -318,13 +320,46 @@ TEST_P(MainMenuFeedFaultTest, EachFaultGivesItsDialogAndRetryRecovers) {
         const std::string good = *setting;
         if (c.how == How::Refused) *setting = refused;
 
-        ASSERT_TRUE(RunUntil([] { return ErrorShown(); })) << "no error dialog";
-        EXPECT_EQ(ErrorMessage(), adFeed ? GlobalConstant::ERROR_LOAD_AD_CONFIG : GlobalConstant::ERROR_LOAD_GAME_DATA);
-        EXPECT_EQ(UiLayout::Find<Text>(ErrorDialog(), "Action/Label")->text, "Retry");
-        // A failed ad network list does not hold the catalogue back.
-        if (feed == "ad_config.json") {
-            EXPECT_TRUE(RunUntil([this] { return GlobalData::ListGameData.size() == 30 && Http::Pending() == 0; }));
+        if (adFeed) {
+            menu->adRetrySeconds = 0.2;
+            bool covered = false;
+            ASSERT_TRUE(RunUntil([&] {
+                covered = covered || ErrorShown();
+                return Loaded();
+            })) << "the menu did not load";
+            // Asked again while the fault lasts, and only it: the catalogue loads once, the pager fills once.
+            if (c.how != How::Refused) {
+                EXPECT_TRUE(RunUntil([&] {
+                    covered = covered || ErrorShown();
+                    return server->Requests(Path(feed)) >= 3;
+                }));
+            } else {
+                Run(1.5);
+            }
+            EXPECT_FALSE(covered) << "a dialog covered the menu";
+            EXPECT_EQ(server->Requests(Path("categories.json")), 1);
+            EXPECT_EQ(server->Requests(Path("top_pages.json")), 1);
+            EXPECT_EQ(menu->snapPagerController->pageItems.size(), 2u);
+            EXPECT_EQ(menu->snapPagerController->pageIndicators.size(), 2u);
+            EXPECT_EQ(CategoryButtons(), 3u);
+            EXPECT_EQ(ListIds().size(), 30u);
+
+            server->ClearFaults();
+            *setting = good;
+            ASSERT_TRUE(RunUntil([&] {
+                return ads->listAdConfig.size() == 1 && GlobalData::adDisplayConfig && !menu->adRetrying;
+            })) << "the feed did not come once it was back";
+            EXPECT_TRUE(GlobalData::adDisplayConfig->fullBeforePlay);
+            EXPECT_TRUE(ads->alreadyLoad) << "the ad networks started";
+            const int asked = server->Requests(Path(feed));
+            Run(3);
+            EXPECT_EQ(server->Requests(Path(feed)), asked) << "not asked again once it came";
+            EXPECT_FALSE(ErrorShown());
+            continue;
         }
+        ASSERT_TRUE(RunUntil([] { return ErrorShown(); })) << "no error dialog";
+        EXPECT_EQ(ErrorMessage(), GlobalConstant::ERROR_LOAD_GAME_DATA);
+        EXPECT_EQ(UiLayout::Find<Text>(ErrorDialog(), "Action/Label")->text, "Retry");
 
         server->ClearFaults();
         *setting = good;
@@ -341,9 +376,7 @@ TEST_P(MainMenuFeedFaultTest, EachFaultGivesItsDialogAndRetryRecovers) {
         EXPECT_EQ(CategoryButtons(), 3u) << "a retry does not add a second bar";
         EXPECT_EQ(GlobalData::ListGameData.size(), 30u) << "nor a second copy of the list";
         EXPECT_EQ(ListIds().size(), 30u);
-        if (adFeed) {
-            EXPECT_EQ(ads->listAdConfig.size(), 1u);
-        }
+        EXPECT_EQ(menu->snapPagerController->pageItems.size(), 2u) << "nor a second set of cards";
     }
 }
 
@@ -358,16 +391,19 @@ INSTANTIATE_TEST_SUITE_P(Feeds, MainMenuFeedFaultTest,
 TEST_F(MainMenuTest, TheServerDownAtLaunchThenBack) {
     server->Stop();
     Open();
+    menu->adRetrySeconds = 0.5;
+    // Both ad feeds fail without a word; the categories' dialog stops the chain there.
     ASSERT_TRUE(RunUntil([] { return ErrorShown(); }));
-    // Both ad feeds fail; the second one's dialog stops the chain there.
     ASSERT_TRUE(RunUntil([] { return Http::Pending() == 0 && ErrorShown(); }));
     Run(1);
-    EXPECT_EQ(ErrorMessage(), GlobalConstant::ERROR_LOAD_AD_CONFIG);
+    EXPECT_EQ(ErrorMessage(), GlobalConstant::ERROR_LOAD_GAME_DATA);
     EXPECT_TRUE(GlobalData::ListCategory.empty());
     server->Start();
     Tap(UiLayout::Find(ErrorDialog(), "Action"));
     ASSERT_TRUE(RunUntil([this] { return Loaded(); }));
     EXPECT_EQ(CategoryButtons(), 3u);
+    // The ads come by themselves.
+    EXPECT_TRUE(RunUntil([this] { return ads->listAdConfig.size() == 1 && GlobalData::adDisplayConfig; }));
 }
 
 TEST_F(MainMenuTest, NoPageLeftForTheDayIsAnError) {
@@ -427,6 +463,25 @@ TEST_F(MainMenuTest, CategoryFromAFreshCacheOrOverTheNetwork) {
         for (const auto& entry : fs::directory_iterator(FileSystem::DataFolder()))
             EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
     }
+}
+
+// The retries of a missing ad feed end with the menu's screen; back from a game they start again.
+TEST_F(MainMenuTest, AnAdFeedStillMissingIsAskedAgainAfterAGame) {
+    server->SetFault(Path("ad_display.json"), CatalogueServer::Fault::Status500);
+    OpenLoaded();
+    EXPECT_FALSE(GlobalData::adDisplayConfig);
+    GlobalGameState::pickedItem = GlobalData::ListGameData.at(0);
+    menu->StartCoroutine(menu->AsyncPlayGame(0));
+    ASSERT_TRUE(RunUntil([this] { return gameLoads == 1; }));
+    server->ClearFaults();
+    const int asked = server->Requests(Path("ad_display.json"));
+
+    Engine::Instance().LoadScreen(MainMenuScreen::INDEX);
+    Engine::Instance().Step(DT);
+    menu = MainMenuController::instance;
+    ASSERT_TRUE(RunUntil([] { return GlobalData::adDisplayConfig.has_value(); }, 30));
+    EXPECT_EQ(server->Requests(Path("ad_display.json")), asked + 1);
+    EXPECT_FALSE(ErrorShown());
 }
 
 TEST_F(MainMenuTest, ALoadThatEndsAfterThePlayerMovedOnLeavesTheListAlone) {
