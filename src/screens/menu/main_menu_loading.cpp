@@ -212,9 +212,7 @@ Task MainMenuController::AsyncLoadGameDataForCategory(Category category) {
     }
 
     const std::string cacheFile = FileSystem::DataPath(category.GetFileName());
-    const double ageMinutes =
-        static_cast<double>(Clock::Now().TotalSeconds() - GlobalData::GetCacheTime(category).TotalSeconds()) / 60.0;
-    if (periodReloadData > ageMinutes && FileSystem::Exists(cacheFile)) {
+    if (GlobalData::IsCacheFresh(category, periodReloadData) && FileSystem::Exists(cacheFile)) {
         try {
             GameDataList cached = FromJson<GameDataList>(Util::ReadCompressFile(cacheFile));
             // The cache holds the list as it came, its addresses relative to where it came from.

@@ -4,6 +4,7 @@
 #include "screens/menu/main_menu.h"
 
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <thread>
@@ -201,9 +202,11 @@ public:
     }
     SceneObject* Tab(int i) const { return menu->bottomMenu->children()[i]; }
     SceneObject* CategoryButton(int i) const { return menu->topCategoryListContent->children()[i]; }
-    static Category CategoryWith(int id) {
+    // The category as the menu holds it once the feed has come: its list's address resolved.
+    Category CategoryWith(int id) const {
         Category c;
         c.categoryID = id;
+        c.requestUrl = server->Base() + FOLDER + (id == SEA ? "/lists/sea.json" : "/lists/sky.json");
         return c;
     }
     std::string CacheFile(int id) const { return FileSystem::DataPath(CategoryWith(id).GetFileName()); }
@@ -459,9 +462,90 @@ TEST_F(MainMenuTest, CategoryFromAFreshCacheOrOverTheNetwork) {
         // Rewritten whole with what came (titles as they were sent), and stamped now.
         EXPECT_EQ(Util::ReadCompressFile(CacheFile(SEA)), seaFeed);
         EXPECT_EQ(GlobalData::ListGameData[1].title, "Café au lait");
-        EXPECT_EQ(GlobalData::GetCacheTime(CategoryWith(SEA)), TODAY);
+        EXPECT_EQ(GlobalData::GetCacheTime(CategoryWith(SEA)), Clock::UtcSeconds()) << "stamped now";
         for (const auto& entry : fs::directory_iterator(FileSystem::DataFolder()))
             EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
+    }
+}
+
+// A cache is its list's: another catalogue, or another category with the same id, is not shown
+// the list cached for the first.
+TEST_F(MainMenuTest, CachesAreKeptApartByTheListsAddress) {
+    std::vector<std::string> other;
+    for (int i = 0; i < 5; ++i)
+        other.push_back(Picture(400 + i, GameData::ITEM_KIND_FREE_MEDIUM, "o" + std::to_string(i)));
+    std::vector<int> seaIds, skyIds, otherIds;
+    for (int i = 0; i < 30; ++i) seaIds.push_back(100 + i);
+    for (int i = 0; i < 40; ++i) skyIds.push_back(200 + i);
+    for (int i = 0; i < 5; ++i) otherIds.push_back(400 + i);
+
+    std::string error;
+    {
+        SCOPED_TRACE("another catalogue with the same ids and addresses");
+        OpenLoaded();
+        ASSERT_EQ(ListIds(), seaIds);
+        ASSERT_TRUE(FileSystem::Exists(CacheFile(SEA)));
+        fs::copy(site.path / FOLDER, site.path / "Other", fs::copy_options::recursive);
+        std::ofstream(site.path / "Other" / "lists" / "sea.json", std::ios::binary) << List(other);
+        Restart();
+        ASSERT_TRUE(CatalogueBase::Set(server->Base() + "Other/", error)) << error;
+        OpenLoaded();
+        EXPECT_EQ(ListIds(), otherIds);
+        EXPECT_EQ(server->Requests("/Other/lists/sea.json"), 1);
+    }
+    SCOPED_TRACE("two categories with one id");
+    Restart();
+    ASSERT_TRUE(CatalogueBase::Set(server->Base() + FOLDER + "/", error)) << error;
+    Put("categories.json", R"({"dataList":[
+        {"title":"Sea","categoryID":11,"requestUrl":"lists/sea.json"},
+        {"title":"Sky","categoryID":11,"requestUrl":"lists/sky.json"}]})");
+    OpenLoaded();
+    EXPECT_EQ(ListIds(), seaIds) << "fresh from its cache";
+    EXPECT_EQ(server->Requests(Path("lists/sea.json")), 0);
+    Tap(CategoryButton(1));
+    ASSERT_TRUE(RunUntil([this] { return !ListIds().empty() && Http::Pending() == 0; }));
+    EXPECT_EQ(ListIds(), skyIds);
+    EXPECT_EQ(server->Requests(Path("lists/sky.json")), 1);
+    Run(0.5);
+    Tap(CategoryButton(0));
+    ASSERT_TRUE(RunUntil([this] { return !ListIds().empty() && Http::Pending() == 0; }));
+    EXPECT_EQ(ListIds(), seaIds);
+    EXPECT_EQ(server->Requests(Path("lists/sea.json")), 0) << "each list keeps its own cache";
+}
+
+// A stamp whose age is not known (ahead of the clock, or written by an earlier version in local
+// time) does not make a cache fresh: the list is downloaded and stamped again.
+TEST_F(MainMenuTest, ACacheOfUnknownAgeIsDownloadedAgain) {
+    const std::string cached =
+        List({Picture(900, GameData::ITEM_KIND_FREE_MEDIUM, "c0"), Picture(901, GameData::ITEM_KIND_FREE_LARGE, "c1")});
+    struct Case {
+        const char* caption;
+        double minutesAgo;  // NAN: the files of an earlier version
+    };
+    const Case cases[] = {
+        {"stamped an hour ahead: the clock was set back since", -60},
+        {"stamped a day ahead: a demo's later day", -24 * 60},
+        {"an earlier version's: named by the id, stamped in local time 10 minutes ago", NAN},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption);
+        Restart();
+        fs::remove_all(FileSystem::DataFolder());
+        fs::create_directories(FileSystem::DataFolder());
+        SettingsStore::Reload();
+        SettingsStore::SetInt(GlobalConstant::TUT_COMPLETED_KEY, 1);
+        if (std::isnan(c.minutesAgo)) {
+            Util::WriteCompressFile(FileSystem::DataPath("data_11"), cached);
+            FileSystem::WriteAllText(FileSystem::DataPath(GlobalData::DATA_CACHE),
+                                     R"({"dataCaches":[{"fileName":"data_11","dateTime":"2026/03/06 09:50:00"}]})");
+        } else {
+            WriteCache(SEA, cached, c.minutesAgo);
+        }
+        OpenLoaded();
+        EXPECT_EQ(server->Requests(Path("lists/sea.json")), 1);
+        EXPECT_EQ(GlobalData::ListGameData.size(), 30u);
+        EXPECT_EQ(Util::ReadCompressFile(CacheFile(SEA)), seaFeed);
+        EXPECT_TRUE(GlobalData::IsCacheFresh(CategoryWith(SEA), menu->periodReloadData)) << "stamped now";
     }
 }
 
