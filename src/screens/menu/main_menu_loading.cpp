@@ -119,6 +119,14 @@ Task MainMenuController::AsyncLoadGameData() {
     auto categories = Get(categoryAddress);
     co_await *categories;
     auto categoryList = MenuFeeds::Read<CategoryList>(*categories);
+    if (categoryList) {
+        // A button without a title is a blank pill nobody can tell from the next.
+        const size_t read = categoryList->dataList.size();
+        std::erase_if(categoryList->dataList, [](const Category& c) { return !CategoryBar::CanShow(c); });
+        if (categoryList->dataList.size() < read)
+            Log::Warning(categoryAddress + ": " + std::to_string(read - categoryList->dataList.size()) +
+                         " categories without a title left out");
+    }
     if (!categoryList || categoryList->dataList.empty()) {
         co_await fail();
         co_return;
@@ -217,12 +225,16 @@ Task MainMenuController::AsyncLoadGameDataForCategory(Category category) {
             GameDataList cached = FromJson<GameDataList>(Util::ReadCompressFile(cacheFile));
             // The cache holds the list as it came, its addresses relative to where it came from.
             FeedAddresses::Resolve(cached.dataList, category.requestUrl);
-            for (GameData& g : cached.dataList) {
-                MenuFeeds::PrepareEntry(g);
-                GlobalData::ListGameData.push_back(g);
+            MenuFeeds::DropBlankPictures(cached.dataList, category.GetFileName());
+            if (!cached.dataList.empty()) {
+                for (GameData& g : cached.dataList) {
+                    MenuFeeds::PrepareEntry(g);
+                    GlobalData::ListGameData.push_back(g);
+                }
+                ShowCategoryList();
+                co_return;
             }
-            ShowCategoryList();
-            co_return;
+            Log::Warning(category.GetFileName() + ": no pictures in the cache");
         } catch (const std::exception& e) {
             Log::Warning(category.GetFileName() + ": " + e.what());
         }
@@ -231,18 +243,21 @@ Task MainMenuController::AsyncLoadGameDataForCategory(Category category) {
     // The address was lowered as the feed wrote it, before it was resolved (MenuFeeds).
     auto request = Get(category.requestUrl);
     co_await *request;
-    if (request->isNetworkError || request->isHttpError) {
-        Log::Warning(category.requestUrl + ": " + request->error);
+    // A list that does not read (an error page, a sign-in page, bad UTF-8, an id out of range) or
+    // has nothing to show is a failed download: the player is told, and the next visit asks again.
+    std::optional<GameDataList> list = MenuFeeds::Read<GameDataList>(*request);
+    if (list) {
+        FeedAddresses::Resolve(list->dataList, category.requestUrl);
+        MenuFeeds::DropBlankPictures(list->dataList, category.requestUrl);
+    }
+    if (!list || list->dataList.empty()) {
+        if (list) Log::Warning(category.requestUrl + ": no pictures in the list");
         if (generation != listGeneration) co_return;
         ShowCategoryList();
         if (GlobalData::ListGameData.empty()) DialogManager::ShowToast(GlobalConstant::ERROR_NETWORK, 3);
         co_return;
     }
-    const std::string text = request->text();
-    auto list = MenuFeeds::ReadText<GameDataList>(text, category.requestUrl);
-    if (!list || list->dataList.empty()) co_return;
     if (generation == listGeneration) {
-        FeedAddresses::Resolve(list->dataList, category.requestUrl);
         for (GameData& g : list->dataList) {
             MenuFeeds::PrepareEntry(g);
             GlobalData::ListGameData.push_back(g);
@@ -251,7 +266,7 @@ Task MainMenuController::AsyncLoadGameDataForCategory(Category category) {
     }
     // Kept as it came (UTF-8): titles read back from the cache are the titles that were sent.
     try {
-        Util::WriteCompressFile(cacheFile, text);
+        Util::WriteCompressFile(cacheFile, request->text());
         GlobalData::CacheNewCategory(category);
     } catch (const std::exception& e) {
         Log::Warning(category.GetFileName() + ": " + e.what());

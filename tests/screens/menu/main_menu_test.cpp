@@ -179,6 +179,14 @@ public:
         return a && a->GetInteger("DialogState") == 1;
     }
     static std::string ErrorMessage() { return UiLayout::Find<Text>(ErrorDialog(), "Message")->text; }
+    // The toasts on screen, beside the dialogs' panel.
+    static std::vector<std::string> Toasts() {
+        std::vector<std::string> texts;
+        if (!DialogManager::instance || !DialogManager::instance->gameObject->parent()) return texts;
+        for (SceneObject* o : DialogManager::instance->gameObject->parent()->children())
+            if (o->name == "Toast") texts.push_back(UiLayout::Find<Text>(o, "Title")->text);
+        return texts;
+    }
     std::vector<std::string> Feeds() {
         std::vector<std::string> out;
         for (const auto& p : server->Log())
@@ -546,6 +554,100 @@ TEST_F(MainMenuTest, ACacheOfUnknownAgeIsDownloadedAgain) {
         EXPECT_EQ(GlobalData::ListGameData.size(), 30u);
         EXPECT_EQ(Util::ReadCompressFile(CacheFile(SEA)), seaFeed);
         EXPECT_TRUE(GlobalData::IsCacheFresh(CategoryWith(SEA), menu->periodReloadData)) << "stamped now";
+    }
+}
+
+// A category's list that gives nothing to show is told as a failed download is, with the same
+// toast; the list stays empty and is asked again when the library tab is tapped.
+TEST_F(MainMenuTest, AListThatDoesNotReadIsAFailedDownload) {
+    const std::string good = Picture(100, GameData::ITEM_KIND_FREE_MEDIUM, "sea-0");
+    const std::string good2 = Picture(101, GameData::ITEM_KIND_FREE_MEDIUM, "sea-1");
+    struct Case {
+        const char* caption;
+        std::string list;  // "" for a 500 from the server
+        std::vector<int> shown;
+    };
+    const Case cases[] = {
+        {"a failed download", "", {}},
+        {"an HTML page", "<!DOCTYPE html><html><body>Sign in to continue</body></html>", {}},
+        {"bad UTF-8", "{\"dataList\":[{\"itemID\":1,\"title\":\"caf\xE9\",\"thumbUrl\":\"t.png\"}]}", {}},
+        {"an id out of range", R"({"dataList":[{"itemID":3000000000,"thumbUrl":"t.png"}]})", {}},
+        {"no pictures", R"({"dataList":[]})", {}},
+        {"every field null",
+         R"({"dataList":[{"itemID":null,"imageUrl":null,"thumbUrl":null,"mapUrl":null,"itemKind":null,"title":null,)"
+         R"("childUrl":null},{}]})",
+         {}},
+        {"blank records among pictures", List({good, "{}", R"({"itemID":7,"thumbUrl":null})", good2}), {100, 101}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption);
+        Restart();
+        fs::remove(CacheFile(SEA));
+        fs::remove(FileSystem::DataPath(GlobalData::DATA_CACHE));
+        if (c.list.empty())
+            server->SetFault(Path("lists/sea.json"), CatalogueServer::Fault::Status500);
+        else
+            Put("lists/sea.json", c.list);
+        Open();
+        ASSERT_TRUE(RunUntil([this] {
+            return server->Requests(Path("lists/sea.json")) == 1 && Http::Pending() == 0 &&
+                   PanelBlockTouchController::instance->gameObject->opacity == 0;
+        }));
+        Run(0.5);
+        EXPECT_EQ(ListIds(), c.shown);
+        EXPECT_EQ(Toasts(), c.shown.empty() ? std::vector<std::string>{GlobalConstant::ERROR_NETWORK}
+                                            : std::vector<std::string>{});
+        EXPECT_FALSE(ErrorShown());
+        EXPECT_EQ(FileSystem::Exists(CacheFile(SEA)), !c.shown.empty()) << "only a list with pictures is cached";
+        if (!c.shown.empty()) continue;
+
+        // The list is back: a tap on the library tab asks again.
+        server->ClearFaults();
+        Put("lists/sea.json", seaFeed);
+        Tap(Tab(MainMenuController::TAB_LIBRARY));
+        ASSERT_TRUE(RunUntil([this] { return ListIds().size() == 30 && Http::Pending() == 0; }));
+        EXPECT_EQ(server->Requests(Path("lists/sea.json")), 2);
+    }
+}
+
+// Categories without a title get no button; with none left, the feed has failed.
+TEST_F(MainMenuTest, CategoriesWithoutATitleAreLeftOut) {
+    struct Case {
+        const char* caption;
+        std::string feed;
+        std::vector<std::string> buttons;  // none: the feed's error dialog
+    };
+    const Case cases[] = {
+        {"some without a title",
+         R"({"dataList":[{"title":null,"categoryID":null,"requestUrl":null,"achievement":null,"bonus":null},
+             {"categoryID":5,"requestUrl":"lists/sky.json"},{"title":"  ","categoryID":6,"requestUrl":"lists/sky.json"},
+             {"title":"Sea","categoryID":11,"requestUrl":"lists/sea.json"},{},
+             {"title":"Sky","categoryID":12,"requestUrl":"lists/sky.json"}]})",
+         {"Sea", "Sky"}},
+        {"none with a title", R"({"dataList":[{"title":null,"categoryID":null,"requestUrl":null},{}]})", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption);
+        Restart();
+        Put("categories.json", c.feed);
+        Open();
+        if (c.buttons.empty()) {
+            ASSERT_TRUE(RunUntil([] { return ErrorShown(); })) << "no error dialog";
+            EXPECT_EQ(ErrorMessage(), GlobalConstant::ERROR_LOAD_GAME_DATA);
+            EXPECT_EQ(CategoryButtons(), 0u);
+            WriteCatalogue();
+            Tap(UiLayout::Find(ErrorDialog(), "Action"));
+            ASSERT_TRUE(RunUntil([this] { return Loaded(); })) << "Retry did not load the menu";
+            EXPECT_EQ(CategoryButtons(), 3u);
+            continue;
+        }
+        ASSERT_TRUE(RunUntil([this] { return Loaded(); }));
+        std::vector<std::string> labels;
+        for (SceneObject* b : menu->topCategoryListContent->children())
+            labels.push_back(UiLayout::Find<Text>(b, "Label")->text);
+        EXPECT_EQ(labels, c.buttons);
+        EXPECT_EQ(GlobalData::ListCategory.size(), c.buttons.size());
+        EXPECT_EQ(ListIds().size(), 30u) << "the first category shown is the first with a title";
     }
 }
 
