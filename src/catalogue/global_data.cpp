@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <iterator>
 #include <unordered_set>
 #include <utility>
@@ -211,7 +212,7 @@ bool GlobalData::SaveLocalBonus() {
 void GlobalData::CacheNewCategory(const Category& category) {
     if (!cacheDataList) cacheDataList = DataCacheDataList{};
     const std::string name = category.GetFileName();
-    const std::string now = Clock::Now().Format(CACHE_TIME_FORMAT);
+    const std::string now = std::to_string(Clock::UtcSeconds());
     auto& stamps = cacheDataList->dataCaches;
     const auto found =
         std::find_if(stamps.begin(), stamps.end(), [&](const DataCache& c) { return c.fileName == name; });
@@ -223,17 +224,25 @@ void GlobalData::CacheNewCategory(const Category& category) {
     Write(DATA_CACHE, ToJson(*cacheDataList));
 }
 
-DateTime GlobalData::GetCacheTime(const Category& category) {
-    if (cacheDataList) {
-        const std::string name = category.GetFileName();
-        for (const DataCache& stamp : cacheDataList->dataCaches) {
-            if (stamp.fileName != name) continue;
-            if (const std::optional<DateTime> time = DateTime::ParseExact(stamp.dateTime, CACHE_TIME_FORMAT))
-                return *time;
-            break;
-        }
+std::optional<int64_t> GlobalData::GetCacheTime(const Category& category) {
+    if (!cacheDataList) return std::nullopt;
+    const std::string name = category.GetFileName();
+    for (const DataCache& stamp : cacheDataList->dataCaches) {
+        if (stamp.fileName != name) continue;
+        const std::string& text = stamp.dateTime;
+        int64_t seconds = 0;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seconds);
+        if (text.empty() || error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+        return seconds;
     }
-    return Clock::Today().AddDays(-1);
+    return std::nullopt;
+}
+
+bool GlobalData::IsCacheFresh(const Category& category, double periodMinutes) {
+    const std::optional<int64_t> stamp = GetCacheTime(category);
+    if (!stamp) return false;
+    const int64_t age = Clock::UtcSeconds() - *stamp;
+    return age >= 0 && static_cast<double>(age) / 60.0 < periodMinutes;
 }
 
 void GlobalData::ResetForTests() {

@@ -58,9 +58,14 @@ public:
     static bool SaveLocalBonus();
     // Bumped by every SaveLocalBonus: a screen showing the bonus pictures sees that they changed.
     static inline uint64_t bonusRevision = 0;
+    // Stamps the category's cache file (Category::GetFileName) with now, in UTC seconds.
     static void CacheNewCategory(const Category& category);
-    // When the category's cache file was last written; the start of yesterday when unknown.
-    static DateTime GetCacheTime(const Category& category);
+    // When the category's cache file was last written, in UTC seconds; none when there is no stamp
+    // or it is not one of ours (earlier versions wrote local wall-clock time: those count as none).
+    static std::optional<int64_t> GetCacheTime(const Category& category);
+    // The cache file was stamped less than `periodMinutes` ago. A stamp in the future (a clock that
+    // was wrong, a demo's later day) is not fresh: the cache's age is unknown.
+    static bool IsCacheFresh(const Category& category, double periodMinutes);
 
     // The paths that damaged files were set aside to since the last call, oldest first.
     static std::vector<std::string> TakeSetAside();

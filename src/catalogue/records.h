@@ -84,7 +84,15 @@ public:
     bool achievement = false;
     bool bonus = false;
 
-    std::string GetFileName() const { return "data_" + std::to_string(categoryID); }
+    // Named after the list's address, not the id: another catalogue, or another category with the
+    // same id, has a list of its own. FNV-1a, so that every build gives the same name.
+    std::string GetFileName() const {
+        uint64_t hash = 14695981039346656037ull;
+        for (const unsigned char c : requestUrl) hash = (hash ^ c) * 1099511628211ull;
+        std::string name = "data_";
+        for (int shift = 60; shift >= 0; shift -= 4) name += "0123456789abcdef"[(hash >> shift) & 0xF];
+        return name;
+    }
     friend bool operator==(const Category&, const Category&) = default;
 };
 

@@ -264,23 +264,62 @@ TEST_F(GlobalDataTest, ASaveOfTheBonusListThatFailsSaysSo) {
 }
 
 TEST_F(GlobalDataTest, CacheStamps) {
-    const Category animals{"Animals", 7, "", false, false};
-    const Category birds{"Birds", 8, "", false, false};
+    const Category animals{"Animals", 7, "http://c/animals.json", false, false};
+    const Category birds{"Birds", 8, "http://c/birds.json", false, false};
     Clock::Set(DateTime{2026, 3, 5, 10, 0, 0});
     GlobalData::InitGlobalData();
-    EXPECT_EQ(GlobalData::GetCacheTime(animals), (DateTime{2026, 3, 4}));  // no stamp: yesterday 00:00
+    EXPECT_FALSE(GlobalData::GetCacheTime(animals));  // no stamp
     GlobalData::CacheNewCategory(animals);
     Clock::Set(DateTime{2026, 3, 5, 11, 30, 15});
+    const int64_t later = Clock::UtcSeconds();
     GlobalData::CacheNewCategory(animals);
     GlobalData::CacheNewCategory(birds);
     EXPECT_EQ(GlobalData::cacheDataList->dataCaches.size(), 2u);
-    EXPECT_EQ(GlobalData::GetCacheTime(animals), (DateTime{2026, 3, 5, 11, 30, 15}));
+    EXPECT_EQ(GlobalData::GetCacheTime(animals), later);
+    const std::string stamp = std::to_string(later);
     EXPECT_EQ(FileSystem::ReadAllText(Data("data_cache.json")),
-              R"({"dataCaches":[{"fileName":"data_7","dateTime":"2026/03/05 11:30:15"},)"
-              R"({"fileName":"data_8","dateTime":"2026/03/05 11:30:15"}]})");
+              R"({"dataCaches":[{"fileName":")" + animals.GetFileName() + R"(","dateTime":")" + stamp + R"("},)" +
+                  R"({"fileName":")" + birds.GetFileName() + R"(","dateTime":")" + stamp + R"("}]})");
     // A damaged stamp reads as no stamp.
     GlobalData::cacheDataList->dataCaches[0].dateTime = "05/03/2026 11:30";
-    EXPECT_EQ(GlobalData::GetCacheTime(animals), (DateTime{2026, 3, 4}));
+    EXPECT_FALSE(GlobalData::GetCacheTime(animals));
+}
+
+// Fresh only for a stamp of ours, in the past and less than the period ago; a stamps file of an
+// earlier version reads, and its stamps count as none.
+TEST_F(GlobalDataTest, ACacheIsFreshOnlyForAKnownAgeWithinThePeriod) {
+    const Category sea{"Sea", 11, "http://c/sea.json", false, false};
+    const DateTime now{2026, 3, 5, 10, 0, 0};
+    struct Case {
+        const char* caption;
+        std::string fileName;
+        std::string dateTime;  // "" for seconds `ago` before now
+        int64_t ago;
+        bool fresh;
+    };
+    const Case cases[] = {
+        {"stamped just now", sea.GetFileName(), "", 0, true},
+        {"stamped 59 minutes ago", sea.GetFileName(), "", 59 * 60, true},
+        {"stamped 61 minutes ago", sea.GetFileName(), "", 61 * 60, false},
+        {"stamped a minute ahead: the clock was set back since", sea.GetFileName(), "", -60, false},
+        {"stamped a day ahead: a demo's later day", sea.GetFileName(), "", -86400, false},
+        {"another list's stamp", Category{"Sea", 11, "http://d/sea.json", false, false}.GetFileName(), "", 60, false},
+        {"an earlier version's: local time, under the id", "data_11", "2026/03/05 09:50:00", 0, false},
+        {"local time under the new name", sea.GetFileName(), "2026/03/05 09:50:00", 0, false},
+        {"not a number", sea.GetFileName(), "17726e5", 0, false},
+        {"empty", sea.GetFileName(), "-", 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption);
+        GlobalData::ResetForTests();
+        Clock::Set(now);
+        DataCacheDataList stamps;
+        const std::string text = c.dateTime.empty() ? std::to_string(Clock::UtcSeconds() - c.ago) : c.dateTime;
+        stamps.dataCaches.push_back(DataCache{c.fileName, text == "-" ? "" : text});
+        FileSystem::WriteAllText(Data("data_cache.json"), ToJson(stamps));
+        GlobalData::InitGlobalData();
+        EXPECT_EQ(GlobalData::IsCacheFresh(sea, 60), c.fresh);
+    }
 }
 
 // A child writes the finished list and the settings store over and over and is killed at a random

@@ -84,7 +84,21 @@ TEST(RecordsTest, CacheFileNames) {
     EXPECT_EQ(g.GetFinishedPieceUrl(), "getapple_42");
     EXPECT_EQ(g.GetFinishedWork(), "finished_42");
     EXPECT_EQ(g.GetOriginImage(), "origin_42");
-    EXPECT_EQ((Category{"", 7, "", false, false}).GetFileName(), "data_7");
+}
+
+// A category's cache is its list's: named after the list's address, whatever the category's id.
+TEST(RecordsTest, CategoryCacheFileNamedAfterTheListsAddress) {
+    const std::string sea = "https://shardlume.example/lists/sea.json";
+    EXPECT_EQ((Category{"Sea", 7, sea, false, false}).GetFileName(), "data_61abb832963d64d7")
+        << "the same in every build";
+    EXPECT_EQ((Category{"Other", 8, sea, false, false}).GetFileName(),
+              (Category{"Sea", 7, sea, false, false}).GetFileName());
+    EXPECT_NE((Category{"Sea", 7, "https://elsewhere.example/lists/sea.json", false, false}).GetFileName(),
+              (Category{"Sea", 7, sea, false, false}).GetFileName());
+    EXPECT_NE((Category{"Sea", 7, sea + "?v=2", false, false}).GetFileName(),
+              (Category{"Sea", 7, sea, false, false}).GetFileName());
+    // Never an earlier version's name (data_ and the id), so its old file is not taken for this one.
+    EXPECT_NE((Category{"", 7, "", false, false}).GetFileName(), "data_7");
 }
 
 TEST(RecordsTest, PageItemCreatesItsPictureRecord) {

@@ -87,6 +87,18 @@ DateTime SystemNow() {
     return DateTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec};
 }
 
+int64_t UtcOfLocal(const DateTime& t) {
+    std::tm local{};
+    local.tm_year = t.year - 1900;
+    local.tm_mon = t.month - 1;
+    local.tm_mday = t.day;
+    local.tm_hour = t.hour;
+    local.tm_min = t.minute;
+    local.tm_sec = t.second;
+    local.tm_isdst = -1;  // let the zone's rules say
+    return static_cast<int64_t>(std::mktime(&local));
+}
+
 FixedClock& TheClock() {
     static FixedClock clock;
     return clock;
@@ -176,6 +188,12 @@ DateTime Clock::Now() {
     if (clock.frozen) return clock.now;
     const DateTime now = SystemNow();
     return clock.dayOffset == 0 ? now : now.AddDays(clock.dayOffset);
+}
+
+int64_t Clock::UtcSeconds() {
+    const FixedClock& clock = TheClock();
+    if (clock.frozen) return UtcOfLocal(clock.now);
+    return static_cast<int64_t>(std::time(nullptr)) + static_cast<int64_t>(clock.dayOffset) * 86400;
 }
 
 void Clock::Set(const DateTime& now) {

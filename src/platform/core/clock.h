@@ -36,6 +36,9 @@ class Clock {
 public:
     static DateTime Now();
     static DateTime Today() { return Now().Date(); }
+    // Seconds since 1970-01-01 00:00 UTC: a moment that no time zone or daylight saving moves. A time
+    // a test has set is read as local time; a demo's day shifts it by the same days.
+    static int64_t UtcSeconds();
     static void Set(const DateTime& now);  // frozen at `now` until UseSystemTime()
     // The device's clock moved by whole days so that today is `day`: the time of day runs on, and
     // midnight still turns the day (demos and tests of a given day).

@@ -30,6 +30,10 @@ float CategoryBar::CenteredContentX(float frameWidth, float contentWidth, float 
     return std::max(std::min(frameWidth / 2 - x, 0.0f), frameWidth - contentWidth);
 }
 
+bool CategoryBar::CanShow(const Category& category) {
+    return category.title.find_first_not_of(" \t\r\n\f\v") != std::string::npos;
+}
+
 void CategoryBar::LoadCategoryUI(const std::vector<Category>& categories) {
     if (!content) return;
     const size_t first = content->children().size();

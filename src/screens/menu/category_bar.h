@@ -36,6 +36,8 @@ public:
     void CenterToCategoryAtIndex(int32_t categoryIndex);
     // The content's x that centres a button at `x` in a frame `frameWidth` wide.
     static float CenteredContentX(float frameWidth, float contentWidth, float x);
+    // A category has a button only with a title to put on it.
+    static bool CanShow(const Category& category);
 
 private:
     void MarkCategory(int32_t index, bool selected);

@@ -37,6 +37,7 @@ void MainMenuController::ReadEditorValues(const nlohmann::json& v) {
     TestMode = v.value("TestMode", TestMode);
     AlwaysShowThumb = v.value("AlwaysShowThumb", AlwaysShowThumb);
     requestTimeout = v.value("requestTimeout", requestTimeout);
+    adRetrySeconds = v.value("adRetrySeconds", adRetrySeconds);
     categoryItemTemplate = v.value("categoryItemTemplate", categoryItemTemplate);
 }
 
@@ -102,6 +103,8 @@ void MainMenuController::Start() {
         cachedItemIndex = -1;
     } else if (TodayText() == GlobalGameState::dateOpenGame) {
         StartCoroutine(AsyncStartAtItemIndex());
+        // The retries of an ad feed end with the screen that ran them.
+        RetryMissingAdFeeds();
     } else {
         GlobalGameState::dateOpenGame = TodayText();
         // The reload shows the library, so that is the tab marked.

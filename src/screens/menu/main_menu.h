@@ -47,6 +47,8 @@ public:
     bool AlwaysShowThumb = false;
     // Seconds a feed may take before it counts as failed.
     long requestTimeout = 20;
+    // Seconds before an ad feed that failed is asked again (then twice as long each time).
+    double adRetrySeconds = 30;
 
     // UI references, found by name when the screen is built.
     SceneObject* topPanel = nullptr;
@@ -75,8 +77,8 @@ public:
     // Counts what the list has been asked to show (a category, a tab, a reload): a load that ends
     // after the player moved on leaves the list alone.
     uint64_t listGeneration = 0;
-    // The ad configuration's error dialog is up, waiting for its "Retry".
-    bool adErrorWaiting = false;
+    // The ad feeds that failed are being asked again in the background.
+    bool adRetrying = false;
     // The bonus pictures' revision the list shows (GlobalData::bonusRevision), while it shows them.
     std::optional<uint64_t> bonusShown;
 
@@ -106,7 +108,8 @@ public:
     // Loading (main_menu_loading.cpp).
     Task AsyncStartUp();
     void LoadAdConfig();
-    void OnRetryLoadAd();
+    // Asks the ad feeds that have not come in this process again, in the background.
+    void RetryMissingAdFeeds();
     void OnRetryLoadGameData();
     void LoadGameDataForCategory(const Category& category);
     Task AsyncLoadGameDataForCategory(Category category);
@@ -129,6 +132,11 @@ private:
     Task AsyncReloadGame();
     Task AsyncRevealCell(SceneObject* cell);
     Task AsyncLoadAdConfig();
+    Task AsyncFetchAdConfig();
+    Task AsyncFetchAdDisplay();
+    Task AsyncRetryAdFeeds();
+    static bool AdConfigMissing();
+    static bool AdDisplayMissing();
     Task AsyncLoadGameData();
     Task AsyncShowError(const char* message, void (MainMenuController::*retry)());
     std::shared_ptr<HttpRequest> Get(const std::string& address) const;

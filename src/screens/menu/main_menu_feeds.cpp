@@ -69,6 +69,15 @@ void ProcessTopPages(std::vector<PageItem>& pages, const std::vector<GameData>& 
     pages.insert(pages.begin(), page);
 }
 
+void DropBlankPictures(std::vector<GameData>& entries, const std::string& what) {
+    const size_t read = entries.size();
+    std::erase_if(entries, [](const GameData& g) {
+        return g.title.empty() && g.thumbUrl.empty() && g.imageUrl.empty() && g.mapUrl.empty() && g.childUrl.empty();
+    });
+    if (entries.size() < read)
+        Log::Warning(what + ": " + std::to_string(read - entries.size()) + " pictures with nothing to show left out");
+}
+
 namespace {
 
 // A finished picture keeps its kind; an open one is unlocked. Bonus pictures keep the new-video kinds.

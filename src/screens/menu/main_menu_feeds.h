@@ -30,6 +30,10 @@ void KeepUpTo(std::vector<GameData>& entries, const DateTime& day);
 // month header, when it is dated today) in front.
 void ProcessTopPages(std::vector<PageItem>& pages, const std::vector<GameData>& daily, const DateTime& today);
 
+// Leaves out, logged against `what`, the pictures that have nothing to show or open: no title, no
+// picture and no pack address (a record of nulls, or whose addresses were all refused).
+void DropBlankPictures(std::vector<GameData>& entries, const std::string& what);
+
 // A finished entry of a category is marked; an unfinished one loses its video and purchase locks.
 void PrepareEntry(GameData& entry);
 // The same for a bonus picture, whose new-video kinds stay.

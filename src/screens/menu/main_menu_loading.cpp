@@ -24,6 +24,8 @@ namespace {
 
 // The pause between the progress dialog going and an error dialog coming.
 constexpr double ERROR_DIALOG_DELAY = 0.3;
+// An ad feed that failed is asked again, each time twice as late, up to this.
+constexpr double AD_RETRY_MAX_SECONDS = 600;
 
 }  // namespace
 
@@ -55,37 +57,56 @@ Task MainMenuController::AsyncStartUp() {
 
 void MainMenuController::LoadAdConfig() { StartCoroutine(AsyncLoadAdConfig()); }
 
-void MainMenuController::OnRetryLoadAd() {
-    adErrorWaiting = false;
-    DialogManager::ShowProgressDialog();
-    LoadAdConfig();
-}
-
 void MainMenuController::OnRetryLoadGameData() {
     DialogManager::ShowProgressDialog();
     StartCoroutine(AsyncLoadGameData());
 }
 
+// The game plays without ads: an ad feed that fails holds nothing up and asks the player nothing.
+// It is asked again in the background until it comes.
 Task MainMenuController::AsyncLoadAdConfig() {
     co_await Wait::NextFrame();
+    co_await AsyncFetchAdConfig();
+    co_await AsyncFetchAdDisplay();
+    RetryMissingAdFeeds();
+    co_await AsyncLoadGameData();
+}
+
+Task MainMenuController::AsyncFetchAdConfig() {
     auto config = Get(FeedAddress(adConfigUrl));
     co_await *config;
-    if (!MenuFeeds::Read<AdConfigs>(*config)) {
-        // The game plays without ads: the catalogue still comes.
-        co_await AsyncShowError(GlobalConstant::ERROR_LOAD_AD_CONFIG, &MainMenuController::OnRetryLoadAd);
-        adErrorWaiting = true;
-    } else if (AdManager::instance && AdManager::instance->LoadConfiguration(config->text())) {
+    if (!MenuFeeds::Read<AdConfigs>(*config)) co_return;
+    if (AdManager::instance && AdManager::instance->LoadConfiguration(config->text()))
         AdManager::instance->InitializeAd();
-    }
+}
+
+Task MainMenuController::AsyncFetchAdDisplay() {
     auto display = Get(FeedAddress(adDisplayConfig));
     co_await *display;
-    const auto switches = MenuFeeds::Read<AdDisplayConfig>(*display);
-    if (!switches) {
-        co_await AsyncShowError(GlobalConstant::ERROR_LOAD_AD_CONFIG, &MainMenuController::OnRetryLoadAd);
-        co_return;
+    if (const auto switches = MenuFeeds::Read<AdDisplayConfig>(*display)) GlobalData::adDisplayConfig = *switches;
+}
+
+// Once the networks have started, a later failure (a new day's reload) changes nothing for them.
+bool MainMenuController::AdConfigMissing() { return AdManager::instance && !AdManager::instance->alreadyLoad; }
+
+bool MainMenuController::AdDisplayMissing() { return !GlobalData::adDisplayConfig; }
+
+void MainMenuController::RetryMissingAdFeeds() {
+    if (adRetrying || !(AdConfigMissing() || AdDisplayMissing())) return;
+    adRetrying = true;
+    StartCoroutine(AsyncRetryAdFeeds());
+}
+
+Task MainMenuController::AsyncRetryAdFeeds() {
+    // A server that is down is not asked every few seconds for as long as the game runs.
+    double wait = std::max(adRetrySeconds, 0.1);
+    while (AdConfigMissing() || AdDisplayMissing()) {
+        co_await Wait::Seconds(wait);
+        wait = std::min(wait * 2, AD_RETRY_MAX_SECONDS);
+        if (AdConfigMissing()) co_await AsyncFetchAdConfig();
+        if (AdDisplayMissing()) co_await AsyncFetchAdDisplay();
     }
-    GlobalData::adDisplayConfig = *switches;
-    co_await AsyncLoadGameData();
+    adRetrying = false;
 }
 
 Task MainMenuController::AsyncLoadGameData() {
@@ -98,6 +119,14 @@ Task MainMenuController::AsyncLoadGameData() {
     auto categories = Get(categoryAddress);
     co_await *categories;
     auto categoryList = MenuFeeds::Read<CategoryList>(*categories);
+    if (categoryList) {
+        // A button without a title is a blank pill nobody can tell from the next.
+        const size_t read = categoryList->dataList.size();
+        std::erase_if(categoryList->dataList, [](const Category& c) { return !CategoryBar::CanShow(c); });
+        if (categoryList->dataList.size() < read)
+            Log::Warning(categoryAddress + ": " + std::to_string(read - categoryList->dataList.size()) +
+                         " categories without a title left out");
+    }
     if (!categoryList || categoryList->dataList.empty()) {
         co_await fail();
         co_return;
@@ -160,10 +189,6 @@ Task MainMenuController::AsyncLoadGameData() {
     }
     PanelBlockTouchController::AnimateFadeOut();
     DialogManager::CloseProgressDialog();
-    // Closing the progress dialog closes the dialogs' panel: an ad error still waiting for its
-    // "Retry" is shown again, or it could not be tapped.
-    if (adErrorWaiting)
-        DialogManager::ShowErrorDialog(GlobalConstant::ERROR_LOAD_AD_CONFIG, "Retry", [this] { OnRetryLoadAd(); });
     if (SettingsController::instance) SettingsController::instance->StartBackgroundMusic();
 }
 
@@ -195,19 +220,21 @@ Task MainMenuController::AsyncLoadGameDataForCategory(Category category) {
     }
 
     const std::string cacheFile = FileSystem::DataPath(category.GetFileName());
-    const double ageMinutes =
-        static_cast<double>(Clock::Now().TotalSeconds() - GlobalData::GetCacheTime(category).TotalSeconds()) / 60.0;
-    if (periodReloadData > ageMinutes && FileSystem::Exists(cacheFile)) {
+    if (GlobalData::IsCacheFresh(category, periodReloadData) && FileSystem::Exists(cacheFile)) {
         try {
             GameDataList cached = FromJson<GameDataList>(Util::ReadCompressFile(cacheFile));
             // The cache holds the list as it came, its addresses relative to where it came from.
             FeedAddresses::Resolve(cached.dataList, category.requestUrl);
-            for (GameData& g : cached.dataList) {
-                MenuFeeds::PrepareEntry(g);
-                GlobalData::ListGameData.push_back(g);
+            MenuFeeds::DropBlankPictures(cached.dataList, category.GetFileName());
+            if (!cached.dataList.empty()) {
+                for (GameData& g : cached.dataList) {
+                    MenuFeeds::PrepareEntry(g);
+                    GlobalData::ListGameData.push_back(g);
+                }
+                ShowCategoryList();
+                co_return;
             }
-            ShowCategoryList();
-            co_return;
+            Log::Warning(category.GetFileName() + ": no pictures in the cache");
         } catch (const std::exception& e) {
             Log::Warning(category.GetFileName() + ": " + e.what());
         }
@@ -216,18 +243,21 @@ Task MainMenuController::AsyncLoadGameDataForCategory(Category category) {
     // The address was lowered as the feed wrote it, before it was resolved (MenuFeeds).
     auto request = Get(category.requestUrl);
     co_await *request;
-    if (request->isNetworkError || request->isHttpError) {
-        Log::Warning(category.requestUrl + ": " + request->error);
+    // A list that does not read (an error page, a sign-in page, bad UTF-8, an id out of range) or
+    // has nothing to show is a failed download: the player is told, and the next visit asks again.
+    std::optional<GameDataList> list = MenuFeeds::Read<GameDataList>(*request);
+    if (list) {
+        FeedAddresses::Resolve(list->dataList, category.requestUrl);
+        MenuFeeds::DropBlankPictures(list->dataList, category.requestUrl);
+    }
+    if (!list || list->dataList.empty()) {
+        if (list) Log::Warning(category.requestUrl + ": no pictures in the list");
         if (generation != listGeneration) co_return;
         ShowCategoryList();
         if (GlobalData::ListGameData.empty()) DialogManager::ShowToast(GlobalConstant::ERROR_NETWORK, 3);
         co_return;
     }
-    const std::string text = request->text();
-    auto list = MenuFeeds::ReadText<GameDataList>(text, category.requestUrl);
-    if (!list || list->dataList.empty()) co_return;
     if (generation == listGeneration) {
-        FeedAddresses::Resolve(list->dataList, category.requestUrl);
         for (GameData& g : list->dataList) {
             MenuFeeds::PrepareEntry(g);
             GlobalData::ListGameData.push_back(g);
@@ -236,7 +266,7 @@ Task MainMenuController::AsyncLoadGameDataForCategory(Category category) {
     }
     // Kept as it came (UTF-8): titles read back from the cache are the titles that were sent.
     try {
-        Util::WriteCompressFile(cacheFile, text);
+        Util::WriteCompressFile(cacheFile, request->text());
         GlobalData::CacheNewCategory(category);
     } catch (const std::exception& e) {
         Log::Warning(category.GetFileName() + ": " + e.what());

@@ -136,6 +136,15 @@ void SnapPagerController::ColourDot(int32_t i, const glm::vec4& colour) {
 }
 
 void SnapPagerController::PreparePages(const std::vector<PageItem>& listPageItem) {
+    // Pages handed over again (a reload over what is shown) replace the cards, never join them.
+    if (!pageItems.empty() || !pageIndicators.empty()) {
+        const bool suspended = suspendLayout;
+        Clean();
+        suspendLayout = suspended;
+        ++pagesGeneration;
+        m_CenterProgress = false;
+        if (m_Content) m_Content->localPosition.x = 0;
+    }
     centerX = 0;
     centerIndex = 0;
     if (!m_Content) return;
@@ -255,8 +264,9 @@ void SnapPagerController::OnEndDrag(PointerEvent& e) {
 }
 
 Task SnapPagerController::AsyncMoveContentTo(float target) {
+    const uint64_t generation = pagesGeneration;
     const float step = (target - ContentX()) / static_cast<float>(std::max(frameCount, 1));
-    for (int32_t i = 0; i < std::max(frameCount, 1) && m_Content; ++i) {
+    for (int32_t i = 0; i < std::max(frameCount, 1) && m_Content && generation == pagesGeneration; ++i) {
         const float x = ContentX() + step;
         if ((step > 0 && x > target) || (step < 0 && x < target)) {
             m_Content->localPosition.x = target;
@@ -269,6 +279,7 @@ Task SnapPagerController::AsyncMoveContentTo(float target) {
 
 Task SnapPagerController::AsyncCenterPage(float distance) {
     co_await Wait::NextFrame();
+    const uint64_t generation = pagesGeneration;
     const int32_t n = static_cast<int32_t>(pageItems.size());
     if (n == 0) {
         m_CenterProgress = false;
@@ -290,6 +301,8 @@ Task SnapPagerController::AsyncCenterPage(float distance) {
     ColourDot(centerIndex, inActiveColor);
     ColourDot(index, activeColor);
     co_await AsyncMoveContentTo(-target);
+    // Cards prepared meanwhile start centred on their first.
+    if (generation != pagesGeneration) co_return;
     centerX = target;
     m_CenterProgress = false;
     centerIndex = index;
@@ -297,8 +310,9 @@ Task SnapPagerController::AsyncCenterPage(float distance) {
 
 Task SnapPagerController::AsyncRecenterPage() {
     co_await Wait::NextFrame();
+    const uint64_t generation = pagesGeneration;
     co_await AsyncMoveContentTo(-centerX);
-    m_CenterProgress = false;
+    if (generation == pagesGeneration) m_CenterProgress = false;
 }
 
 Task SnapPagerController::AsyncLoadTestData() {

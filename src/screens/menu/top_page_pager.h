@@ -106,6 +106,8 @@ private:
     Task AsyncMoveContentTo(float target);
     static int32_t Before(int32_t i, int32_t n) { return i - 1 < 0 ? n - 1 : i - 1; }
     void SetCardX(int32_t i, float x);
+    // Bumped when new cards replace the old: a move begun on the old ones stops.
+    uint64_t pagesGeneration = 0;
     void ColourDot(int32_t i, const glm::vec4& colour);
 };
 

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <ctime>
 
 #include <filesystem>
 
@@ -212,6 +213,28 @@ TEST(ClockTest, ADayGivenForADemoKeepsTheTimeOfDayRunning) {
     EXPECT_EQ(Clock::Today(), (DateTime{2026, 3, 5}));
     Clock::UseSystemTime();
     EXPECT_NE(Clock::Today(), (DateTime{2024, 2, 29}));
+}
+
+// Cache stamps are taken on this clock: it follows the device's own and a demo's day, not the wall
+// clock of a time zone.
+TEST(ClockTest, UtcSecondsFollowTheDeviceAndADemosDay) {
+    Clock::UseSystemTime();
+    const int64_t before = static_cast<int64_t>(std::time(nullptr));
+    const int64_t now = Clock::UtcSeconds();
+    EXPECT_GE(now, before);
+    EXPECT_LE(now, static_cast<int64_t>(std::time(nullptr)));
+
+    Clock::SetToday(Clock::Today().AddDays(3));
+    const int64_t shifted = Clock::UtcSeconds() - now;
+    EXPECT_GE(shifted, 3 * 86400);
+    EXPECT_LE(shifted, 3 * 86400 + 60);
+
+    // A set time is local: two of them 61 minutes apart are 3660 seconds apart.
+    Clock::Set(DateTime{2026, 3, 5, 10, 0, 0});
+    const int64_t ten = Clock::UtcSeconds();
+    Clock::Set(DateTime{2026, 3, 5, 11, 1, 0});
+    EXPECT_EQ(Clock::UtcSeconds() - ten, 3660);
+    Clock::UseSystemTime();
 }
 
 }  // namespace

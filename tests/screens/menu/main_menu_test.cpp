@@ -4,6 +4,7 @@
 #include "screens/menu/main_menu.h"
 
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -180,6 +181,14 @@ public:
         return a && a->GetInteger("DialogState") == 1;
     }
     static std::string ErrorMessage() { return UiLayout::Find<Text>(ErrorDialog(), "Message")->text; }
+    // The toasts on screen, beside the dialogs' panel.
+    static std::vector<std::string> Toasts() {
+        std::vector<std::string> texts;
+        if (!DialogManager::instance || !DialogManager::instance->gameObject->parent()) return texts;
+        for (SceneObject* o : DialogManager::instance->gameObject->parent()->children())
+            if (o->name == "Toast") texts.push_back(UiLayout::Find<Text>(o, "Title")->text);
+        return texts;
+    }
     std::vector<std::string> Feeds() {
         std::vector<std::string> out;
         for (const auto& p : server->Log())
@@ -203,9 +212,11 @@ public:
     }
     SceneObject* Tab(int i) const { return menu->bottomMenu->children()[i]; }
     SceneObject* CategoryButton(int i) const { return menu->topCategoryListContent->children()[i]; }
-    static Category CategoryWith(int id) {
+    // The category as the menu holds it once the feed has come: its list's address resolved.
+    Category CategoryWith(int id) const {
         Category c;
         c.categoryID = id;
+        c.requestUrl = server->Base() + FOLDER + (id == SEA ? "/lists/sea.json" : "/lists/sky.json");
         return c;
     }
     std::string CacheFile(int id) const { return FileSystem::DataPath(CategoryWith(id).GetFileName()); }
@@ -278,10 +289,12 @@ TEST_F(MainMenuTest, WithoutTheTutorialDoneTheTutorialOpensAndNothingLoads) {
     EXPECT_TRUE(server->Log().empty());
 }
 
-// Each feed fails in each way in turn; "Retry" loads the menu once the fault is gone.
+// Each feed fails in each way in turn.
 class MainMenuFeedFaultTest : public MainMenuTest, public ::testing::WithParamInterface<const char*> {};
 
-TEST_P(MainMenuFeedFaultTest, EachFaultGivesItsDialogAndRetryRecovers) {
+// A catalogue feed's fault gives its dialog, whose "Retry" recovers; an ad feed's covers nothing (the
+// game plays without ads) and the feed is asked again in the background until it comes.
+TEST_P(MainMenuFeedFaultTest, EachFaultIsHandledAndTheMenuRecovers) {
     const std::string feed = GetParam();
     const bool adFeed = feed.rfind("ad_", 0) == 0;
     enum class How { Refused, Status500, Stall, NotJson, Truncated, Empty };
@@ -320,13 +333,46 @@ TEST_P(MainMenuFeedFaultTest, EachFaultGivesItsDialogAndRetryRecovers) {
         const std::string good = *setting;
         if (c.how == How::Refused) *setting = refused;
 
-        ASSERT_TRUE(RunUntil([] { return ErrorShown(); })) << "no error dialog";
-        EXPECT_EQ(ErrorMessage(), adFeed ? GlobalConstant::ERROR_LOAD_AD_CONFIG : GlobalConstant::ERROR_LOAD_GAME_DATA);
-        EXPECT_EQ(UiLayout::Find<Text>(ErrorDialog(), "Action/Label")->text, "Retry");
-        // A failed ad network list does not hold the catalogue back.
-        if (feed == "ad_config.json") {
-            EXPECT_TRUE(RunUntil([this] { return GlobalData::ListGameData.size() == 30 && Http::Pending() == 0; }));
+        if (adFeed) {
+            menu->adRetrySeconds = 0.2;
+            bool covered = false;
+            ASSERT_TRUE(RunUntil([&] {
+                covered = covered || ErrorShown();
+                return Loaded();
+            })) << "the menu did not load";
+            // Asked again while the fault lasts, and only it: the catalogue loads once, the pager fills once.
+            if (c.how != How::Refused) {
+                EXPECT_TRUE(RunUntil([&] {
+                    covered = covered || ErrorShown();
+                    return server->Requests(Path(feed)) >= 3;
+                }));
+            } else {
+                Run(1.5);
+            }
+            EXPECT_FALSE(covered) << "a dialog covered the menu";
+            EXPECT_EQ(server->Requests(Path("categories.json")), 1);
+            EXPECT_EQ(server->Requests(Path("top_pages.json")), 1);
+            EXPECT_EQ(menu->snapPagerController->pageItems.size(), 2u);
+            EXPECT_EQ(menu->snapPagerController->pageIndicators.size(), 2u);
+            EXPECT_EQ(CategoryButtons(), 3u);
+            EXPECT_EQ(ListIds().size(), 30u);
+
+            server->ClearFaults();
+            *setting = good;
+            ASSERT_TRUE(RunUntil([&] {
+                return ads->listAdConfig.size() == 1 && GlobalData::adDisplayConfig && !menu->adRetrying;
+            })) << "the feed did not come once it was back";
+            EXPECT_TRUE(GlobalData::adDisplayConfig->fullBeforePlay);
+            EXPECT_TRUE(ads->alreadyLoad) << "the ad networks started";
+            const int asked = server->Requests(Path(feed));
+            Run(3);
+            EXPECT_EQ(server->Requests(Path(feed)), asked) << "not asked again once it came";
+            EXPECT_FALSE(ErrorShown());
+            continue;
         }
+        ASSERT_TRUE(RunUntil([] { return ErrorShown(); })) << "no error dialog";
+        EXPECT_EQ(ErrorMessage(), GlobalConstant::ERROR_LOAD_GAME_DATA);
+        EXPECT_EQ(UiLayout::Find<Text>(ErrorDialog(), "Action/Label")->text, "Retry");
 
         server->ClearFaults();
         *setting = good;
@@ -343,9 +389,7 @@ TEST_P(MainMenuFeedFaultTest, EachFaultGivesItsDialogAndRetryRecovers) {
         EXPECT_EQ(CategoryButtons(), 3u) << "a retry does not add a second bar";
         EXPECT_EQ(GlobalData::ListGameData.size(), 30u) << "nor a second copy of the list";
         EXPECT_EQ(ListIds().size(), 30u);
-        if (adFeed) {
-            EXPECT_EQ(ads->listAdConfig.size(), 1u);
-        }
+        EXPECT_EQ(menu->snapPagerController->pageItems.size(), 2u) << "nor a second set of cards";
     }
 }
 
@@ -360,16 +404,19 @@ INSTANTIATE_TEST_SUITE_P(Feeds, MainMenuFeedFaultTest,
 TEST_F(MainMenuTest, TheServerDownAtLaunchThenBack) {
     server->Stop();
     Open();
+    menu->adRetrySeconds = 0.5;
+    // Both ad feeds fail without a word; the categories' dialog stops the chain there.
     ASSERT_TRUE(RunUntil([] { return ErrorShown(); }));
-    // Both ad feeds fail; the second one's dialog stops the chain there.
     ASSERT_TRUE(RunUntil([] { return Http::Pending() == 0 && ErrorShown(); }));
     Run(1);
-    EXPECT_EQ(ErrorMessage(), GlobalConstant::ERROR_LOAD_AD_CONFIG);
+    EXPECT_EQ(ErrorMessage(), GlobalConstant::ERROR_LOAD_GAME_DATA);
     EXPECT_TRUE(GlobalData::ListCategory.empty());
     server->Start();
     Tap(UiLayout::Find(ErrorDialog(), "Action"));
     ASSERT_TRUE(RunUntil([this] { return Loaded(); }));
     EXPECT_EQ(CategoryButtons(), 3u);
+    // The ads come by themselves.
+    EXPECT_TRUE(RunUntil([this] { return ads->listAdConfig.size() == 1 && GlobalData::adDisplayConfig; }));
 }
 
 TEST_F(MainMenuTest, NoPageLeftForTheDayIsAnError) {
@@ -425,10 +472,204 @@ TEST_F(MainMenuTest, CategoryFromAFreshCacheOrOverTheNetwork) {
         // Rewritten whole with what came (titles as they were sent), and stamped now.
         EXPECT_EQ(Util::ReadCompressFile(CacheFile(SEA)), seaFeed);
         EXPECT_EQ(GlobalData::ListGameData[1].title, "Café au lait");
-        EXPECT_EQ(GlobalData::GetCacheTime(CategoryWith(SEA)), TODAY);
+        EXPECT_EQ(GlobalData::GetCacheTime(CategoryWith(SEA)), Clock::UtcSeconds()) << "stamped now";
         for (const auto& entry : fs::directory_iterator(FileSystem::DataFolder()))
             EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
     }
+}
+
+// A cache is its list's: another catalogue, or another category with the same id, is not shown
+// the list cached for the first.
+TEST_F(MainMenuTest, CachesAreKeptApartByTheListsAddress) {
+    std::vector<std::string> other;
+    for (int i = 0; i < 5; ++i)
+        other.push_back(Picture(400 + i, GameData::ITEM_KIND_FREE_MEDIUM, "o" + std::to_string(i)));
+    std::vector<int> seaIds, skyIds, otherIds;
+    for (int i = 0; i < 30; ++i) seaIds.push_back(100 + i);
+    for (int i = 0; i < 40; ++i) skyIds.push_back(200 + i);
+    for (int i = 0; i < 5; ++i) otherIds.push_back(400 + i);
+
+    std::string error;
+    {
+        SCOPED_TRACE("another catalogue with the same ids and addresses");
+        OpenLoaded();
+        ASSERT_EQ(ListIds(), seaIds);
+        ASSERT_TRUE(FileSystem::Exists(CacheFile(SEA)));
+        fs::copy(site.path / FOLDER, site.path / "Other", fs::copy_options::recursive);
+        std::ofstream(site.path / "Other" / "lists" / "sea.json", std::ios::binary) << List(other);
+        Restart();
+        ASSERT_TRUE(CatalogueBase::Set(server->Base() + "Other/", error)) << error;
+        OpenLoaded();
+        EXPECT_EQ(ListIds(), otherIds);
+        EXPECT_EQ(server->Requests("/Other/lists/sea.json"), 1);
+    }
+    SCOPED_TRACE("two categories with one id");
+    Restart();
+    ASSERT_TRUE(CatalogueBase::Set(server->Base() + FOLDER + "/", error)) << error;
+    Put("categories.json", R"({"dataList":[
+        {"title":"Sea","categoryID":11,"requestUrl":"lists/sea.json"},
+        {"title":"Sky","categoryID":11,"requestUrl":"lists/sky.json"}]})");
+    OpenLoaded();
+    EXPECT_EQ(ListIds(), seaIds) << "fresh from its cache";
+    EXPECT_EQ(server->Requests(Path("lists/sea.json")), 0);
+    Tap(CategoryButton(1));
+    ASSERT_TRUE(RunUntil([this] { return !ListIds().empty() && Http::Pending() == 0; }));
+    EXPECT_EQ(ListIds(), skyIds);
+    EXPECT_EQ(server->Requests(Path("lists/sky.json")), 1);
+    Run(0.5);
+    Tap(CategoryButton(0));
+    ASSERT_TRUE(RunUntil([this] { return !ListIds().empty() && Http::Pending() == 0; }));
+    EXPECT_EQ(ListIds(), seaIds);
+    EXPECT_EQ(server->Requests(Path("lists/sea.json")), 0) << "each list keeps its own cache";
+}
+
+// A stamp whose age is not known (ahead of the clock, or written by an earlier version in local
+// time) does not make a cache fresh: the list is downloaded and stamped again.
+TEST_F(MainMenuTest, ACacheOfUnknownAgeIsDownloadedAgain) {
+    const std::string cached =
+        List({Picture(900, GameData::ITEM_KIND_FREE_MEDIUM, "c0"), Picture(901, GameData::ITEM_KIND_FREE_LARGE, "c1")});
+    struct Case {
+        const char* caption;
+        double minutesAgo;  // NAN: the files of an earlier version
+    };
+    const Case cases[] = {
+        {"stamped an hour ahead: the clock was set back since", -60},
+        {"stamped a day ahead: a demo's later day", -24 * 60},
+        {"an earlier version's: named by the id, stamped in local time 10 minutes ago", NAN},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption);
+        Restart();
+        fs::remove_all(FileSystem::DataFolder());
+        fs::create_directories(FileSystem::DataFolder());
+        SettingsStore::Reload();
+        SettingsStore::SetInt(GlobalConstant::TUT_COMPLETED_KEY, 1);
+        if (std::isnan(c.minutesAgo)) {
+            Util::WriteCompressFile(FileSystem::DataPath("data_11"), cached);
+            FileSystem::WriteAllText(FileSystem::DataPath(GlobalData::DATA_CACHE),
+                                     R"({"dataCaches":[{"fileName":"data_11","dateTime":"2026/03/06 09:50:00"}]})");
+        } else {
+            WriteCache(SEA, cached, c.minutesAgo);
+        }
+        OpenLoaded();
+        EXPECT_EQ(server->Requests(Path("lists/sea.json")), 1);
+        EXPECT_EQ(GlobalData::ListGameData.size(), 30u);
+        EXPECT_EQ(Util::ReadCompressFile(CacheFile(SEA)), seaFeed);
+        EXPECT_TRUE(GlobalData::IsCacheFresh(CategoryWith(SEA), menu->periodReloadData)) << "stamped now";
+    }
+}
+
+// A category's list that gives nothing to show is told as a failed download is, with the same
+// toast; the list stays empty and is asked again when the library tab is tapped.
+TEST_F(MainMenuTest, AListThatDoesNotReadIsAFailedDownload) {
+    const std::string good = Picture(100, GameData::ITEM_KIND_FREE_MEDIUM, "sea-0");
+    const std::string good2 = Picture(101, GameData::ITEM_KIND_FREE_MEDIUM, "sea-1");
+    struct Case {
+        const char* caption;
+        std::string list;  // "" for a 500 from the server
+        std::vector<int> shown;
+    };
+    const Case cases[] = {
+        {"a failed download", "", {}},
+        {"an HTML page", "<!DOCTYPE html><html><body>Sign in to continue</body></html>", {}},
+        {"bad UTF-8", "{\"dataList\":[{\"itemID\":1,\"title\":\"caf\xE9\",\"thumbUrl\":\"t.png\"}]}", {}},
+        {"an id out of range", R"({"dataList":[{"itemID":3000000000,"thumbUrl":"t.png"}]})", {}},
+        {"no pictures", R"({"dataList":[]})", {}},
+        {"every field null",
+         R"({"dataList":[{"itemID":null,"imageUrl":null,"thumbUrl":null,"mapUrl":null,"itemKind":null,"title":null,)"
+         R"("childUrl":null},{}]})",
+         {}},
+        {"blank records among pictures", List({good, "{}", R"({"itemID":7,"thumbUrl":null})", good2}), {100, 101}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption);
+        Restart();
+        fs::remove(CacheFile(SEA));
+        fs::remove(FileSystem::DataPath(GlobalData::DATA_CACHE));
+        if (c.list.empty())
+            server->SetFault(Path("lists/sea.json"), CatalogueServer::Fault::Status500);
+        else
+            Put("lists/sea.json", c.list);
+        Open();
+        ASSERT_TRUE(RunUntil([this] {
+            return server->Requests(Path("lists/sea.json")) == 1 && Http::Pending() == 0 &&
+                   PanelBlockTouchController::instance->gameObject->opacity == 0;
+        }));
+        Run(0.5);
+        EXPECT_EQ(ListIds(), c.shown);
+        EXPECT_EQ(Toasts(), c.shown.empty() ? std::vector<std::string>{GlobalConstant::ERROR_NETWORK}
+                                            : std::vector<std::string>{});
+        EXPECT_FALSE(ErrorShown());
+        EXPECT_EQ(FileSystem::Exists(CacheFile(SEA)), !c.shown.empty()) << "only a list with pictures is cached";
+        if (!c.shown.empty()) continue;
+
+        // The list is back: a tap on the library tab asks again.
+        server->ClearFaults();
+        Put("lists/sea.json", seaFeed);
+        Tap(Tab(MainMenuController::TAB_LIBRARY));
+        ASSERT_TRUE(RunUntil([this] { return ListIds().size() == 30 && Http::Pending() == 0; }));
+        EXPECT_EQ(server->Requests(Path("lists/sea.json")), 2);
+    }
+}
+
+// Categories without a title get no button; with none left, the feed has failed.
+TEST_F(MainMenuTest, CategoriesWithoutATitleAreLeftOut) {
+    struct Case {
+        const char* caption;
+        std::string feed;
+        std::vector<std::string> buttons;  // none: the feed's error dialog
+    };
+    const Case cases[] = {
+        {"some without a title",
+         R"({"dataList":[{"title":null,"categoryID":null,"requestUrl":null,"achievement":null,"bonus":null},
+             {"categoryID":5,"requestUrl":"lists/sky.json"},{"title":"  ","categoryID":6,"requestUrl":"lists/sky.json"},
+             {"title":"Sea","categoryID":11,"requestUrl":"lists/sea.json"},{},
+             {"title":"Sky","categoryID":12,"requestUrl":"lists/sky.json"}]})",
+         {"Sea", "Sky"}},
+        {"none with a title", R"({"dataList":[{"title":null,"categoryID":null,"requestUrl":null},{}]})", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption);
+        Restart();
+        Put("categories.json", c.feed);
+        Open();
+        if (c.buttons.empty()) {
+            ASSERT_TRUE(RunUntil([] { return ErrorShown(); })) << "no error dialog";
+            EXPECT_EQ(ErrorMessage(), GlobalConstant::ERROR_LOAD_GAME_DATA);
+            EXPECT_EQ(CategoryButtons(), 0u);
+            WriteCatalogue();
+            Tap(UiLayout::Find(ErrorDialog(), "Action"));
+            ASSERT_TRUE(RunUntil([this] { return Loaded(); })) << "Retry did not load the menu";
+            EXPECT_EQ(CategoryButtons(), 3u);
+            continue;
+        }
+        ASSERT_TRUE(RunUntil([this] { return Loaded(); }));
+        std::vector<std::string> labels;
+        for (SceneObject* b : menu->topCategoryListContent->children())
+            labels.push_back(UiLayout::Find<Text>(b, "Label")->text);
+        EXPECT_EQ(labels, c.buttons);
+        EXPECT_EQ(GlobalData::ListCategory.size(), c.buttons.size());
+        EXPECT_EQ(ListIds().size(), 30u) << "the first category shown is the first with a title";
+    }
+}
+
+// The retries of a missing ad feed end with the menu's screen; back from a game they start again.
+TEST_F(MainMenuTest, AnAdFeedStillMissingIsAskedAgainAfterAGame) {
+    server->SetFault(Path("ad_display.json"), CatalogueServer::Fault::Status500);
+    OpenLoaded();
+    EXPECT_FALSE(GlobalData::adDisplayConfig);
+    GlobalGameState::pickedItem = GlobalData::ListGameData.at(0);
+    menu->StartCoroutine(menu->AsyncPlayGame(0));
+    ASSERT_TRUE(RunUntil([this] { return gameLoads == 1; }));
+    server->ClearFaults();
+    const int asked = server->Requests(Path("ad_display.json"));
+
+    Engine::Instance().LoadScreen(MainMenuScreen::INDEX);
+    Engine::Instance().Step(DT);
+    menu = MainMenuController::instance;
+    ASSERT_TRUE(RunUntil([] { return GlobalData::adDisplayConfig.has_value(); }, 30));
+    EXPECT_EQ(server->Requests(Path("ad_display.json")), asked + 1);
+    EXPECT_FALSE(ErrorShown());
 }
 
 TEST_F(MainMenuTest, ALoadThatEndsAfterThePlayerMovedOnLeavesTheListAlone) {

@@ -138,6 +138,60 @@ TEST_F(PagerTest, TwoPagesComeBackAndOnePageStaysCentred) {
     }
 }
 
+// Pages handed over again replace the cards and dots, as a fresh pager would show them, whatever
+// the old ones were doing.
+TEST_F(PagerTest, PagesPreparedAgainReplaceTheOldCards) {
+    struct Case {
+        const char* caption;
+        int before, after;
+        bool midMove, suspended;
+    };
+    const Case cases[] = {
+        {"the same pages again", 3, 3, false, false},
+        {"fewer pages", 3, 2, false, false},
+        {"more pages, a move under way", 2, 4, true, false},
+        {"while the tab is hidden", 3, 3, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption);
+        Make(c.before);
+        pager->timeDelayAfterCenter = 1000;
+        Move(-1);
+        if (c.midMove) {
+            pager->m_CenterProgress = true;
+            pager->StartCoroutine(pager->AsyncCenterPage(-1));
+            Engine::Instance().Step(DT);
+            Engine::Instance().Step(DT);
+        }
+        if (c.suspended) pager->SuspendLayout();
+        std::vector<PageItem> pages(c.after);
+        for (int i = 0; i < c.after; ++i) {
+            pages[i].ItemKind = PageItem::PAGE_ITEM_KIND_OPEN_URL;
+            pages[i].Title = "New " + std::to_string(i);
+        }
+        pager->PreparePages(pages);
+        for (int i = 0; i < 20; ++i) Engine::Instance().Step(DT);
+
+        ASSERT_EQ(pager->pageItems.size(), static_cast<size_t>(c.after));
+        EXPECT_EQ(pager->pageIndicators.size(), static_cast<size_t>(c.after));
+        EXPECT_EQ(pager->m_Content->children().size(), static_cast<size_t>(c.after));
+        EXPECT_EQ(pager->m_Indicator->children().size(), static_cast<size_t>(c.after));
+        std::vector<float> fresh;
+        for (int i = 0; i < c.after; ++i) fresh.push_back(i == c.after - 1 && c.after > 1 ? -P : i * P);
+        EXPECT_EQ(Xs(), fresh);
+        EXPECT_FLOAT_EQ(pager->ContentX(), 0);
+        EXPECT_EQ(pager->centerIndex, 0);
+        EXPECT_EQ(ActiveDot(), 0);
+        EXPECT_EQ(pager->pageItems[0]->lbTitle->text, "New 0");
+        EXPECT_EQ(pager->suspendLayout, c.suspended);
+        // It turns as before.
+        pager->ResumeLayout();
+        Move(-1);
+        EXPECT_EQ(pager->centerIndex, 1);
+        EXPECT_FLOAT_EQ(pager->ContentX(), -P);
+    }
+}
+
 TEST_F(PagerTest, MovesTakeFrameCountFramesAndASlowFirstFrameStillMoves) {
     Make(3);
     EXPECT_EQ(pager->frameCount, 5) << "0.1 s at 0.02 s a frame";
