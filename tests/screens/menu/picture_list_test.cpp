@@ -8,6 +8,7 @@
 #include "platform/core/settings_store.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
+#include "platform/util/util.h"
 #include "screens/menu/list_feed_screen.h"
 #include "screens/settings/settings_controller.h"
 
@@ -259,6 +260,27 @@ TEST_F(PictureListTest, FailedBrokenAndSlowThumbnailsLeaveThePlaceholder) {
     EXPECT_TRUE(Shows(Cell(0)));
     EXPECT_TRUE(Shows(Cell(2))) << "from the file the late download left";
     EXPECT_EQ(server.Requests("/slow/2"), 1);
+}
+
+// A thumbnail whose header promises a huge image keeps the placeholder, fetched or cached, and
+// costs no memory; a large one that is taken shows scaled down to what a texture may hold.
+TEST_F(PictureListTest, DecompressionBombsKeepThePlaceholderAndLargeThumbnailsShowSmall) {
+    std::vector<GameData> data = {Picture(0, M, server.Url("/bomb/0")), Picture(1, M, server.Url("/large/1")),
+                                  Picture(2, M, server.Url("/thumb/2"))};
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "downloaded" : "from the cached files");
+        list->PrepareListGameData(data, 50);
+        Settle(20);
+        EXPECT_FALSE(Shows(Cell(0)));
+        ASSERT_TRUE(Shows(Cell(1)));
+        const Texture& large = *Cell(1)->imgThumb->sprite->texture;
+        EXPECT_EQ(large.width, 512);
+        EXPECT_EQ(large.height, 512);
+        EXPECT_TRUE(Shows(Cell(2)));
+        EXPECT_LE(list->TextureBytes(), size_t{2 * 4 * Util::MAX_TEXTURE_PIXELS});
+        EXPECT_TRUE(FileSystem::Exists(FileSystem::DataPath("thumb_0"))) << "stored as it came, as any download";
+    }
+    EXPECT_EQ(server.Requests("/bomb/0"), 1);
 }
 
 TEST_F(PictureListTest, CleaningWhileThumbnailsAreInFlightTouchesNoCell) {
