@@ -299,6 +299,7 @@ Task GameController::AsyncDownload(std::string url, std::string path, bool isThu
     HttpRequest::Options options;
     options.totalTimeoutSeconds = std::max(1L, static_cast<long>(std::lround(downloadTimeoutSeconds)));
     options.connectTimeoutSeconds = std::min(options.connectTimeoutSeconds, options.totalTimeoutSeconds);
+    options.body = isThumbnail ? HttpRequest::Body::Image : HttpRequest::Body::Picture;
     const auto request = Http::Get(url, options);
     co_await *request;
     // An error page is no picture: it is never stored.

@@ -77,7 +77,7 @@ void UIPageItem::UpdateCard() {
 }
 
 Task UIPageItem::AsyncLoadThumb(std::string url, std::string file) {
-    auto request = Http::Get(url);
+    auto request = Http::Get(url, {.body = HttpRequest::Body::Image});
     co_await *request;
     if (request->isNetworkError || request->isHttpError) co_return;
     ShowSprite(imageThumb, Util::CreateSprite(request->body));

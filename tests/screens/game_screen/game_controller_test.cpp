@@ -11,6 +11,7 @@
 #include "catalogue/global_data.h"
 #include "game/game_state.h"
 #include "game/services/ad_manager.h"
+#include "hostile_images.h"
 #include "platform/image/png_encoder.h"
 #include "platform/net/http.h"
 #include "platform/os/ad_network.h"
@@ -41,7 +42,12 @@ std::string Thumbnail() {
     return std::string(png.begin(), png.end());
 }
 
-enum class Fault { None, Stall, NotFound, NotAPicture, Truncated, CutShort };
+enum class Fault { None, Stall, NotFound, NotAPicture, Truncated, CutShort, Bomb, Padded, Oversized };
+
+// The body with an XML comment after it that brings it to `bytes`.
+std::string PaddedTo(const std::string& body, size_t bytes) {
+    return body + "<!--" + std::string(bytes - body.size() - 7, ' ') + "-->";
+}
 
 // The picture's two files on 127.0.0.1, each of which can be made to fail in one way.
 class PictureServer {
@@ -99,6 +105,10 @@ private:
                 // A complete answer that holds only the first half of the file.
                 r.set_content(body.substr(0, body.size() / 2), type);
                 break;
+            case Fault::Bomb: r.set_content(AsText(FlatGreyPng(8192, 8192)), type); break;
+            // Larger than a feed may be, as large as a picture may be.
+            case Fault::Padded: r.set_content(PaddedTo(body, HttpRequest::MAX_PICTURE_BYTES), type); break;
+            case Fault::Oversized: r.set_content(PaddedTo(body, HttpRequest::MAX_PICTURE_BYTES + 1), type); break;
         }
     }
     httplib::Server server;
@@ -244,12 +254,14 @@ TEST_F(GameScreenTest, AFailedDownloadLeavesAUsableScreenAndNothingBadStored) {
         {"thumbnail stalls past the time-out", Fault::Stall, Fault::None, GlobalConstant::ERROR_NETWORK},
         {"thumbnail 404 with an HTML page", Fault::NotFound, Fault::None, GlobalConstant::ERROR_NETWORK},
         {"thumbnail that is no image", Fault::NotAPicture, Fault::None, GlobalConstant::ERROR_LOAD_GAME_DATA},
+        {"thumbnail a decompression bomb", Fault::Bomb, Fault::None, GlobalConstant::ERROR_LOAD_GAME_DATA},
         {"thumbnail truncated", Fault::Truncated, Fault::None, GlobalConstant::ERROR_NETWORK},
         {"SVG 404 with an HTML page", Fault::None, Fault::NotFound, GlobalConstant::ERROR_NETWORK},
         {"SVG that is not an SVG", Fault::None, Fault::NotAPicture, GlobalConstant::ERROR_LOAD_GAME_DATA},
         {"SVG truncated", Fault::None, Fault::Truncated, GlobalConstant::ERROR_NETWORK},
         {"SVG cut short", Fault::None, Fault::CutShort, GlobalConstant::ERROR_LOAD_GAME_DATA},
         {"SVG stalls past the time-out", Fault::None, Fault::Stall, GlobalConstant::ERROR_NETWORK},
+        {"SVG larger than a picture may be", Fault::None, Fault::Oversized, GlobalConstant::ERROR_NETWORK},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.caption);
@@ -279,6 +291,17 @@ TEST_F(GameScreenTest, AFailedDownloadLeavesAUsableScreenAndNothingBadStored) {
         Run(2);
         EXPECT_EQ(Game()->rotationCenter->meshCount(), 2);
     }
+}
+
+// A picture's SVG may be larger than a feed: it has a limit of its own.
+TEST_F(GameScreenTest, AnSvgLargerThanAFeedStillPlays) {
+    PictureServer server;
+    server.mapFault = Fault::Padded;
+    Open(Record(server));
+    EXPECT_EQ(Game()->loadState, GameController::LoadState::Loaded);
+    EXPECT_GT(std::filesystem::file_size(FileSystem::DataPath("getgoogle_42")), HttpRequest::MAX_FEED_BYTES);
+    Run(2);
+    EXPECT_EQ(Game()->rotationCenter->meshCount(), 2);
 }
 
 TEST_F(GameScreenTest, ARefusedConnectionLeavesAUsableScreenAndTheNextOpeningPlays) {
