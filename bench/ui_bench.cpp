@@ -128,6 +128,35 @@ void BM_GalleryFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_GalleryFrame)->Unit(benchmark::kMicrosecond);
 
+// One label of a category button, 400 x 60 in a mask of its size, whose title is `bytes` long and
+// does not wrap: a frame costs what the glyphs that show cost, not the whole title.
+void BM_LongLabelFrame(benchmark::State& state) {
+    Engine::Instance().Reset();
+    Screen::width = 1080;
+    Screen::height = 1920;
+    SceneObject* canvas = Scene::Current().CreateObject("Screen");
+    canvas->AddComponent<RectTransform>();
+    canvas->AddComponent<Canvas>();
+    RectTransform* button = Element("Button", canvas, {0.5f, 0.5f}, {0, 0}, {400, 60});
+    button->gameObject->AddComponent<RectMask>();
+    auto* label =
+        Element("Label", button->gameObject, {0.5f, 0.5f}, {0, 0}, {400, 60})->gameObject->AddComponent<Text>();
+    label->text.clear();
+    for (int i = 0; label->text.size() < static_cast<size_t>(state.range(0)); ++i)
+        label->text += "Seaside " + std::to_string(i) + " ";
+    label->style.size = 32;
+    label->style.wrap = false;
+    UiDrawList list;
+    UiSystem::Instance().BuildDrawList(list);  // laid out once
+    for (auto _ : state) {
+        UiSystem::Instance().BuildDrawList(list);
+        benchmark::DoNotOptimize(list.vertices.data());
+    }
+    state.counters["glyphs_drawn"] = static_cast<double>(list.vertices.size() / 4);
+    Engine::Instance().Reset();
+}
+BENCHMARK(BM_LongLabelFrame)->Arg(4096)->Arg(1 << 20)->ArgName("bytes")->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -2,7 +2,12 @@
 
 #include <nlohmann/json.hpp>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 #include "catalogue/records.h"
+#include "platform/core/log.h"
 
 namespace {
 
@@ -45,6 +50,134 @@ TEST(RecordsTest, TextThatIsNotTheRecordFails) {
         EXPECT_THROW(FromJson<GameData>(bad), RecordFormatError) << bad;
     }
     EXPECT_THROW(FromJson<GameDataList>("{\"dataList\": [1]}"), RecordFormatError);
+    // Containers where the record has a plain value or another kind of container.
+    for (const char* bad : {"{\"dataList\": [[1]]}", "{\"dataList\": {}}", "{\"dataList\": [{\"title\": {}}]}",
+                            "{\"dataList\": [{\"categoryids\": [[1]]}]}", "{\"dataList\": [{\"itemID\": [1]}]}",
+                            "{\"dataList\": \"x\"}"}) {
+        EXPECT_THROW(FromJson<GameDataList>(bad), RecordFormatError) << bad;
+    }
+    // What another record would read is nothing to this one.
+    EXPECT_EQ(FromJson<GameData>(R"({"pages": [[[1]]], "dataList": {"a": [2]}, "itemID": 3})").itemID, 3);
+}
+
+// Text of `count` copies of `entry` in the list field `field`.
+std::string ListOf(const char* field, const std::string& entry, size_t count) {
+    std::string text = std::string("{\"") + field + "\":[";
+    for (size_t i = 0; i < count; ++i) text += (i ? "," : "") + entry;
+    return text + "]}";
+}
+
+// Collects what the reader logs while it lives.
+struct LogLines {
+    std::vector<std::string> lines;
+    Log::Sink previous;
+    LogLines() {
+        previous = Log::SetSink([this](Log::Severity, std::string_view line) { lines.emplace_back(line); });
+    }
+    ~LogLines() { Log::SetSink(previous); }
+    bool Has(const std::string& part) const {
+        for (const std::string& line : lines)
+            if (line.find(part) != std::string::npos) return true;
+        return false;
+    }
+};
+
+// Every list of a feed keeps its first entries up to what the game can use, and says so; the
+// store's own lists are the player's progress and keep everything.
+TEST(RecordsTest, ListsOfAFeedKeepTheirFirstEntries) {
+    struct Case {
+        const char* what;
+        std::function<size_t(size_t)> read;  // entries in, entries kept
+        size_t limit;                        // SIZE_MAX: never cut
+    };
+    const Case cases[] = {
+        {"pictures",
+         [](size_t n) {
+             const GameDataList list = FromJson<GameDataList>(ListOf("dataList", "{\"itemID\":7}", n));
+             for (const GameData& g : list.dataList) EXPECT_EQ(g.itemID, 7);
+             return list.dataList.size();
+         },
+         FeedLimits::MAX_PICTURES},
+        {"categories", [](size_t n) { return FromJson<CategoryList>(ListOf("dataList", "{}", n)).dataList.size(); },
+         FeedLimits::MAX_CATEGORIES},
+        {"top pages", [](size_t n) { return FromJson<PageItemDataList>(ListOf("pages", "{}", n)).pages.size(); },
+         FeedLimits::MAX_PAGES},
+        {"ad placements",
+         [](size_t n) { return FromJson<AdConfigs>(ListOf("listAdConfig", "{}", n)).listAdConfig.size(); },
+         FeedLimits::MAX_PLACEMENTS},
+        {"category ids", [](size_t n) { return FromJson<GameData>(ListOf("categoryids", "5", n)).categoryids.size(); },
+         FeedLimits::MAX_CATEGORY_IDS},
+        {"category ids",
+         [](size_t n) {
+             const std::string pages = "{\"pages\":[" + ListOf("categoryids", "5", n) + "]}";
+             return FromJson<PageItemDataList>(pages).pages.at(0).categoryids.size();
+         },
+         FeedLimits::MAX_CATEGORY_IDS},
+        {"finished",
+         [](size_t n) { return FromJson<GameFinishedDataList>(ListOf("dataList", "12", n)).dataList.size(); },
+         SIZE_MAX},
+        {"stamps",
+         [](size_t n) { return FromJson<DataCacheDataList>(ListOf("dataCaches", "{}", n)).dataCaches.size(); },
+         SIZE_MAX},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const size_t at = c.limit == SIZE_MAX ? FeedLimits::MAX_PICTURES * 2 : c.limit;
+        {
+            LogLines log;
+            EXPECT_EQ(c.read(at), at);
+            EXPECT_TRUE(log.lines.empty());
+        }
+        LogLines log;
+        EXPECT_EQ(c.read(at + 3), c.limit == SIZE_MAX ? at + 3 : c.limit);
+        if (c.limit != SIZE_MAX) {
+            EXPECT_TRUE(log.Has(std::to_string(at + 3) + " " + c.what)) << (log.lines.empty() ? "" : log.lines[0]);
+        } else {
+            EXPECT_TRUE(log.lines.empty());
+        }
+    }
+}
+
+// A text field keeps its first bytes, never half a character; an address that long is left out
+// (cut short it would lead somewhere else).
+TEST(RecordsTest, LongTextsAreCutAndLongAddressesLeftOut) {
+    const size_t limit = FeedLimits::MAX_TEXT_BYTES;
+    struct Case {
+        std::string title, thumbUrl;
+        std::string keptTitle, keptThumbUrl;
+    };
+    const std::string euro = "\xE2\x82\xAC";  // three bytes
+    std::string euros;
+    while (euros.size() < limit + 10) euros += euro;
+    const Case cases[] = {
+        {std::string(limit, 't'), std::string(limit, 'u'), std::string(limit, 't'), std::string(limit, 'u')},
+        {std::string(limit + 1, 't'), std::string(limit + 1, 'u'), std::string(limit, 't'), ""},
+        {euros, "", euros.substr(0, limit / 3 * 3), ""},
+        {std::string(1u << 20, 't'), "http://x/" + std::string(1u << 20, 'u'), std::string(limit, 't'), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title.size());
+        LogLines log;
+        const nlohmann::json entry = {{"title", c.title}, {"thumbUrl", c.thumbUrl}, {"itemID", 4}};
+        const GameDataList list = FromJson<GameDataList>(nlohmann::json{{"dataList", {entry}}}.dump());
+        ASSERT_EQ(list.dataList.size(), 1u);
+        EXPECT_EQ(list.dataList[0].title, c.keptTitle);
+        EXPECT_EQ(list.dataList[0].thumbUrl, c.keptThumbUrl);
+        EXPECT_EQ(list.dataList[0].itemID, 4);
+        EXPECT_EQ(log.lines.empty(), c.title.size() <= limit && c.thumbUrl.size() <= limit);
+    }
+    // The same for the other records' texts and addresses.
+    const std::string longText(limit + 1, 'c');
+    const Category category =
+        FromJson<CategoryList>(nlohmann::json{{"dataList", {{{"title", longText}, {"requestUrl", longText}}}}}.dump())
+            .dataList.at(0);
+    EXPECT_EQ(category.title.size(), limit);
+    EXPECT_EQ(category.requestUrl, "");
+    const PageItem page =
+        FromJson<PageItem>(nlohmann::json{{"Title", longText}, {"ThumbUrl", longText}, {"Action", longText}}.dump());
+    EXPECT_EQ(page.Title.size(), limit);
+    EXPECT_EQ(page.Action.size(), limit);
+    EXPECT_EQ(page.ThumbUrl, "");
 }
 
 TEST(RecordsTest, WritingGivesEveryFieldInDeclarationOrder) {

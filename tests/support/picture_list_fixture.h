@@ -11,6 +11,7 @@
 
 #include "catalogue/global_data.h"
 #include "game/game_state.h"
+#include "hostile_images.h"
 #include "platform/image/png_encoder.h"
 #include "platform/net/http.h"
 #include "platform/ui/image.h"
@@ -20,8 +21,8 @@
 
 // Thumbnails on a real server on 127.0.0.1: /thumb/N is a small PNG of a colour from N, /broken/N
 // bytes that are no image, /fail/N a 500 until `failing` is cleared, /portal/N a sign-in page until
-// `portal` is cleared, /slow/N a PNG after `slowMs`.
-// Every request is counted by its path.
+// `portal` is cleared, /slow/N a PNG after `slowMs`, /bomb/N a flat grey PNG of 8192 x 8192 (82 KB),
+// /large/N one of 1024 x 1024. Every request is counted by its path.
 class ThumbServer {
 public:
     ThumbServer() {
@@ -58,6 +59,11 @@ public:
             Count(q.path);
             std::this_thread::sleep_for(std::chrono::milliseconds(slowMs.load()));
             png(q, r);
+        });
+        server.Get(R"(/(bomb|large)/(\d+))", [this](const httplib::Request& q, httplib::Response& r) {
+            Count(q.path);
+            static const std::string bomb = AsText(FlatGreyPng(8192, 8192)), large = AsText(FlatGreyPng(1024, 1024));
+            r.set_content(q.matches[1] == "bomb" ? bomb : large, "image/png");
         });
         server.Get("/feed", [this](const httplib::Request& q, httplib::Response& r) {
             Count(q.path);

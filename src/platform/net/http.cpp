@@ -54,9 +54,19 @@ HttpRequest::~HttpRequest() {
     }
 }
 
+size_t HttpRequest::BodyLimit(Body body) {
+    switch (body) {
+        case Body::Image: return MAX_IMAGE_BYTES;
+        case Body::Picture: return MAX_PICTURE_BYTES;
+        case Body::Feed: break;
+    }
+    return MAX_FEED_BYTES;
+}
+
 std::shared_ptr<HttpRequest> Http::Get(const std::string& url, HttpRequest::Options options) {
     auto request = std::make_shared<HttpRequest>();
     request->url = url;
+    if (options.maxBodyBytes == 0) options.maxBodyBytes = HttpRequest::BodyLimit(options.body);
     request->options = options;
     CURL* easy = curl_easy_init();
     request->easy = easy;
@@ -70,6 +80,8 @@ std::shared_ptr<HttpRequest> Http::Get(const std::string& url, HttpRequest::Opti
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    // A server that announces a larger body is refused before it sends it.
+    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.maxBodyBytes));
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &BodySink::Write);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, request.get());
     curl_easy_setopt(easy, CURLOPT_PRIVATE, request.get());
@@ -92,7 +104,7 @@ void Http::Poll() {
         if (!request) continue;
         const CURLcode result = message->data.result;
         curl_easy_getinfo(message->easy_handle, CURLINFO_RESPONSE_CODE, &request->statusCode);
-        if (request->tooLarge) {
+        if (request->tooLarge || result == CURLE_FILESIZE_EXCEEDED) {
             request->isNetworkError = true;
             request->error = "the body is larger than " + std::to_string(request->options.maxBodyBytes) + " bytes";
             request->body.clear();

@@ -11,10 +11,20 @@
 // read its result. Transfers run on libcurl's multi interface, polled once a frame: nothing blocks.
 class HttpRequest {
 public:
+    // What the body is for, which sets how large it may be: a catalogue feed, an image (thumbnail,
+    // banner, card), or a picture's SVG document.
+    enum class Body { Feed, Image, Picture };
+    static constexpr size_t MAX_FEED_BYTES = 4u << 20;
+    static constexpr size_t MAX_IMAGE_BYTES = 4u << 20;
+    // The import builds at most 65,534 vertices; the demo's pictures that come near it take 1.6 MB.
+    static constexpr size_t MAX_PICTURE_BYTES = 8u << 20;
+    static size_t BodyLimit(Body body);
+
     struct Options {
         long connectTimeoutSeconds = 15;
         long totalTimeoutSeconds = 60;
-        size_t maxBodyBytes = 64u << 20;  // 64 MiB
+        Body body = Body::Feed;   // a request that does not say is held to the strictest limit
+        size_t maxBodyBytes = 0;  // 0: the limit of `body`
     };
 
     std::string url;

@@ -1,5 +1,8 @@
 #include "platform/ui/text.h"
 
+#include <cmath>
+#include <glm/matrix.hpp>
+
 #include "platform/core/screen.h"
 #include "platform/ui/atlas.h"
 #include "platform/ui/canvas.h"
@@ -46,8 +49,16 @@ void Text::Populate(UiDrawList& list, const RectTransform& rt) {
     const glm::vec2 origin = rt.rect().min;
     const uint32_t c = FinalColor(rt);
     const PixelBox& clip = rt.layout().clip;
+    // Only glyphs that can show are drawn: a long text runs far past its mask and the screen, and
+    // every glyph drawn costs every frame. The test is done in the text's own units.
+    const PixelBox screen{{0, 0}, {static_cast<float>(Screen::width), static_cast<float>(Screen::height)}};
+    const PixelBox visible = clip.Intersect(screen);
+    if (visible.Empty() || std::abs(glm::determinant(m)) < 1e-12f) return;
+    const PixelBox shown = BoxOf(glm::inverse(m), UiRect{visible.min, visible.max - visible.min});
+    const glm::vec2 low = shown.min - origin, high = shown.max - origin;
     for (size_t i = 0; i < cache.quads.size(); ++i) {
         const GlyphQuad& q = cache.quads[i];
+        if (q.max.x < low.x || q.min.x > high.x || q.max.y < low.y || q.min.y > high.y) continue;
         list.SetState(cache.pages[i], false, clip);
         const glm::vec2 lo = origin + q.min, hi = origin + q.max;
         const glm::vec2 p[4] = {Apply(m, lo), Apply(m, {hi.x, lo.y}), Apply(m, hi), Apply(m, {lo.x, hi.y})};

@@ -58,10 +58,12 @@ std::string DecodeUtf8(const std::string& bytes) {
 
 }  // namespace
 
-std::shared_ptr<Texture> Util::DecodeTexture(const std::vector<uint8_t>& bytes, const std::string& what) {
+std::shared_ptr<Texture> Util::DecodeTexture(const std::vector<uint8_t>& bytes, const std::string& what, bool builtIn) {
+    static constexpr ImageDecoder::Limits CATALOGUE{MAX_IMAGE_SIDE, MAX_IMAGE_PIXELS, MAX_TEXTURE_PIXELS};
     auto texture = std::make_shared<Texture>();
     std::string error;
-    if (!ImageDecoder::Decode(bytes, *texture, error)) Log::Warning("Image " + what + " not loaded: " + error);
+    if (!ImageDecoder::Decode(bytes, *texture, error, builtIn ? ImageDecoder::Limits{} : CATALOGUE))
+        Log::Warning("Image " + what + " not loaded: " + error);
     texture->wrapMode = TextureWrapMode::Clamp;
     texture->filterMode = FilterMode::Point;
     texture->mipmaps = false;
@@ -79,7 +81,7 @@ std::shared_ptr<Sprite> Util::CreateSprite(const std::vector<uint8_t>& buffer) {
 }
 
 std::shared_ptr<Sprite> Util::CreateSprite(const std::string& filePath) {
-    return CreateSprite(FileSystem::ReadAllBytes(filePath));
+    return CreateSprite(DecodeTexture(FileSystem::ReadAllBytes(filePath), filePath));
 }
 
 std::shared_ptr<Texture> Util::LoadTexture(const std::string& filePath) {
@@ -88,7 +90,7 @@ std::shared_ptr<Texture> Util::LoadTexture(const std::string& filePath) {
 
 std::shared_ptr<Sprite> Util::CreateSpriteFromResource(const std::string& uri) {
     const std::string path = (std::filesystem::path(FileSystem::AssetsFolder()) / uri).string();
-    return CreateSprite(DecodeTexture(FileSystem::ReadAllBytes(path), path));
+    return CreateSprite(DecodeTexture(FileSystem::ReadAllBytes(path), path, true));
 }
 
 std::string Util::DecompressGzip(const std::vector<uint8_t>& bytes) {

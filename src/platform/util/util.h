@@ -19,9 +19,19 @@ class Util {
 public:
     static constexpr size_t MAX_INFLATED_BYTES = 64u << 20;  // 64 MiB
 
+    // Images from bytes and files come from the catalogue (thumbnails, banners, cards, and their
+    // cached copies): their header is read first, and one larger than MAX_IMAGE_SIDE on a side or
+    // MAX_IMAGE_PIXELS in all is refused without being decoded, which keeps a decode to about a
+    // frame's time and 4 MiB; one taken is scaled down to MAX_TEXTURE_PIXELS at most (the
+    // demo's banners are 720 x 360, its thumbnails 384 x 288). The app's built-in resources are
+    // taken up to 8192 pixels on a side, at their size.
+    static constexpr int MAX_IMAGE_SIDE = 4096;
+    static constexpr int64_t MAX_IMAGE_PIXELS = 1024 * 1024;
+    static constexpr int64_t MAX_TEXTURE_PIXELS = 1024 * 512;
+
     // Textures come out RGBA8, clamped, point-sampled, final; sprites span the whole texture with
     // the pivot at the centre and 100 pixels per unit. Bytes that are no decodable image (or an
-    // image over 8192 pixels on a side) give an empty texture, with the reason logged.
+    // image over the limits) give an empty texture, with the reason logged.
     static std::shared_ptr<Sprite> CreateSprite(std::shared_ptr<Texture> texture);
     static std::shared_ptr<Sprite> CreateSprite(const std::string& filePath);
     static std::shared_ptr<Sprite> CreateSprite(const std::vector<uint8_t>& buffer);
@@ -42,5 +52,6 @@ public:
     static bool IsTablet();
 
 private:
-    static std::shared_ptr<Texture> DecodeTexture(const std::vector<uint8_t>& bytes, const std::string& what);
+    static std::shared_ptr<Texture> DecodeTexture(const std::vector<uint8_t>& bytes, const std::string& what,
+                                                  bool builtIn = false);
 };

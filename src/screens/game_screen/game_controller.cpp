@@ -188,6 +188,7 @@ Task GameController::AsyncDownload(std::string url, std::string name, bool isThu
     HttpRequest::Options options;
     options.totalTimeoutSeconds = std::max(1L, static_cast<long>(std::lround(downloadTimeoutSeconds)));
     options.connectTimeoutSeconds = std::min(options.connectTimeoutSeconds, options.totalTimeoutSeconds);
+    options.body = isThumbnail ? HttpRequest::Body::Image : HttpRequest::Body::Picture;
     download = Http::Get(url, options);
     const std::shared_ptr<HttpRequest> request = download;
     LiftTopBar(true);

@@ -81,7 +81,7 @@ void UIPageItem::UpdateCard() {
 }
 
 Task UIPageItem::AsyncLoadThumb(std::string url, std::string file, int32_t version) {
-    auto request = Http::Get(url);
+    auto request = Http::Get(url, {.body = HttpRequest::Body::Image});
     co_await *request;
     if (request->isNetworkError || request->isHttpError) co_return;
     // A captive portal's sign-in page comes with a 200 too: only a picture is shown and kept.

@@ -3,6 +3,7 @@
 #include <httplib.h>
 
 #include <chrono>
+#include <optional>
 #include <thread>
 
 #include "platform/net/http.h"
@@ -29,6 +30,19 @@ public:
         });
         server.Get("/big", [](const httplib::Request&, httplib::Response& r) {
             r.set_content(std::string(2u << 20, 'b'), "application/octet-stream");
+        });
+        // n bytes, with their length announced, or (chunked=1) without it.
+        server.Get("/sized", [](const httplib::Request& q, httplib::Response& r) {
+            const size_t n = std::stoul(q.get_param_value("n"));
+            if (q.get_param_value("chunked") != "1") return r.set_content(std::string(n, 's'), "text/plain");
+            r.set_chunked_content_provider("text/plain",
+                                           [n, sent = size_t(0)](size_t, httplib::DataSink& sink) mutable {
+                                               const std::string part(std::min<size_t>(n - sent, 64 * 1024), 's');
+                                               sent += part.size();
+                                               if (!part.empty()) sink.write(part.data(), part.size());
+                                               if (sent == n) sink.done();
+                                               return true;
+                                           });
         });
         server.Get("/reset", [](const httplib::Request&, httplib::Response& r) {
             // Promises 100,000 bytes, sends 1,000, then drops the connection.
@@ -148,6 +162,48 @@ TEST_F(HttpTest, FailuresAreToldApart) {
     }
     EXPECT_EQ(cases[0].request->text(), "no such picture");  // an error status still has its body
     EXPECT_TRUE(cases[4].request->body.empty());
+}
+
+// Each kind of download has its own limit: feeds and images a few MiB, a picture's SVG more. A body
+// past it fails like a network failure, whether the server announced its length or not.
+TEST_F(HttpTest, BodyLimitsByWhatTheBodyIsFor) {
+    using Body = HttpRequest::Body;
+    struct Case {
+        std::optional<Body> body;  // none: the caller does not say
+        size_t bytes;
+        bool chunked;
+        bool refused;
+    };
+    const size_t feed = HttpRequest::MAX_FEED_BYTES, image = HttpRequest::MAX_IMAGE_BYTES,
+                 picture = HttpRequest::MAX_PICTURE_BYTES;
+    EXPECT_LE(feed, 8u << 20);
+    EXPECT_LE(image, 8u << 20);
+    EXPECT_GE(picture, 4u << 20);  // the biggest pictures the import builds, written verbosely
+    const Case cases[] = {
+        {std::nullopt, feed, false, false},       {std::nullopt, feed + 1, false, true},
+        {std::nullopt, feed + 1, true, true},     {Body::Feed, feed + 1, false, true},
+        {Body::Image, image, true, false},        {Body::Image, image + 1, false, true},
+        {Body::Image, image + 1, true, true},     {Body::Picture, feed + 1, false, false},
+        {Body::Picture, picture, true, false},    {Body::Picture, picture + 1, false, true},
+        {Body::Picture, picture + 1, true, true},
+    };
+    std::vector<std::shared_ptr<HttpRequest>> requests;
+    for (const Case& c : cases) {
+        const std::string url = server->Url("/sized?n=" + std::to_string(c.bytes) + (c.chunked ? "&chunked=1" : ""));
+        HttpRequest::Options options;
+        if (c.body) options.body = *c.body;
+        requests.push_back(c.body ? Http::Get(url, options) : Http::Get(url));
+    }
+    StepUntilDone(requests);
+    for (size_t i = 0; i < requests.size(); ++i) {
+        SCOPED_TRACE(requests[i]->url + (cases[i].body ? " kind " + std::to_string(int(*cases[i].body)) : ""));
+        ASSERT_TRUE(requests[i]->done);
+        EXPECT_EQ(requests[i]->isNetworkError, cases[i].refused) << requests[i]->error;
+        EXPECT_EQ(requests[i]->body.size(), cases[i].refused ? 0 : cases[i].bytes);
+        if (cases[i].refused) {
+            EXPECT_NE(requests[i]->error.find("larger than"), std::string::npos) << requests[i]->error;
+        }
+    }
 }
 
 TEST_F(HttpTest, FiftyRequestsInFlightWhileFramesStep) {

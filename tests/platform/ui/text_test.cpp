@@ -2,6 +2,7 @@
 
 #include "platform/ui/atlas.h"
 #include "platform/ui/text.h"
+#include "platform/ui/ui_group.h"
 #include "ui_fixture.h"
 
 namespace {
@@ -96,6 +97,47 @@ TEST_F(TextTest, TextIsLaidOutOncePerChangeAndSharesTheAtlasPageWithImages) {
     EXPECT_EQ(UiAtlas::Instance().Pages().size(), pages);
     ASSERT_EQ(list.commands.size(), 1u);
     EXPECT_EQ(list.commands[0].texture, UiAtlas::Instance().White().page);
+}
+
+// A text longer than what shows of it draws only the glyphs inside its mask and the screen: one
+// line of thousands of letters costs what the visible ones cost. A text that shows whole draws all.
+TEST_F(TextTest, OnlyGlyphsThatCanShowAreDrawn) {
+    struct Case {
+        const char* caption;
+        size_t letters;
+        bool masked;
+        float x;        // of the text's left edge, canvas units from the centre
+        size_t atMost;  // glyphs drawn
+        size_t atLeast;
+    };
+    const Case cases[] = {
+        {"thousands of letters in a mask", 3000, true, -200, 40, 5},
+        {"thousands of letters running off the screen", 3000, false, -540, 60, 10},
+        {"a word that fits", 9, true, -200, 9, 9},
+        {"beyond the screen's left edge, past its mask", 3000, true, -2000, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption);
+        Engine::Instance().Reset();
+        SceneObject* canvas = MakeCanvas();
+        RectTransform* frame = Element("Frame", canvas, {c.x + 200, 0}, {400, 80});
+        if (c.masked) frame->gameObject->AddComponent<RectMask>();
+        RectTransform* rt = Element("Label", frame->gameObject, {0, 0}, {400, 80});
+        auto* text = rt->gameObject->AddComponent<Text>();
+        text->text = std::string(c.letters, 'W');
+        text->style.wrap = false;
+        UiDrawList list;
+        UiSystem::Instance().BuildDrawList(list);
+        const size_t drawn = list.vertices.size() / 4;
+        EXPECT_LE(drawn, c.atMost);
+        EXPECT_GE(drawn, c.atLeast);
+        const PixelBox box = frame->layout().screenBox;
+        const float glyph = 40 * rt->layout().unitsToPixels;  // wider than any glyph of the style
+        for (const UiVertex& v : list.vertices) {
+            EXPECT_GE(v.position.x, (c.masked ? box.min.x : 0) - glyph);
+            EXPECT_LE(v.position.x, (c.masked ? box.max.x : Screen::width) + glyph);
+        }
+    }
 }
 
 }  // namespace

@@ -2,6 +2,10 @@
 
 #include <zlib.h>
 
+#include <array>
+
+#include "hostile_images.h"
+#include "platform/core/log.h"
 #include "platform/core/screen.h"
 #include "platform/image/image_decoder.h"
 #include "platform/image/png_encoder.h"
@@ -139,6 +143,103 @@ TEST_F(UtilTest, BadAndOversizedImagesGiveAnEmptyTexture) {
     EXPECT_FALSE(ImageDecoder::Decode(huge, t, error));
     EXPECT_NE(error.find("8192"), std::string::npos);
     EXPECT_EQ(Util::CreateSprite(huge)->texture->width, 0);
+}
+
+// Catalogue images are judged by their header: past a few thousand pixels a side, or past their
+// pixel budget, they are refused undecoded (a decompression bomb costs nothing), and what is taken
+// is scaled down to what a texture may hold. Bytes, cached files and the thumbnail for saving alike.
+TEST_F(UtilTest, CatalogueImagesAreBoundedByTheirHeader) {
+    struct Case {
+        uint32_t width, height;
+        int keptWidth, keptHeight;  // 0: refused
+    };
+    const Case cases[] = {
+        {8192, 8192, 0, 0},      // 82 KB, 256 MiB decoded
+        {4097, 16, 0, 0},        // too long a side
+        {1025, 1024, 0, 0},      // sides within, too many pixels
+        {1024, 1024, 512, 512},  // taken, at half the size
+        {1024, 513, 512, 257},   // just over the texture's budget: halved
+        {4096, 128, 4096, 128},  // exactly the budget: as it is
+        {720, 360, 720, 360},    // the demo's banners
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        const std::vector<uint8_t> png = FlatGreyPng(c.width, c.height, 0x60);
+        FileSystem::WriteAllBytes(Data("thumb_9"), png);
+        std::vector<std::string> logged;
+        const Log::Sink previous =
+            Log::SetSink([&logged](Log::Severity, std::string_view line) { logged.emplace_back(line); });
+        const std::shared_ptr<Texture> textures[] = {Util::CreateSprite(png)->texture,
+                                                     Util::CreateSprite(Data("thumb_9"))->texture,
+                                                     Util::LoadTexture(Data("thumb_9"))};
+        Log::SetSink(previous);
+        for (const auto& t : textures) {
+            ASSERT_TRUE(t);
+            EXPECT_EQ(t->width, c.keptWidth);
+            EXPECT_EQ(t->height, c.keptHeight);
+            EXPECT_EQ(t->pixels.size(), static_cast<size_t>(c.keptWidth) * c.keptHeight * 4);
+            EXPECT_LE(t->pixels.size(), static_cast<size_t>(Util::MAX_TEXTURE_PIXELS) * 4);
+            if (c.keptWidth) {
+                EXPECT_EQ(t->Pixel(c.keptWidth - 1, c.keptHeight - 1)[0], 0x60);
+                EXPECT_EQ(t->Pixel(c.keptWidth - 1, c.keptHeight - 1)[3], 255);
+            }
+        }
+        EXPECT_EQ(logged.size(), c.keptWidth ? 0u : 3u);
+        for (const std::string& line : logged) EXPECT_NE(line.find("over the limit"), std::string::npos) << line;
+    }
+    // The app's own resources are not the catalogue's: taken at their size.
+    std::filesystem::create_directories(folder.path / "assets");
+    FileSystem::WriteAllBytes((folder.path / "assets" / "big.png").string(), FlatGreyPng(2048, 2048));
+    FileSystem::SetAssetsFolder((folder.path / "assets").string());
+    EXPECT_EQ(Util::CreateSpriteFromResource("big.png")->texture->width, 2048);
+}
+
+// A scaled-down texel is the mean of its square, colours weighed by alpha, squares cut at the
+// right and bottom edges; the same from RGBA, grey and JPEG sources.
+TEST_F(UtilTest, ScaledDownTexelsAreTheMeanOfTheirSquare) {
+    Texture source;
+    source.width = 5;
+    source.height = 3;
+    source.pixels.assign(5 * 3 * 4, 0);
+    auto set = [&](int x, int y, std::array<uint8_t, 4> v) {
+        std::copy(v.begin(), v.end(), source.pixels.begin() + (static_cast<size_t>(y) * 5 + x) * 4);
+    };
+    set(0, 0, {255, 0, 0, 255});
+    set(1, 0, {0, 0, 255, 255});
+    set(0, 1, {9, 9, 9, 0});  // transparent: its colour counts for nothing
+    set(4, 0, {10, 20, 30, 255});
+    set(4, 2, {200, 100, 50, 100});
+    ImageDecoder::Limits limits;
+    limits.fitPixels = 6;  // 5 x 3 in steps of 2 is 3 x 2
+    Texture t;
+    std::string error;
+    ASSERT_TRUE(ImageDecoder::Decode(PngEncoder::EncodeRgba(5, 3, source.pixels), t, error, limits)) << error;
+    ASSERT_EQ(t.width, 3);
+    ASSERT_EQ(t.height, 2);
+    auto texel = [&t](int x, int y) {
+        const uint8_t* p = t.Pixel(x, y);
+        return std::array<int, 4>{p[0], p[1], p[2], p[3]};
+    };
+    EXPECT_EQ(texel(0, 0), (std::array<int, 4>{128, 0, 128, 128}));  // two opaque of four
+    EXPECT_EQ(texel(1, 0), (std::array<int, 4>{0, 0, 0, 0}));
+    EXPECT_EQ(texel(2, 0), (std::array<int, 4>{10, 20, 30, 128}));    // a square of two pixels
+    EXPECT_EQ(texel(2, 1), (std::array<int, 4>{200, 100, 50, 100}));  // of one
+
+    // Grey and JPEG images go through a conversion a band at a time.
+    ASSERT_TRUE(ImageDecoder::Decode(FlatGreyPng(7, 4, 0x33), t, error, limits)) << error;
+    EXPECT_EQ(t.width, 3);  // steps of 3: in steps of 2, 7 x 4 would be 4 x 2
+    EXPECT_EQ(t.height, 2);
+    EXPECT_EQ(texel(0, 0), (std::array<int, 4>{0x33, 0x33, 0x33, 255}));
+    EXPECT_EQ(texel(2, 1), (std::array<int, 4>{0x33, 0x33, 0x33, 255}));
+    const Texture checker = Checker(64, 32);
+    ASSERT_TRUE(ImageDecoder::Decode(ImageDecoder::EncodeJpeg(checker, 95), t, error,
+                                     ImageDecoder::Limits{8192, 1 << 26, 32 * 16}))
+        << error;
+    EXPECT_EQ(t.width, 32);
+    EXPECT_EQ(t.height, 16);
+    EXPECT_EQ(texel(0, 0)[3], 255);
+    EXPECT_NEAR(texel(2, 0)[0], 255, 4);  // within a white square of 8 x 8
+    EXPECT_NEAR(texel(6, 0)[1], 20, 16);  // within a dark red one
 }
 
 TEST_F(UtilTest, SpritesFromTheAssetsFolder) {

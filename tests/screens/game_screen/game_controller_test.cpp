@@ -14,6 +14,7 @@
 #include "game/game_state.h"
 #include "game/services/ad_manager.h"
 #include "game/store_notices.h"
+#include "hostile_images.h"
 #include "platform/image/png_encoder.h"
 #include "platform/net/http.h"
 #include "platform/os/ad_network.h"
@@ -46,7 +47,12 @@ std::string Thumbnail() {
 }
 
 // Trickle: one byte a second, as a picture held up by a captive portal or a dying link.
-enum class Fault { None, Stall, NotFound, NotAPicture, Truncated, CutShort, Trickle };
+enum class Fault { None, Stall, NotFound, NotAPicture, Truncated, CutShort, Trickle, Bomb, Padded, Oversized };
+
+// The body with an XML comment after it that brings it to `bytes`.
+std::string PaddedTo(const std::string& body, size_t bytes) {
+    return body + "<!--" + std::string(bytes - body.size() - 7, ' ') + "-->";
+}
 
 // The picture's two files on 127.0.0.1, each of which can be made to fail in one way.
 class PictureServer {
@@ -111,6 +117,10 @@ private:
                     return !stopping && sink.write(body.data() + offset, 1);
                 });
                 break;
+            case Fault::Bomb: r.set_content(AsText(FlatGreyPng(8192, 8192)), type); break;
+            // Larger than a feed may be, as large as a picture may be.
+            case Fault::Padded: r.set_content(PaddedTo(body, HttpRequest::MAX_PICTURE_BYTES), type); break;
+            case Fault::Oversized: r.set_content(PaddedTo(body, HttpRequest::MAX_PICTURE_BYTES + 1), type); break;
         }
     }
     std::atomic<bool> stopping{false};
@@ -271,12 +281,14 @@ TEST_F(GameScreenTest, AFailedDownloadLeavesAUsableScreenAndNothingBadStored) {
         {"thumbnail stalls past the time-out", Fault::Stall, Fault::None, GlobalConstant::ERROR_NETWORK},
         {"thumbnail 404 with an HTML page", Fault::NotFound, Fault::None, GlobalConstant::ERROR_NETWORK},
         {"thumbnail that is no image", Fault::NotAPicture, Fault::None, GlobalConstant::ERROR_LOAD_GAME_DATA},
+        {"thumbnail a decompression bomb", Fault::Bomb, Fault::None, GlobalConstant::ERROR_LOAD_GAME_DATA},
         {"thumbnail truncated", Fault::Truncated, Fault::None, GlobalConstant::ERROR_NETWORK},
         {"SVG 404 with an HTML page", Fault::None, Fault::NotFound, GlobalConstant::ERROR_NETWORK},
         {"SVG that is not an SVG", Fault::None, Fault::NotAPicture, GlobalConstant::ERROR_LOAD_GAME_DATA},
         {"SVG truncated", Fault::None, Fault::Truncated, GlobalConstant::ERROR_NETWORK},
         {"SVG cut short", Fault::None, Fault::CutShort, GlobalConstant::ERROR_LOAD_GAME_DATA},
         {"SVG stalls past the time-out", Fault::None, Fault::Stall, GlobalConstant::ERROR_NETWORK},
+        {"SVG larger than a picture may be", Fault::None, Fault::Oversized, GlobalConstant::ERROR_NETWORK},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.caption);
@@ -306,6 +318,17 @@ TEST_F(GameScreenTest, AFailedDownloadLeavesAUsableScreenAndNothingBadStored) {
         Run(2);
         EXPECT_EQ(Game()->rotationCenter->meshCount(), 2);
     }
+}
+
+// A picture's SVG may be larger than a feed: it has a limit of its own.
+TEST_F(GameScreenTest, AnSvgLargerThanAFeedStillPlays) {
+    PictureServer server;
+    server.mapFault = Fault::Padded;
+    Open(Record(server));
+    EXPECT_EQ(Game()->loadState, GameController::LoadState::Loaded);
+    EXPECT_GT(std::filesystem::file_size(FileSystem::DataPath("getgoogle_42")), HttpRequest::MAX_FEED_BYTES);
+    Run(2);
+    EXPECT_EQ(Game()->rotationCenter->meshCount(), 2);
 }
 
 TEST_F(GameScreenTest, ARefusedConnectionLeavesAUsableScreenAndTheNextOpeningPlays) {

@@ -1009,4 +1009,76 @@ TEST_F(MainMenuTest, PanelsMakeRoomForTheSafeArea) {
     EXPECT_EQ(menu->TopOffset(), 950 + MainMenuController::DEFAULT_PADDING_TOP);
 }
 
+// Feeds larger than the game can use. A list past its limit keeps its first entries; a body past
+// the size a feed may have is a failed download, with the outcome of any other: a category's
+// list stays empty with the network toast (and nothing is cached), the category feed ends in the
+// catalogue's error dialog.
+TEST_F(MainMenuTest, OversizedFeedsAreCutOrRefused) {
+    auto pictures = [](size_t n, const std::string& pad = "") {
+        std::string feed = "{\"dataList\":[";
+        for (size_t i = 0; i < n; ++i)
+            feed += (i ? ",{\"itemID\":" : "{\"itemID\":") + std::to_string(i) + ",\"itemKind\":1001,\"title\":\"P\"" +
+                    pad + "}";
+        return feed + "]}";
+    };
+    std::string categories = "{\"dataList\":[";
+    for (size_t i = 0; i < FeedLimits::MAX_CATEGORIES + 40; ++i)
+        categories += (i ? "," : "") + std::string("{\"title\":\"C\",\"categoryID\":") + std::to_string(11 + i) +
+                      ",\"requestUrl\":\"lists/sea.json\"}";
+    categories += "]}";
+    // 30 pictures with an ignored key that takes the body past the limit.
+    const std::string padding = ",\"pad\":\"" + std::string(HttpRequest::MAX_FEED_BYTES / 30 + 1, 'p') + "\"";
+    const std::string hugeCategories =
+        R"({"pad":")" + std::string(HttpRequest::MAX_FEED_BYTES, 'p') +
+        R"(","dataList":[{"title":"Sea","categoryID":11,"requestUrl":"lists/sea.json"}]})";
+    auto toasts = [] {
+        std::vector<std::string> texts;
+        if (!DialogManager::instance) return texts;
+        for (SceneObject* o : DialogManager::instance->gameObject->parent()->children())
+            if (o->name == "Toast")
+                if (auto* t = UiLayout::Find<Text>(o, "Title")) texts.push_back(t->text);
+        return texts;
+    };
+    struct Case {
+        const char* caption;
+        const char* file;
+        std::string text;
+        size_t pictures, buttons;  // what the menu shows then
+        const char* error;         // the dialog, if any
+    };
+    const Case cases[] = {
+        {"a list of more pictures than a list holds", "lists/sea.json", pictures(FeedLimits::MAX_PICTURES + 20),
+         FeedLimits::MAX_PICTURES, 3, nullptr},
+        {"more categories than the bar holds", "categories.json", categories, 30, FeedLimits::MAX_CATEGORIES, nullptr},
+        {"a list larger than a feed may be", "lists/sea.json", pictures(30, padding), 0, 3, nullptr},
+        {"a category feed larger than a feed may be", "categories.json", hugeCategories, 0, 0,
+         GlobalConstant::ERROR_LOAD_GAME_DATA},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption);
+        Restart();
+        fs::remove_all(FileSystem::DataFolder());
+        fs::create_directories(FileSystem::DataFolder());
+        SettingsStore::Reload();
+        SettingsStore::SetInt(GlobalConstant::TUT_COMPLETED_KEY, 1);
+        WriteCatalogue();
+        Put(c.file, c.text);
+        Open();
+        ASSERT_TRUE(RunUntil(
+            [&] { return ErrorShown() || (server->Requests(Path("lists/sea.json")) > 0 && Http::Pending() == 0); }));
+        Run(0.5);
+        EXPECT_EQ(ErrorShown() ? ErrorMessage() : "", c.error ? c.error : "");
+        EXPECT_EQ(GlobalData::ListGameData.size(), c.pictures);
+        EXPECT_EQ(menu->verticalListView->listGameData.size(), c.pictures);
+        if (c.pictures == FeedLimits::MAX_PICTURES && !GlobalData::ListGameData.empty()) {
+            EXPECT_EQ(GlobalData::ListGameData.back().itemID, static_cast<int>(c.pictures) - 1) << "the first ones";
+        }
+        EXPECT_EQ(CategoryButtons(), c.buttons);
+        if (!c.pictures && !c.error) {
+            EXPECT_EQ(toasts(), std::vector<std::string>{GlobalConstant::ERROR_NETWORK});
+            EXPECT_FALSE(FileSystem::Exists(CacheFile(SEA)));
+        }
+    }
+}
+
 }  // namespace

@@ -10,6 +10,7 @@
 #include "platform/core/settings_store.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
+#include "platform/util/util.h"
 #include "screens/menu/list_feed_screen.h"
 #include "screens/settings/settings_controller.h"
 
@@ -354,6 +355,30 @@ TEST_F(PictureListTest, ANewerVersionOfAPictureIsFetchedAgain) {
         EXPECT_EQ(Cell(0)->imgThumb->sprite->texture->pixels[0], static_cast<uint8_t>(40 + s.shownFrom * 53));
     }
     EXPECT_EQ(FileSystem::ReadAllText(file + ".version"), "2");
+}
+
+// A thumbnail whose header promises a huge image keeps the placeholder, costs no memory and is not
+// kept (so it is asked for again); a large one that is taken shows scaled down to what a texture may
+// hold, downloaded or cached.
+TEST_F(PictureListTest, DecompressionBombsKeepThePlaceholderAndLargeThumbnailsShowSmall) {
+    std::vector<GameData> data = {Picture(0, M, server.Url("/bomb/0")), Picture(1, M, server.Url("/large/1")),
+                                  Picture(2, M, server.Url("/thumb/2"))};
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "downloaded" : "again");
+        list->PrepareListGameData(data, 50);
+        Settle(20);
+        EXPECT_FALSE(Shows(Cell(0)));
+        ASSERT_TRUE(Shows(Cell(1)));
+        const Texture& large = *Cell(1)->imgThumb->sprite->texture;
+        EXPECT_EQ(large.width, 512);
+        EXPECT_EQ(large.height, 512);
+        EXPECT_TRUE(Shows(Cell(2)));
+        EXPECT_LE(list->TextureBytes(), size_t{2 * 4 * Util::MAX_TEXTURE_PIXELS});
+        EXPECT_FALSE(FileSystem::Exists(FileSystem::DataPath("thumb_0"))) << "no picture, so not kept";
+        EXPECT_TRUE(FileSystem::Exists(FileSystem::DataPath("thumb_1")));
+    }
+    EXPECT_EQ(server.Requests("/bomb/0"), 2);
+    EXPECT_EQ(server.Requests("/large/1"), 1) << "the second time from its file";
 }
 
 TEST_F(PictureListTest, CleaningWhileThumbnailsAreInFlightTouchesNoCell) {
