@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "catalogue/catalogue_base.h"
+
 namespace {
 
 TEST(FeedAddressesTest, AddressesAreReadAgainstTheirFeed) {
@@ -58,6 +60,38 @@ TEST(FeedAddressesTest, ListsFromTheNetworkKeepOnlyWebAddresses) {
     EXPECT_EQ(remote[0].childUrl, g.childUrl);
     FeedAddresses::ConfineAddresses(local, "file:///home/player/list.json");
     EXPECT_EQ(local[0], g);
+}
+
+// A folder catalogue's feeds may name its own files only: a list reaches the catalogue's thumbnails
+// through "..", but nothing leads out to the device's other files, however the steps are written. A
+// feed outside the catalogue keeps to its own folder.
+TEST(FeedAddressesTest, ALocalFeedNamesOnlyFilesOfItsCatalogue) {
+    std::string error;
+    ASSERT_TRUE(CatalogueBase::Set("file:///srv/Cat/", error)) << error;
+    const struct {
+        const char* caption;
+        std::string feed, value, expected;
+    } cases[] = {
+        {"a thumbnail of the catalogue", "file:///srv/Cat/lists/sea.json", "../thumbs/a.png",
+         "file:///srv/Cat/thumbs/a.png"},
+        {"out of the catalogue", "file:///srv/Cat/lists/sea.json", "../../../etc/passwd", ""},
+        {"out, with escaped dots", "file:///srv/Cat/lists/sea.json", "%2e%2e/%2e%2e/secret", ""},
+        {"an absolute file elsewhere", "file:///srv/Cat/daily.json", "file:///home/ann/.ssh/id_rsa", ""},
+        {"the web stays", "file:///srv/Cat/daily.json", "https://cdn.example/b.png", "https://cdn.example/b.png"},
+        {"a feed of its own folder", "file:///tmp/feed/list.json", "pictures/c.svg", "file:///tmp/feed/pictures/c.svg"},
+        {"and no higher", "file:///tmp/feed/list.json", "../other/c.svg", ""},
+    };
+    for (const auto& c : cases) {
+        std::vector<GameData> records(1);
+        records[0].thumbUrl = c.value;
+        FeedAddresses::Resolve(records, c.feed);
+        EXPECT_EQ(records[0].thumbUrl, c.expected) << c.caption;
+        std::vector<PageItem> pages(1);
+        pages[0].ThumbUrl = c.value;
+        FeedAddresses::Resolve(pages, c.feed);
+        EXPECT_EQ(pages[0].ThumbUrl, c.expected) << c.caption << " (page)";
+    }
+    CatalogueBase::Reset();
 }
 
 }  // namespace

@@ -4,7 +4,16 @@
 #include <ifaddrs.h>
 #include <net/if.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+
+#include "platform/net/url.h"
 
 namespace {
 
@@ -63,11 +72,66 @@ size_t HttpRequest::BodyLimit(Body body) {
     return MAX_FEED_BYTES;
 }
 
+namespace {
+
+HttpRequest::FileRead ReadRegularFile(const std::string& path, size_t limit) {
+    HttpRequest::FileRead read;
+    // Not blocking on open: a named pipe with no writer would hold the read for ever.
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        read.error = path + ": " + std::strerror(errno);
+        return read;
+    }
+    struct stat s {};
+    if (fstat(fd, &s) != 0 || !S_ISREG(s.st_mode)) {
+        read.error = path + ": not a regular file";
+    } else if (static_cast<uint64_t>(s.st_size) > limit) {
+        read.error = "the body is larger than " + std::to_string(limit) + " bytes";
+    } else {
+        read.body.resize(static_cast<size_t>(s.st_size));
+        size_t got = 0;
+        while (got < read.body.size()) {
+            const ssize_t n = ::read(fd, read.body.data() + got, read.body.size() - got);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            got += static_cast<size_t>(n);
+        }
+        // A file that shrank meanwhile gives what it has; one that grew, no more than its size said.
+        read.body.resize(got);
+    }
+    close(fd);
+    return read;
+}
+
+void FinishFileRead(HttpRequest& request, HttpRequest::FileRead read) {
+    if (read.error.empty()) {
+        request.body = std::move(read.body);
+    } else {
+        request.isNetworkError = true;
+        request.error = std::move(read.error);
+    }
+}
+
+}  // namespace
+
 std::shared_ptr<HttpRequest> Http::Get(const std::string& url, HttpRequest::Options options) {
     auto request = std::make_shared<HttpRequest>();
     request->url = url;
     if (options.maxBodyBytes == 0) options.maxBodyBytes = HttpRequest::BodyLimit(options.body);
     request->options = options;
+    if (Url::Scheme(url) == "file") {
+        Transfers& transfers = TheTransfers();
+        if (const std::optional<std::string> path = Url::ToPath(url)) {
+            request->fileRead = std::async(std::launch::async, ReadRegularFile, *path, options.maxBodyBytes);
+        } else {
+            request->isNetworkError = true;
+            request->error = url + ": not a local file address";
+            request->done = true;
+            return request;
+        }
+        transfers.active.push_back(request);
+        return request;
+    }
     CURL* easy = curl_easy_init();
     request->easy = easy;
     curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
@@ -94,6 +158,15 @@ std::shared_ptr<HttpRequest> Http::Get(const std::string& url, HttpRequest::Opti
 void Http::Poll() {
     Transfers& transfers = TheTransfers();
     if (transfers.active.empty()) return;
+    // A local file is usually read in well under a millisecond: waiting that long keeps it within the
+    // frame that asked, while a file that hangs costs a frame no more than the budget.
+    const auto budget = std::chrono::steady_clock::now() + std::chrono::milliseconds(4);
+    for (const std::shared_ptr<HttpRequest>& r : transfers.active) {
+        if (r->done || !r->fileRead.valid()) continue;
+        if (r->fileRead.wait_until(budget) != std::future_status::ready) continue;
+        FinishFileRead(*r, r->fileRead.get());
+        r->done = true;
+    }
     int running = 0;
     curl_multi_perform(transfers.multi, &running);
     int left = 0;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,17 +47,25 @@ public:
 
     ~HttpRequest();
 
+    // A file:// read, done on a worker thread: a file may be slow or never end (a named pipe).
+    struct FileRead {
+        std::vector<uint8_t> body;
+        std::string error;  // empty when read
+    };
+
 private:
     friend class Http;
     friend struct BodySink;
     Options options;
     void* easy = nullptr;  // CURL*
     bool tooLarge = false;
+    std::future<FileRead> fileRead;
 };
 
 class Http {
 public:
-    // Starts a GET (http, https or file addresses; TLS verification on).
+    // Starts a GET (http, https or file addresses; TLS verification on). A file address is read off
+    // the main thread, and only when it names a regular file within the body's limit.
     static std::shared_ptr<HttpRequest> Get(const std::string& url, HttpRequest::Options options = {});
     // Moves every transfer on; the frame loop calls it once a frame, before the task phase.
     static void Poll();

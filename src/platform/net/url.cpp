@@ -154,6 +154,41 @@ std::string FromPath(const std::string& path) {
     return address;
 }
 
+std::optional<std::string> ToPath(const std::string& address) {
+    if (Scheme(address) != "file" || address.compare(4, 3, "://") != 0) return std::nullopt;
+    const size_t pathStart = address.find('/', 7);
+    if (pathStart == std::string::npos) return std::nullopt;
+    const std::string host = address.substr(7, pathStart - 7);
+    if (!host.empty() && host != "localhost") return std::nullopt;
+    std::string encoded = address.substr(pathStart);
+    if (encoded.find('?') != std::string::npos) return std::nullopt;
+    if (const size_t hash = encoded.find('#'); hash != std::string::npos) encoded.resize(hash);
+    std::string path;
+    for (size_t i = 0; i < encoded.size(); ++i) {
+        if (encoded[i] != '%') {
+            path += encoded[i];
+            continue;
+        }
+        if (i + 2 >= encoded.size() || !std::isxdigit(static_cast<unsigned char>(encoded[i + 1])) ||
+            !std::isxdigit(static_cast<unsigned char>(encoded[i + 2])))
+            return std::nullopt;
+        const char c = static_cast<char>(std::stoi(encoded.substr(i + 1, 2), nullptr, 16));
+        if (c == '\0') return std::nullopt;
+        path += c;
+        i += 2;
+    }
+    return std::filesystem::path(path).lexically_normal().string();
+}
+
+bool FileInside(const std::string& address, const std::string& folder) {
+    const std::optional<std::string> file = ToPath(address), root = ToPath(folder);
+    if (!file || !root) return false;
+    std::string folderPath = *root;
+    while (folderPath.size() > 1 && folderPath.back() == '/') folderPath.pop_back();
+    const std::filesystem::path rel = std::filesystem::path(*file).lexically_relative(folderPath);
+    return !rel.empty() && rel != "." && *rel.begin() != "..";
+}
+
 std::string EncodeSegment(const std::string& text) {
     std::string out;
     for (const unsigned char c : text) Encode(out, c, false);

@@ -2,6 +2,8 @@
 
 #include <httplib.h>
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <optional>
 #include <thread>
@@ -250,6 +252,46 @@ TEST_F(HttpTest, FileAddresses) {
     EXPECT_EQ(request->text(), "{\"dataList\":[]}");
     EXPECT_FALSE(request->isNetworkError);
     EXPECT_TRUE(missing->isNetworkError);
+}
+
+// A catalogue folder can hold anything: a named pipe nobody writes to (it would hold a read for
+// ever), a folder, a device, a file past the limit. Each fails at once, without holding up the frame
+// or the regular file asked for beside them; only a regular file is read.
+TEST_F(HttpTest, FileAddressesReadOnlyRegularFilesAndNeverBlock) {
+    TempFolder folder;
+    const auto pipe = folder.path / "thumb.png";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const auto good = folder.Write("feed.json", "{}");
+    const auto big = folder.Write("big.json", std::string(HttpRequest::MAX_FEED_BYTES + 1, ' '));
+    struct Case {
+        const char* caption;
+        std::string path;
+        const char* error;  // part of the reason, or null for a read
+    };
+    const Case cases[] = {
+        {"a named pipe", pipe.string(), "not a regular file"},
+        {"a folder", folder.path.string(), "not a regular file"},
+        {"a device", "/dev/zero", "not a regular file"},
+        {"past the limit", big.string(), "larger than"},
+        {"a regular file", good.string(), nullptr},
+    };
+    std::vector<std::shared_ptr<HttpRequest>> requests;
+    for (const Case& c : cases) requests.push_back(Http::Get("file://" + c.path));
+    const auto started = std::chrono::steady_clock::now();
+    StepUntilDone(requests);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+    for (size_t i = 0; i < requests.size(); ++i) {
+        SCOPED_TRACE(cases[i].caption);
+        ASSERT_TRUE(requests[i]->done);
+        if (cases[i].error) {
+            EXPECT_TRUE(requests[i]->isNetworkError);
+            EXPECT_NE(requests[i]->error.find(cases[i].error), std::string::npos) << requests[i]->error;
+            EXPECT_TRUE(requests[i]->body.empty());
+        } else {
+            EXPECT_FALSE(requests[i]->isNetworkError) << requests[i]->error;
+            EXPECT_EQ(requests[i]->text(), "{}");
+        }
+    }
 }
 
 }  // namespace

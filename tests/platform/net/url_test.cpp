@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace {
 
 // The reference resolutions of RFC 3986 (section 5.4), plus the catalogue's own shapes.
@@ -74,6 +76,42 @@ TEST(UrlTest, PathsAndSegmentsCannotReadAsSyntax) {
         {"", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(Url::EncodeSegment(c.name), c.segment) << c.name;
+}
+
+// A file address as the path it names, escapes decoded and dot steps taken however they are
+// written; and whether it lies inside a folder.
+TEST(UrlTest, FileAddressesAsPathsAndWhatLiesInsideAFolder) {
+    const struct {
+        std::string address;
+        std::optional<std::string> path;
+    } paths[] = {
+        {"file:///srv/My%20Cat/lists/a.json", "/srv/My Cat/lists/a.json"},
+        {"file://localhost/srv/a.json", "/srv/a.json"},
+        {"file:///srv/cat/%2e%2e/%2E%2E/etc/passwd", "/etc/passwd"},
+        {"file:///srv/a.json#top", "/srv/a.json"},
+        {"file://other-host/srv/a.json", std::nullopt},
+        {"file:///srv/a.json?x=1", std::nullopt},
+        {"file:///srv/a%00.json", std::nullopt},
+        {"file:///srv/a%zz.json", std::nullopt},
+        {"https://cdn.example/a.json", std::nullopt},
+    };
+    for (const auto& c : paths) EXPECT_EQ(Url::ToPath(c.address), c.path) << c.address;
+
+    const std::string folder = "file:///srv/cat/";
+    const struct {
+        std::string address;
+        bool inside;
+    } inside[] = {
+        {"file:///srv/cat/thumbs/a.png", true},
+        {"file:///srv/cat/..hidden", true},
+        {"file:///srv/cat/", false},
+        {"file:///srv/catalogue/a.png", false},
+        {"file:///srv/cat/%2e%2e/secret", false},
+        {"file:///etc/passwd", false},
+        {"https://cdn.example/srv/cat/a.png", false},
+    };
+    for (const auto& c : inside) EXPECT_EQ(Url::FileInside(c.address, folder), c.inside) << c.address;
+    EXPECT_TRUE(Url::FileInside("file:///srv/cat/a.png", "file:///srv/cat"));
 }
 
 }  // namespace
