@@ -6,9 +6,13 @@
 #include <type_traits>
 #include <utility>
 
+#include "catalogue/feed_sieve.h"
 #include "platform/core/log.h"
 
 namespace {
+
+using FeedReading::Shape;
+using FeedReading::Sieve;
 
 using Json = nlohmann::json;
 using OrderedJson = nlohmann::ordered_json;
@@ -128,23 +132,6 @@ void Fields(NewsItemDataList& r, V&& v) {
 
 // ---- What the reader keeps ----
 
-// The reader's plan of a record: the keys it reads and what it keeps of each value. The parse
-// builds only that, so keys that no field has, entries past a list's limit and anything nested
-// where a plain value belongs never take memory.
-struct Shape {
-    enum class Kind { Value, Text, Address, Record, List };
-    struct Field {
-        const char* key;
-        const Shape* shape;
-    };
-    explicit Shape(Kind kind) : kind(kind) {}
-    Kind kind;
-    std::vector<Field> fields;    // of a record
-    const Shape* item = nullptr;  // of a list
-    size_t maxItems = SIZE_MAX;
-    const char* items = "";  // what a list's entries are, for the log
-};
-
 template <typename T>
 struct ListOf : std::false_type {};
 template <typename T>
@@ -229,143 +216,6 @@ const Shape& RecordShape() {
         return s;
     }();
     return shape;
-}
-
-// Builds the document from the parser's events, keeping only what the shape reads. A container
-// where the shape wants something else is kept empty: the read then fails on it as it would whole.
-class Sieve {
-public:
-    Sieve(Json& root, const Shape& shape) : root(root), rootShape(shape) {}
-
-    bool null() { return Value(nullptr); }
-    bool boolean(bool v) { return Value(v); }
-    bool number_integer(Json::number_integer_t v) { return Value(v); }
-    bool number_unsigned(Json::number_unsigned_t v) { return Value(v); }
-    bool number_float(Json::number_float_t v, const Json::string_t&) { return Value(v); }
-    bool binary(Json::binary_t&) { return Value(nullptr); }
-    bool string(Json::string_t& v);
-    bool start_object(std::size_t) { return Open(Shape::Kind::Record, Json::object()); }
-    bool start_array(std::size_t) { return Open(Shape::Kind::List, Json::array()); }
-    bool end_object() { return Close(); }
-    bool end_array() { return Close(); }
-    bool key(Json::string_t& name);
-    bool parse_error(std::size_t, const std::string&, const Json::exception& e) {
-        throw RecordFormatError(std::string("not valid JSON: ") + e.what());
-    }
-
-    // Logs what was left out, if anything.
-    void Report() const;
-
-private:
-    struct Slot {
-        Json* node = nullptr;  // none: the value is not kept
-        const Shape* shape = nullptr;
-    };
-    struct Container {
-        Json* node;
-        const Shape* shape;
-        size_t items = 0;  // of a list, counted past its limit
-    };
-    Slot Next();
-    template <typename V>
-    bool Value(V&& v) {
-        if (const Slot slot = Next(); slot.node) *slot.node = std::forward<V>(v);
-        return true;
-    }
-    bool Open(Shape::Kind kind, Json empty);
-    bool Close();
-
-    Json& root;
-    const Shape& rootShape;
-    std::vector<Container> open;
-    size_t skipping = 0;  // depth inside a container nothing of which is kept
-    Slot keyed;           // where the value of the last key goes
-    size_t listsCut = 0, textsCut = 0, addressesDropped = 0;
-    size_t firstCutCount = 0, firstCutLimit = 0;
-    const char* firstCutItems = "";
-};
-
-Sieve::Slot Sieve::Next() {
-    if (skipping) return {};
-    if (open.empty()) return {&root, &rootShape};
-    Container& c = open.back();
-    if (c.node->is_object()) return std::exchange(keyed, {});
-    if (++c.items > c.shape->maxItems) return {};
-    return {&c.node->emplace_back(), c.shape->item};
-}
-
-bool Sieve::string(Json::string_t& v) {
-    const Slot slot = Next();
-    if (!slot.node) return true;
-    if (v.size() > FeedLimits::MAX_TEXT_BYTES) {
-        if (slot.shape->kind == Shape::Kind::Address) {
-            ++addressesDropped;
-            return true;  // left null: read as absent
-        }
-        if (slot.shape->kind == Shape::Kind::Text) {
-            // Not inside a character: back off to the start of the one the limit falls in.
-            size_t end = FeedLimits::MAX_TEXT_BYTES;
-            while (end > 0 && (static_cast<unsigned char>(v[end]) & 0xC0) == 0x80) --end;
-            v.resize(end);
-            ++textsCut;
-        } else {
-            v.clear();  // a string where none belongs fails the read all the same
-        }
-    }
-    *slot.node = std::move(v);
-    return true;
-}
-
-bool Sieve::Open(Shape::Kind kind, Json empty) {
-    const Slot slot = Next();
-    if (slot.node) *slot.node = std::move(empty);
-    if (!slot.node || slot.shape->kind != kind) {
-        ++skipping;
-        return true;
-    }
-    open.push_back({slot.node, slot.shape});
-    return true;
-}
-
-bool Sieve::Close() {
-    if (skipping) {
-        --skipping;
-        return true;
-    }
-    const Container& c = open.back();
-    if (c.items > c.shape->maxItems && listsCut++ == 0) {
-        firstCutCount = c.items;
-        firstCutLimit = c.shape->maxItems;
-        firstCutItems = c.shape->items;
-    }
-    open.pop_back();
-    return true;
-}
-
-bool Sieve::key(Json::string_t& name) {
-    keyed = {};
-    if (skipping) return true;
-    const Container& c = open.back();
-    for (const Shape::Field& field : c.shape->fields) {
-        if (name == field.key) {
-            keyed = {&(*c.node)[name], field.shape};
-            break;
-        }
-    }
-    return true;
-}
-
-void Sieve::Report() const {
-    if (listsCut) {
-        Log::Warning("feed read in part: a list of " + std::to_string(firstCutCount) + " " + firstCutItems +
-                     ", of which the first " + std::to_string(firstCutLimit) + " are kept" +
-                     (listsCut > 1 ? " (" + std::to_string(listsCut - 1) + " more lists cut the same way)" : ""));
-    }
-    if (textsCut || addressesDropped) {
-        Log::Warning("feed read in part: " + std::to_string(textsCut) + " texts cut to " +
-                     std::to_string(FeedLimits::MAX_TEXT_BYTES) + " bytes, " + std::to_string(addressesDropped) +
-                     " longer addresses left out");
-    }
 }
 
 [[noreturn]] void Wrong(const std::string& key, const char* expected) {
