@@ -138,6 +138,12 @@ private:
     static bool AdConfigMissing();
     static bool AdDisplayMissing();
     Task AsyncLoadGameData();
+    // Each start-up feed as the menu keeps it; none when it failed or holds nothing to show.
+    std::optional<CategoryList> ReadCategories(const HttpRequest& request, const std::string& address) const;
+    std::optional<GameDataList> ReadDaily(const HttpRequest& request, const std::string& address) const;
+    std::optional<PageItemDataList> ReadTopPages(const HttpRequest& request, const std::string& address) const;
+    // The bar, the carousel and the first category's list, once every feed is in.
+    void ShowLoadedCatalogue();
     Task AsyncShowError(const char* message, void (MainMenuController::*retry)());
     std::shared_ptr<HttpRequest> Get(const std::string& address) const;
     void ShowCategoryList();

@@ -118,27 +118,55 @@ Task MainMenuController::AsyncLoadGameData() {
     const std::string categoryAddress = FeedAddress(categoryUrl);
     auto categories = Get(categoryAddress);
     co_await *categories;
-    auto categoryList = MenuFeeds::Read<CategoryList>(*categories);
-    if (categoryList) {
-        // A button without a title is a blank pill nobody can tell from the next.
-        const size_t read = categoryList->dataList.size();
-        std::erase_if(categoryList->dataList, [](const Category& c) { return !CategoryBar::CanShow(c); });
-        if (categoryList->dataList.size() < read)
-            Log::Warning(categoryAddress + ": " + std::to_string(read - categoryList->dataList.size()) +
-                         " categories without a title left out");
-    }
-    if (!categoryList || categoryList->dataList.empty()) {
+    std::optional<CategoryList> categoryList = ReadCategories(*categories, categoryAddress);
+    if (!categoryList) {
         co_await fail();
         co_return;
     }
-    FeedAddresses::Resolve(categoryList->dataList, categoryAddress);
     GlobalData::ListCategory = std::move(categoryList->dataList);
 
     const std::string dailyAddress = FeedAddress(dailyArtUrl);
     auto daily = Get(dailyAddress);
     co_await *daily;
+    std::optional<GameDataList> dailyList = ReadDaily(*daily, dailyAddress);
+    if (!dailyList) {
+        co_await fail();
+        co_return;
+    }
+    GlobalData::dailyDataList = std::move(dailyList);
+
+    const std::string topAddress = FeedAddress(topPageUrl);
+    auto top = Get(topAddress);
+    co_await *top;
+    std::optional<PageItemDataList> pages = ReadTopPages(*top, topAddress);
+    if (!pages) {
+        co_await fail();
+        co_return;
+    }
+    GlobalData::pageItemDataList = std::move(pages);
+    ShowLoadedCatalogue();
+}
+
+std::optional<CategoryList> MainMenuController::ReadCategories(const HttpRequest& request,
+                                                               const std::string& address) const {
+    auto categoryList = MenuFeeds::Read<CategoryList>(request);
+    if (categoryList) {
+        // A button without a title is a blank pill nobody can tell from the next.
+        const size_t read = categoryList->dataList.size();
+        std::erase_if(categoryList->dataList, [](const Category& c) { return !CategoryBar::CanShow(c); });
+        if (categoryList->dataList.size() < read)
+            Log::Warning(address + ": " + std::to_string(read - categoryList->dataList.size()) +
+                         " categories without a title left out");
+    }
+    if (!categoryList || categoryList->dataList.empty()) return std::nullopt;
+    FeedAddresses::Resolve(categoryList->dataList, address);
+    return categoryList;
+}
+
+std::optional<GameDataList> MainMenuController::ReadDaily(const HttpRequest& request,
+                                                          const std::string& address) const {
     std::optional<GameDataList> dailyList;
-    if (TestDailyArt && !daily->isNetworkError && !daily->isHttpError) {
+    if (TestDailyArt && !request.isNetworkError && !request.isHttpError) {
         try {
             dailyList = MenuFeeds::ReadText<GameDataList>(
                 FileSystem::ReadAllText(FileSystem::AssetsFolder() + "/" + dailyArtData), dailyArtData);
@@ -146,32 +174,28 @@ Task MainMenuController::AsyncLoadGameData() {
             Log::Warning(std::string("test daily pictures: ") + e.what());
         }
     } else {
-        dailyList = MenuFeeds::Read<GameDataList>(*daily);
+        dailyList = MenuFeeds::Read<GameDataList>(request);
     }
-    if (!dailyList) {
-        co_await fail();
-        co_return;
-    }
-    FeedAddresses::Resolve(dailyList->dataList, dailyAddress);
+    if (!dailyList) return std::nullopt;
+    FeedAddresses::Resolve(dailyList->dataList, address);
     if (!dailyList->dataList.empty())
         MenuFeeds::KeepUpTo(dailyList->dataList, Clock::Today().AddDays(TestDailyArt ? DayForward : 0));
-    GlobalData::dailyDataList = std::move(dailyList);
+    return dailyList;
+}
 
-    const std::string topAddress = FeedAddress(topPageUrl);
-    auto top = Get(topAddress);
-    co_await *top;
-    auto pages = MenuFeeds::Read<PageItemDataList>(*top);
+std::optional<PageItemDataList> MainMenuController::ReadTopPages(const HttpRequest& request,
+                                                                 const std::string& address) const {
+    auto pages = MenuFeeds::Read<PageItemDataList>(request);
     if (pages) {
-        FeedAddresses::Resolve(pages->pages, topAddress);
+        FeedAddresses::Resolve(pages->pages, address);
         if (!pages->pages.empty())
             MenuFeeds::ProcessTopPages(pages->pages, GlobalData::dailyDataList->dataList, Clock::Today());
     }
-    if (!pages || pages->pages.empty()) {
-        co_await fail();
-        co_return;
-    }
-    GlobalData::pageItemDataList = std::move(pages);
+    if (!pages || pages->pages.empty()) return std::nullopt;
+    return pages;
+}
 
+void MainMenuController::ShowLoadedCatalogue() {
     // A retry after a late failure loads again over what is shown: start from an empty bar and list.
     categoryBar.RemoveCategoryUI();
     categoryBar.LoadCategoryUI(GlobalData::ListCategory);
