@@ -1,10 +1,12 @@
 #pragma once
 
 #include <exception>
+#include <functional>
 #include <string>
 
 #include "platform/core/log.h"
 #include "platform/scene/scene.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/layout_file.h"
 
 // The editor value `name` of `o`, or `fallback` when it has none or one of another type.
@@ -18,4 +20,17 @@ T ValueOf(const SceneObject* o, const char* name, T fallback) {
         Log::Warning(std::string("game screen: editor value \"") + name + "\" has the wrong type");
         return fallback;
     }
+}
+
+// The element at `path` under `root`; none, and the first miss of the layout in `error`, when
+// there is no such element.
+inline SceneObject* Need(SceneObject* root, const char* path, const std::string& layout, std::string& error) {
+    SceneObject* o = UiLayout::Find(root, path);
+    if (!o && error.empty()) error = layout + ": no element \"" + path + "\"";
+    return o;
+}
+
+// Adds `f` to the button at `path`, when the layout has one there.
+inline void OnClick(SceneObject* root, const char* path, std::function<void()> f) {
+    if (auto* b = UiLayout::Find<Button>(root, path)) b->AddListener(std::move(f));
 }

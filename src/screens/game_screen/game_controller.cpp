@@ -18,13 +18,13 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/layout_file.h"
 #include "platform/ui/text.h"
-#include "platform/ui/ui_group.h"
 #include "platform/util/util.h"
 #include "screen_kit/dialogs.h"
 #include "screen_kit/screen_kit.h"
 #include "screen_kit/sound_manager.h"
 #include "screen_kit/transitions.h"
 #include "screens/game_screen/editor_value.h"
+#include "screens/game_screen/game_finished_panel.h"
 
 namespace {
 
@@ -61,40 +61,28 @@ bool GameController::Bind(SceneObject* root, std::string& error) {
     SceneObject* count = need("TopBar/TriangleCount");
     triangleCount = count ? count->GetComponent<Text>() : nullptr;
     GuideContainer = need("Guide");
-    anchorObject = need("Finished/Anchor");
-    SceneObject* finished = need("Finished");
-    pnlControlFinishedGame = finished ? finished->GetComponent<UiGroup>() : nullptr;
-    pnlMessage = need("Finished/Message");
-    SceneObject* buttons[4] = {need("Finished/Save"), need("Finished/Share"), need("Finished/Instagram"),
-                               need("Finished/Next")};
+    finishedPanel = GameFinishedPanel::Bind(root, layout, error);
     if (!error.empty()) return false;
-    if (!progressBar || !triangleCount || !pnlControlFinishedGame) {
+    if (!progressBar || !triangleCount || !finishedPanel) {
         error = layout + ": the closeness bar, triangle count or finished panel lacks its component";
         return false;
     }
-    FunctionButton** slots[4] = {&buttonSave, &buttonShare, &buttonInstagram, &buttonNext};
-    for (int i = 0; i < 4; ++i) *slots[i] = buttons[i]->AddComponent<FunctionButton>();
+    // The shared base hides these on a replay.
+    pnlControlFinishedGame = finishedPanel->panel;
+    buttonNext = finishedPanel->buttonNext;
+    finishedPanel->thumbPath = [this] { return ThumbPath(); };
+    finishedPanel->solvedInThisPlay = [this] { return gameChanged; };
+    finishedPanel->onNext = [] { ScreenKit::LoadScreenBehindCover(backScreen); };
+    finishedPanel->onReplay = [this] { OnReplayGame(); };
     buttonHelp->AddComponent<FadeAnimationScript>();
     GuideContainer->AddComponent<FadeAnimationScript>();
-    pnlMessage->AddComponent<FadePanel>();
 
-    phoneStorageFolder = ValueOf(root, "phoneStorageFolder", phoneStorageFolder);
-    shareTitle = ValueOf(root, "shareTitle", shareTitle);
-    shareContent = ValueOf(root, "shareContent", shareContent);
-    andStoreUrl = ValueOf(root, "andStoreUrl", andStoreUrl);
-    listGameFinishedDelay = ValueOf(root, "listGameFinishedDelay", listGameFinishedDelay);
     downloadTimeoutSeconds = ValueOf(root, "downloadTimeoutSeconds", downloadTimeoutSeconds);
-    if (listGameFinishedDelay.empty()) listGameFinishedDelay = {2};
 
     const auto on = [root](const char* path, std::function<void()> f) { OnClick(root, path, std::move(f)); };
     on("TopBar/Back", [this] { OnButtonBackClicked(); });
     on("TopBar/Help", [this] { OnHelpButtonClicked(); });
     on("TopBar/Skip", [this] { OnSkipButtonClicked(); });
-    on("Finished/Save", [this] { OnButtonSaveClicked(); });
-    on("Finished/Share", [this] { OnButtonShareClicked(); });
-    on("Finished/Instagram", [this] { OnInstagramClicked(); });
-    on("Finished/Next", [this] { OnButtonNextClicked(); });
-    on("Finished/Message/Hashtag", [this] { OnButtonCopyHashtagClicked(); });
     return true;
 }
 
@@ -103,7 +91,13 @@ void GameController::StartScreen() {
     RotationCenter::gameController = this;
     // A video still pending when the last game screen went has no one left to answer.
     GlobalGameState::requestHelp = GlobalGameState::requestSkip = false;
-    StartCoroutine(AsyncFinishedLayout());
+    StartCoroutine(AsyncLayout());
+}
+
+Task GameController::AsyncLayout() {
+    co_await Wait::FrameTime();
+    finishedPanel->Layout();
+    if (!GlobalGameState::testMode && triangleCount) triangleCount->gameObject->activeSelf = false;
 }
 
 void GameController::OnDestroy() {
@@ -316,22 +310,43 @@ void GameController::SetFinished(bool finished) {
     }
 }
 
+void GameController::ForgetFinished() {
+    SetFinished(false);
+    // The finished list keeps a picture that is played again.
+    StoreNotices::Tell(GlobalData::CacheNewGame(*currentGameData));
+}
+
 void GameController::ShowPuzzleEnd() {
     SetShown(progressBar ? progressBar->gameObject : nullptr, false);
-    const auto finishedArt = [](GameController* self) -> Task {
+    const auto finishedArt = [](GameFinishedPanel* panel) -> Task {
         co_await Wait::FrameTime();
-        self->ShowFinishedPanel();
+        panel->Show();
     };
     if (gameChanged) {
         SetFinished(true);
         StoreNotices::Tell(GlobalData::CacheNewGame(*currentGameData));
-        StartCoroutine(finishedArt(this));
-        requestShowRateUs = true;
+        StartCoroutine(finishedArt(finishedPanel));
+        finishedPanel->requestShowRateUs = true;
         GlobalGameState::newGameFinished = true;
         if (AdManager::instance) AdManager::instance->HideBanner();
     } else {
-        StartCoroutine(finishedArt(this));
+        StartCoroutine(finishedArt(finishedPanel));
     }
+}
+
+// --- next and replay ---
+
+void GameController::OnReplayGame() {
+    if (!currentGameData) return;
+    ForgetFinished();
+    PlayAgain();
+}
+
+void GameController::GameReplay() {
+    SetShown(buttonBack, true);
+    SetShown(GuideContainer, true);
+    finishedPanel->HideForReplay();
+    PuzzleScreenController::GameReplay();
 }
 
 // --- the screen ---

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -8,9 +7,9 @@
 
 #include "platform/runtime/task.h"
 #include "platform/scene/scene.h"
-#include "screens/game_screen/function_button.h"
 #include "screens/game_screen/puzzle_screen_controller.h"
 
+class GameFinishedPanel;
 class HttpRequest;
 class Slider;
 class Sprite;
@@ -22,30 +21,10 @@ class GameController : public PuzzleScreenController {
 public:
     static inline GameController* instance = nullptr;
 
-    static constexpr const char* MESSAGE_SAVE_IMAGE_SUCCESS = "Save image successfully!";
-    static constexpr const char* MESSAGE_INSTAGRAM_NOT_EXISTED = "Instagram is not installed";
-    static constexpr const char* CURRENT_DELAY_FINISHED = "current_delay_game_finished";
-    static constexpr const char* HASHTAG = "#Shardlume";
-    static constexpr const char* HASHTAG_COPIED = "#Shardlume has copied into your clipboard!";
-    static constexpr const char* INSTAGRAM_PACKAGE = "com.instagram.android";
-    static constexpr const char* SHARE_FILE = "shared img.png";
-    static constexpr const char* GALLERY_FILE_PATTERN = "image_{0}.png";
-
-    SceneObject* anchorObject = nullptr;
-    SceneObject* pnlMessage = nullptr;
-    FunctionButton* buttonSave = nullptr;
-    FunctionButton* buttonShare = nullptr;
-    FunctionButton* buttonInstagram = nullptr;
+    GameFinishedPanel* finishedPanel = nullptr;
     SceneObject* buttonHelp = nullptr;
     Slider* progressBar = nullptr;
     Text* triangleCount = nullptr;
-    std::string phoneStorageFolder = "Shardlume";
-    std::string shareTitle = "Shardlume";
-    std::string shareContent = "#Shardlume";
-    std::string andStoreUrl;
-    std::vector<int32_t> listGameFinishedDelay{2, 5};
-    static inline int32_t totalFinishedGame = 0;
-    bool requestShowRateUs = false;
     // A download that takes longer than this counts as failed.
     float downloadTimeoutSeconds = 30;
     // Where the back and next buttons lead.
@@ -64,15 +43,8 @@ public:
     void OnHelpButtonClicked();
     void OnSkipButtonClicked();
 
-    void ShowFinishedPanel();
-    void OnButtonNextClicked();
     void OnReplayGame();
     void GameReplay() override;
-    void OnButtonSaveClicked();
-    void OnButtonShareClicked();
-    void OnInstagramClicked();
-    void OnButtonCopyHashtagClicked();
-    void RequestShowRateUs();
 
     // How the last load went: still running, played (or shown finished), or stopped with a toast.
     enum class LoadState { Loading, Loaded, Failed };
@@ -103,12 +75,9 @@ private:
     void AskReward(bool& flag);
     void OnReward(bool result);
 
-    Task AsyncFinishedLayout();
-    Task AsyncDisplayButtons();
-    Task AsyncNext();
-    Task AsyncSave();
-    Task AsyncShare(std::string targetPackage);
-    bool WriteShareFile(std::string& path);
+    // Once the layout has had its first frame: the finished panel measures from its anchor, and the
+    // triangle count goes but in test runs.
+    Task AsyncLayout();
 
     std::shared_ptr<Sprite> thumbSprite;
     // The SVG as downloaded in this load: played from memory when the data folder cannot keep it.

@@ -1,12 +1,7 @@
-// The game screen's finished panel: the solved picture's message and its save, share, Instagram,
-// next and replay, and now and then the rate-us dialog.
-#include "screens/game_screen/game_controller.h"
+#include "screens/game_screen/game_finished_panel.h"
 
 #include <algorithm>
 
-#include "catalogue/global_data.h"
-#include "game/game_state.h"
-#include "game/store_notices.h"
 #include "platform/core/file_system.h"
 #include "platform/core/log.h"
 #include "platform/core/settings_store.h"
@@ -14,18 +9,52 @@
 #include "platform/os/clipboard.h"
 #include "platform/os/gallery.h"
 #include "platform/os/share_sheet.h"
-#include "platform/ui/text.h"
 #include "platform/ui/ui_group.h"
 #include "platform/util/util.h"
 #include "screen_kit/dialogs.h"
-#include "screen_kit/screen_kit.h"
 #include "screen_kit/sound_manager.h"
 #include "screen_kit/transitions.h"
+#include "screens/game_screen/editor_value.h"
+#include "screens/game_screen/function_button.h"
 
-void GameController::ShowFinishedPanel() {
+GameFinishedPanel* GameFinishedPanel::Bind(SceneObject* root, const std::string& layout, std::string& error) {
+    const auto need = [&](const char* path) { return Need(root, path, layout, error); };
+    SceneObject* anchor = need("Finished/Anchor");
+    SceneObject* finished = need("Finished");
+    SceneObject* message = need("Finished/Message");
+    SceneObject* buttons[4] = {need("Finished/Save"), need("Finished/Share"), need("Finished/Instagram"),
+                               need("Finished/Next")};
+    if (!error.empty()) return nullptr;
+    auto* group = finished->GetComponent<UiGroup>();
+    if (!group) return nullptr;
+    auto* self = finished->AddComponent<GameFinishedPanel>();
+    self->panel = group;
+    self->anchorObject = anchor;
+    self->pnlMessage = message;
+    FunctionButton** slots[4] = {&self->buttonSave, &self->buttonShare, &self->buttonInstagram, &self->buttonNext};
+    for (int i = 0; i < 4; ++i) *slots[i] = buttons[i]->AddComponent<FunctionButton>();
+    message->AddComponent<FadePanel>();
+
+    self->phoneStorageFolder = ValueOf(root, "phoneStorageFolder", self->phoneStorageFolder);
+    self->shareTitle = ValueOf(root, "shareTitle", self->shareTitle);
+    self->shareContent = ValueOf(root, "shareContent", self->shareContent);
+    self->andStoreUrl = ValueOf(root, "andStoreUrl", self->andStoreUrl);
+    self->listGameFinishedDelay = ValueOf(root, "listGameFinishedDelay", self->listGameFinishedDelay);
+    if (self->listGameFinishedDelay.empty()) self->listGameFinishedDelay = {2};
+
+    const auto on = [root](const char* path, std::function<void()> f) { OnClick(root, path, std::move(f)); };
+    on("Finished/Save", [self] { self->OnButtonSaveClicked(); });
+    on("Finished/Share", [self] { self->OnButtonShareClicked(); });
+    on("Finished/Instagram", [self] { self->OnInstagramClicked(); });
+    on("Finished/Next", [self] { self->OnButtonNextClicked(); });
+    on("Finished/Message/Hashtag", [self] { self->OnButtonCopyHashtagClicked(); });
+    return self;
+}
+
+void GameFinishedPanel::Show() {
     SoundManager::PlayMusicWin(2);
-    pnlControlFinishedGame->gameObject->activeSelf = true;
-    pnlControlFinishedGame->Show();
+    panel->gameObject->activeSelf = true;
+    panel->Show();
     if (auto* fade = pnlMessage->GetComponent<FadePanel>()) fade->FadeIn();
     StartCoroutine(AsyncDisplayButtons());
     if (requestShowRateUs) {
@@ -34,16 +63,14 @@ void GameController::ShowFinishedPanel() {
     }
 }
 
-Task GameController::AsyncFinishedLayout() {
-    co_await Wait::FrameTime();
+void GameFinishedPanel::Layout() {
     const int32_t d =
         static_cast<int32_t>(anchorObject->localPosition.y - buttonInstagram->gameObject->localPosition.y);
     for (FunctionButton* b : {buttonInstagram, buttonNext, buttonSave, buttonShare}) b->UpdateDistance(d);
     pnlMessage->localPosition = {pnlMessage->localPosition.x, anchorObject->localPosition.y + 190, 0};
-    if (!GlobalGameState::testMode && triangleCount) triangleCount->gameObject->activeSelf = false;
 }
 
-Task GameController::AsyncDisplayButtons() {
+Task GameFinishedPanel::AsyncDisplayButtons() {
     buttonNext->AnimateDisplay();
     co_await Wait::Seconds(0.1);
     buttonInstagram->AnimateDisplay();
@@ -53,7 +80,7 @@ Task GameController::AsyncDisplayButtons() {
     buttonSave->AnimateDisplay();
 }
 
-void GameController::RequestShowRateUs() {
+void GameFinishedPanel::RequestShowRateUs() {
     totalFinishedGame += 1;
     const int32_t last = static_cast<int32_t>(listGameFinishedDelay.size()) - 1;
     const int32_t i = std::clamp(SettingsStore::GetInt(CURRENT_DELAY_FINISHED, 0), 0, last);
@@ -68,44 +95,29 @@ void GameController::RequestShowRateUs() {
 
 // --- next and replay ---
 
-void GameController::OnButtonNextClicked() {
+void GameFinishedPanel::OnButtonNextClicked() {
     SoundManager::PlayButtonClicked();
     StartCoroutine(AsyncNext());
 }
 
-Task GameController::AsyncNext() {
-    if (!gameChanged) {
-        DialogManager::ShowReplayDialog([this] { OnReplayGame(); });
+Task GameFinishedPanel::AsyncNext() {
+    if (!solvedInThisPlay()) {
+        DialogManager::ShowReplayDialog(onReplay);
         co_return;
     }
     co_await Wait::FrameTime();
-    ScreenKit::LoadScreenBehindCover(backScreen);
+    onNext();
 }
 
-void GameController::OnReplayGame() {
-    if (!currentGameData) return;
-    ForgetFinished();
-    PlayAgain();
-}
-
-void GameController::ForgetFinished() {
-    SetFinished(false);
-    // The finished list keeps a picture that is played again.
-    StoreNotices::Tell(GlobalData::CacheNewGame(*currentGameData));
-}
-
-void GameController::GameReplay() {
-    SetShown(buttonBack, true);
-    SetShown(GuideContainer, true);
+void GameFinishedPanel::HideForReplay() {
     if (auto* fade = pnlMessage->GetComponent<FadePanel>()) fade->FadeOut();
     for (FunctionButton* b : {buttonSave, buttonShare, buttonInstagram}) b->HideButton();
-    PuzzleScreenController::GameReplay();
 }
 
 // --- save and share ---
 
-bool GameController::WriteShareFile(std::string& path) {
-    const std::shared_ptr<Texture> texture = Util::LoadTexture(ThumbPath());
+bool GameFinishedPanel::WriteShareFile(std::string& path) {
+    const std::shared_ptr<Texture> texture = Util::LoadTexture(thumbPath());
     if (!texture || texture->width <= 0) return false;
     path = FileSystem::CacheFolder() + "/" + SHARE_FILE;
     std::string error;
@@ -116,12 +128,12 @@ bool GameController::WriteShareFile(std::string& path) {
     return true;
 }
 
-void GameController::OnButtonSaveClicked() {
+void GameFinishedPanel::OnButtonSaveClicked() {
     SoundManager::PlayButtonClicked();
     StartCoroutine(AsyncSave());
 }
 
-Task GameController::AsyncSave() {
+Task GameFinishedPanel::AsyncSave() {
     co_await Wait::FrameTime();
     DialogManager::ShowProgressDialog();
     if (!Gallery::HasWritePermission()) {
@@ -131,7 +143,7 @@ Task GameController::AsyncSave() {
     }
     bool saved = false;
     if (std::string sharePath; WriteShareFile(sharePath)) {
-        const std::shared_ptr<Texture> texture = Util::LoadTexture(ThumbPath());
+        const std::shared_ptr<Texture> texture = Util::LoadTexture(thumbPath());
         std::string savedPath, error;
         saved = Gallery::SaveImage(*texture, phoneStorageFolder, GALLERY_FILE_PATTERN, savedPath, error);
         if (saved)
@@ -144,19 +156,19 @@ Task GameController::AsyncSave() {
     if (saved) DialogManager::ShowToast(MESSAGE_SAVE_IMAGE_SUCCESS, 2);
 }
 
-void GameController::OnButtonShareClicked() {
+void GameFinishedPanel::OnButtonShareClicked() {
     SoundManager::PlayButtonClicked();
     DialogManager::ShowProgressDialog();
     StartCoroutine(AsyncShare(""));
 }
 
-void GameController::OnInstagramClicked() {
+void GameFinishedPanel::OnInstagramClicked() {
     SoundManager::PlayButtonClicked();
     DialogManager::ShowProgressDialog();
     StartCoroutine(AsyncShare(INSTAGRAM_PACKAGE));
 }
 
-Task GameController::AsyncShare(std::string targetPackage) {
+Task GameFinishedPanel::AsyncShare(std::string targetPackage) {
     co_await Wait::FrameTime();
     if (!targetPackage.empty() && !ShareSheet::IsAppInstalled(targetPackage)) {
         co_await Wait::FrameTime();
@@ -172,7 +184,7 @@ Task GameController::AsyncShare(std::string targetPackage) {
     DialogManager::CloseProgressDialog();
 }
 
-void GameController::OnButtonCopyHashtagClicked() {
+void GameFinishedPanel::OnButtonCopyHashtagClicked() {
     Clipboard::SetText(HASHTAG);
     DialogManager::ShowToast(HASHTAG_COPIED, 1.5f);
 }

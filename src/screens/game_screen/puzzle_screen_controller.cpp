@@ -13,8 +13,6 @@
 #include "platform/core/settings_store.h"
 #include "platform/scene/components.h"
 #include "platform/ui/canvas.h"
-#include "platform/ui/controls.h"
-#include "platform/ui/layout_file.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/ui_group.h"
 #include "screen_kit/dialogs.h"
@@ -50,17 +48,6 @@ void PuzzleScreenController::StartNewGame(const GameData& gameData, SceneObject*
 
 void PuzzleScreenController::RestartNewGame(const GameData& gameData, SceneObject* ignored) {
     StartNewGame(gameData, ignored);
-}
-
-SceneObject* PuzzleScreenController::Need(SceneObject* root, const char* path, const std::string& layout,
-                                          std::string& error) {
-    SceneObject* o = UiLayout::Find(root, path);
-    if (!o && error.empty()) error = layout + ": no element \"" + path + "\"";
-    return o;
-}
-
-void PuzzleScreenController::OnClick(SceneObject* root, const char* path, std::function<void()> f) {
-    if (auto* b = UiLayout::Find<Button>(root, path)) b->AddListener(std::move(f));
 }
 
 // --- loading ---

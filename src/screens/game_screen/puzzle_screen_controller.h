@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <glm/vec3.hpp>
 #include <memory>
 #include <optional>
@@ -75,9 +74,4 @@ protected:
     static std::optional<ImportedPicture> ImportSvg(const std::string& svg);
     static void SetShown(SceneObject* o, bool shown);
     static bool IsUsable(const std::shared_ptr<Sprite>& sprite);
-    // The element at `path` under `root`; none, and the first miss of the layout in `error`, when
-    // there is no such element.
-    static SceneObject* Need(SceneObject* root, const char* path, const std::string& layout, std::string& error);
-    // Adds `f` to the button at `path`, when the layout has one there.
-    static void OnClick(SceneObject* root, const char* path, std::function<void()> f);
 };

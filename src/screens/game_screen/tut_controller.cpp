@@ -22,6 +22,7 @@
 #include "screen_kit/screen_kit.h"
 #include "screen_kit/sound_manager.h"
 #include "screen_kit/transitions.h"
+#include "screens/game_screen/editor_value.h"
 
 namespace {
 

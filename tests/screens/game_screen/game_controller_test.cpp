@@ -27,6 +27,7 @@
 #include "platform/ui/text.h"
 #include "platform/ui/ui_group.h"
 #include "platform/util/util.h"
+#include "screens/game_screen/game_finished_panel.h"
 #include "screens_fixture.h"
 #include "tiny_volume.h"
 #include "vector_import/reader/global_settings.h"
@@ -138,7 +139,7 @@ protected:
         GlobalGameState::ResetForTests();
         GlobalData::ResetForTests();
         StoreNotices::ResetForTests();
-        GameController::totalFinishedGame = 0;
+        GameFinishedPanel::totalFinishedGame = 0;
         menuOpened = 0;
         Engine::Instance().RegisterScreen(0, [this] { ++menuOpened; });
         Engine::Instance().RegisterScreen(GameScreen::INDEX, [] {
@@ -674,7 +675,7 @@ TEST_F(GameScreenTest, SaveShareAndTheHashtag) {
     EXPECT_EQ(saved->saved[0].album, "Shardlume");
     const auto png = Util::LoadTexture(FileSystem::CacheFolder() + "/shared img.png");
     EXPECT_EQ(png->width, 8);
-    EXPECT_EQ(Toasts().back(), GameController::MESSAGE_SAVE_IMAGE_SUCCESS);
+    EXPECT_EQ(Toasts().back(), GameFinishedPanel::MESSAGE_SAVE_IMAGE_SUCCESS);
 
     // Without the permission: it is asked for, nothing is saved, no message.
     saved->permission = false;
@@ -694,12 +695,12 @@ TEST_F(GameScreenTest, SaveShareAndTheHashtag) {
     Tap(Ui("Finished/Instagram"));
     Run(0.5);
     EXPECT_EQ(shares->shared.size(), 1u);
-    EXPECT_EQ(Toasts().back(), GameController::MESSAGE_INSTAGRAM_NOT_EXISTED);
-    shares->installed = {GameController::INSTAGRAM_PACKAGE};
+    EXPECT_EQ(Toasts().back(), GameFinishedPanel::MESSAGE_INSTAGRAM_NOT_EXISTED);
+    shares->installed = {GameFinishedPanel::INSTAGRAM_PACKAGE};
     Tap(Ui("Finished/Instagram"));
     Run(0.5);
     ASSERT_EQ(shares->shared.size(), 2u);
-    EXPECT_EQ(shares->shared[1].targetPackage, GameController::INSTAGRAM_PACKAGE);
+    EXPECT_EQ(shares->shared[1].targetPackage, GameFinishedPanel::INSTAGRAM_PACKAGE);
     EXPECT_FALSE(Shown(Ui("Dialogs/ProgressDialog")));
 
     Run(3);
@@ -722,7 +723,7 @@ TEST_F(GameScreenTest, RateUsFollowsItsSchedule) {
     for (const Step& s : steps) {
         while (solves < s.solves) {
             ++solves;
-            Game()->RequestShowRateUs();
+            Game()->finishedPanel->RequestShowRateUs();
             Run(0.1);
             for (SceneObject* o : Ui("Dialogs")->children()) shown += o->name == "RateUs";
             for (SceneObject* o : Ui("Dialogs")->children())
@@ -730,12 +731,13 @@ TEST_F(GameScreenTest, RateUsFollowsItsSchedule) {
             Run(0.1);
         }
         EXPECT_EQ(shown, s.rateUsShown) << "after " << s.solves;
-        EXPECT_EQ(SettingsStore::GetInt(GameController::CURRENT_DELAY_FINISHED), s.storedIndex) << "after " << s.solves;
+        EXPECT_EQ(SettingsStore::GetInt(GameFinishedPanel::CURRENT_DELAY_FINISHED), s.storedIndex)
+            << "after " << s.solves;
     }
-    SettingsStore::SetInt(GameController::CURRENT_DELAY_FINISHED, 9);
-    GameController::totalFinishedGame = 4;
-    Game()->RequestShowRateUs();
-    EXPECT_EQ(GameController::totalFinishedGame, 0) << "the last entry (5) counts";
+    SettingsStore::SetInt(GameFinishedPanel::CURRENT_DELAY_FINISHED, 9);
+    GameFinishedPanel::totalFinishedGame = 4;
+    Game()->finishedPanel->RequestShowRateUs();
+    EXPECT_EQ(GameFinishedPanel::totalFinishedGame, 0) << "the last entry (5) counts";
 }
 
 }  // namespace
