@@ -87,7 +87,7 @@ void RotationCenter::SplitPieces(std::vector<MeshObject> pieces, int tutIndex) {
 namespace {
 
 // Component by component (a whole-block comparison would read back the halves of a quaternion just built).
-bool SameBits(const glm::quat& a, const glm::quat& b) {
+bool SameRotationBits(const glm::quat& a, const glm::quat& b) {
     return std::bit_cast<uint32_t>(a.x) == std::bit_cast<uint32_t>(b.x) &&
            std::bit_cast<uint32_t>(a.y) == std::bit_cast<uint32_t>(b.y) &&
            std::bit_cast<uint32_t>(a.z) == std::bit_cast<uint32_t>(b.z) &&
@@ -109,8 +109,8 @@ struct Facing {
     const glm::quat cameraRotation = camera.rotation();
     const SceneObject* parent = holder.parent();
     const glm::quat parentRotation = parent ? parent->rotation() : glm::quat(1, 0, 0, 0);
-    if (facing.known && SameBits(facing.camera, cameraRotation) && facing.underParent == (parent != nullptr) &&
-        SameBits(facing.parentRotation, parentRotation)) {
+    if (facing.known && SameRotationBits(facing.camera, cameraRotation) && facing.underParent == (parent != nullptr) &&
+        SameRotationBits(facing.parentRotation, parentRotation)) {
         holder.localRotation = facing.local;
         return;
     }
@@ -131,7 +131,7 @@ void LookAtCamera::Update() {
     // The usual case, camera and parent at the top, read in place: their rotations are their own.
     const SceneObject* parent = gameObject->parent();
     if (facing.known && facing.underParent && parent && !parent->parent() && !camera->parent() &&
-        SameBits(facing.camera, camera->localRotation) && SameBits(facing.parentRotation, parent->localRotation)) {
+        SameRotationBits(facing.camera, camera->localRotation) && SameRotationBits(facing.parentRotation, parent->localRotation)) {
         gameObject->localRotation = facing.local;
         return;
     }
