@@ -131,7 +131,8 @@ void LookAtCamera::Update() {
     // The usual case, camera and parent at the top, read in place: their rotations are their own.
     const SceneObject* parent = gameObject->parent();
     if (facing.known && facing.underParent && parent && !parent->parent() && !camera->parent() &&
-        SameRotationBits(facing.camera, camera->localRotation) && SameRotationBits(facing.parentRotation, parent->localRotation)) {
+        SameRotationBits(facing.camera, camera->localRotation) &&
+        SameRotationBits(facing.parentRotation, parent->localRotation)) {
         gameObject->localRotation = facing.local;
         return;
     }
