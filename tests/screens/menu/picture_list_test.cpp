@@ -458,6 +458,25 @@ TEST_F(PictureListTest, HideFinishedLeavesFinishedPicturesOut) {
     EXPECT_EQ(list->listVisibleGameData.size(), 6u);
 }
 
+// A screen without the settings panel reads the switch from the store as the panel does: on only
+// when stored as 1.
+TEST_F(PictureListTest, WithoutThePanelTheStoredSwitchReadsAsThePanelReadsIt) {
+    ASSERT_FALSE(SettingsController::instance);
+    auto data = Pictures(4, "/thumb/");
+    data[2].isFinished = false;
+    const struct {
+        int stored;
+        size_t shown;
+    } cases[] = {{1, 1}, {0, 4}, {2, 4}, {-1, 4}};
+    list->enableHideColored = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE("stored " + std::to_string(c.stored));
+        SettingsStore::SetInt(SettingsController::SETTING_HIDE_COLORED, c.stored);
+        list->PrepareListGameData(data, 50);
+        EXPECT_EQ(list->listVisibleGameData.size(), c.shown);
+    }
+}
+
 TEST_F(PictureListTest, StartAtASlotStepsBackOneSlotOfTheRow) {
     list->FIXED_SCREEN_WIDTH = 1536;
     list->columns = 3;
