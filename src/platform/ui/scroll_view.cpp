@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <glm/geometric.hpp>
+
 #include "platform/runtime/engine.h"
 #include "platform/ui/rect_transform.h"
 
@@ -57,6 +59,7 @@ glm::vec2 ScrollView::normalizedPosition() const {
 }
 
 void ScrollView::SetNormalizedPosition(glm::vec2 n) {
+    wheeling = false;
     Extents e;
     if (!content || !ExtentsAt(content->anchoredPosition(), e)) return;
     glm::vec2 p = content->anchoredPosition();
@@ -82,7 +85,7 @@ void ScrollView::OnBeginDrag(PointerEvent& e) {
     const RectTransform* view = content ? content->ParentRect() : nullptr;
     if (!view || !view->ScreenToLocal(e.position, pointerStart)) return e.PassDrag();
     contentStart = content->anchoredPosition();
-    velocity = {0, 0};
+    StopMovement();
     isDragging = true;
 }
 
@@ -110,16 +113,35 @@ void ScrollView::OnDrag(PointerEvent& e) {
 void ScrollView::OnEndDrag(PointerEvent&) { isDragging = false; }
 
 void ScrollView::OnWheel(glm::vec2 steps) {
-    if (!content) return;
+    if (!content || isDragging) return;
     // A one-axis view turns the wheel into its own axis; the wheel away from the user goes up.
     const float along = steps.y != 0 ? steps.y : steps.x;
-    glm::vec2 p = content->anchoredPosition();
+    // Steps that come while the content still glides add to where it goes.
+    glm::vec2 p = wheeling ? wheelTarget : content->anchoredPosition();
     if (vertical)
         p.y -= along * wheelStep;
     else if (horizontal)
         p.x += along * wheelStep;
-    StopMovement();
-    MoveContent(p + OffsetAt(p));
+    velocity = {0, 0};
+    // No finger pulls the content past an end: the wheel stops there.
+    wheelTarget = p + OffsetAt(p);
+    wheeling = true;
+}
+
+void ScrollView::GlideToWheelTarget(float dt) {
+    // The content may have changed size since the steps came: the end it stops at moves with it.
+    wheelTarget += OffsetAt(wheelTarget);
+    const glm::vec2 p = content->anchoredPosition();
+    const glm::vec2 way = (wheelTarget - p) * Axes();
+    // Most of a step in a tenth of a second, the same at any frame rate.
+    glm::vec2 next = p + way * (1.0f - std::exp(-dt / WHEEL_GLIDE_SECONDS));
+    // The last twentieth of a unit is not worth a velocity: it is taken at rest.
+    if (glm::length(wheelTarget * Axes() - next * Axes()) < 0.05f) {
+        next = p + way;
+        wheeling = false;
+    }
+    velocity = wheeling ? (next - p) / dt : glm::vec2(0);
+    MoveContent(next);
 }
 
 void ScrollView::Update() {
@@ -129,6 +151,8 @@ void ScrollView::Update() {
     if (isDragging) {
         // The release keeps the recent speed, smoothed over about a tenth of a second.
         if (hasPrevious) velocity += ((p - previous) / dt - velocity) * std::min(1.0f, dt * 10.0f);
+    } else if (wheeling) {
+        GlideToWheelTarget(dt);
     } else {
         const glm::vec2 offset = OffsetAt(p);
         for (int i = 0; i < 2; ++i) {

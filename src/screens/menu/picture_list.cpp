@@ -23,6 +23,9 @@ void VerticalListViewController::Awake() {
         largeTemplate = v.value("largeTemplate", largeTemplate);
         monthTemplate = v.value("monthTemplate", monthTemplate);
         packTemplate = v.value("packTemplate", packTemplate);
+        // The menu's list opens on the library, which honours the hide-finished switch: its very
+        // first fill comes before any tab has set this.
+        enableHideColored = v.value("enableHideColored", enableHideColored);
     }
     // The list lives on the content, whose parent (or grandparent) carries the scroll view.
     for (SceneObject* o = gameObject->parent(); o && !scrollRect; o = o->parent())

@@ -120,5 +120,4 @@ private:
     // The task's cell and slot while the list still holds them.
     ItemDataSource* CellOf(const LoadImageTask& task) const;
     ItemPosition* SlotOf(const LoadImageTask& task);
-    bool HideColored() const;
 };

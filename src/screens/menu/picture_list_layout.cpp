@@ -1,18 +1,12 @@
 // The slots of the list: every record's place on the content, worked out up front.
 #include <algorithm>
 
-#include "platform/core/settings_store.h"
 #include "platform/ui/rect_transform.h"
 #include "screens/menu/picture_list.h"
 #include "screens/settings/settings_controller.h"
 
-bool VerticalListViewController::HideColored() const {
-    if (SettingsController::instance) return SettingsController::instance->hideColored;
-    return SettingsStore::GetInt(SettingsController::SETTING_HIDE_COLORED, 0) != 0;
-}
-
 void VerticalListViewController::Layout(const std::vector<GameData>& gameDatas) {
-    const bool hide = enableHideColored && HideColored();
+    const bool hide = enableHideColored && SettingsController::HideColoredNow();
     for (const GameData& g : gameDatas) {
         listGameData.push_back(g);
         if (!hide || !g.isFinished) listVisibleGameData.push_back(g);

@@ -38,6 +38,10 @@ float PixelsPerUnit(const SceneObject* o) {
 
 }  // namespace
 
+bool SettingsController::HideColoredNow() {
+    return instance ? instance->hideColored : StoredSwitch(SETTING_HIDE_COLORED, 0);
+}
+
 void SettingsController::Awake() {
     instance = this;
     SoundManager::SetSoundSwitch(&enableSound);

@@ -56,6 +56,10 @@ public:
     glm::vec4 selectedColor{1, 1, 1, 1};
     bool isFirstLoad = true;
 
+    // The hide-finished switch for a list on any screen: the panel's while one lives, else read
+    // from the store by the panel's own rule.
+    static bool HideColoredNow();
+
     bool IsEnableSound() const { return enableSound; }
     bool IsEnableMusic() const { return enableMusic; }
     bool IsShowNumber() const { return showNumber; }

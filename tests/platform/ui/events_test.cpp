@@ -217,7 +217,10 @@ TEST_F(EventsTest, KeysGoToTheTopmostListeningCanvasAndTheWheelToTheViewUnderThe
     Frame();
     EXPECT_EQ(aboveKeys, std::vector<std::string>{"Escape"});
     EXPECT_TRUE(belowKeys.empty());
-    EXPECT_FLOAT_EQ(content->anchoredPosition().y, 2 * scroll->wheelStep) << "the wheel towards the user scrolls down";
+    EXPECT_GT(content->anchoredPosition().y, 0) << "the wheel towards the user scrolls down";
+    // It glides there: two steps a moment later.
+    for (int i = 0; i < 30; ++i) Frame();
+    EXPECT_FLOAT_EQ(content->anchoredPosition().y, 2 * scroll->wheelStep);
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/ui/scroll_view.h"
@@ -93,6 +94,50 @@ TEST_F(ScrollViewTest, DraggingPastAnEndFollowsLessAndLess) {
     EXPECT_GT(at800, at400);
     EXPECT_LT(at800 - at400, at400) << "the second 400 pixels move it less than the first";
     EXPECT_LT(at800, 400) << "never more than half the view";
+}
+
+// Wheel bursts of a step a frame that reach far past an end: the content stops at the end and
+// rests there, and while it moves its velocity says which way, as after a drag (a list that makes
+// its cells ahead of the view goes by it).
+TEST_F(ScrollViewTest, TheWheelStopsAtTheEndsAndMovesWithAVelocity) {
+    using Movement = ScrollView::Movement;
+    struct Case {
+        const char* caption;
+        Movement movement;
+        float start;
+        int steps;  // negative: towards the user, down the list
+        float rest;
+    } cases[] = {{"elastic, down to the end", Movement::Elastic, 0, -40, 2200},
+                 {"elastic, up to the top", Movement::Elastic, 2200, 40, 0},
+                 {"clamped, down to the end", Movement::Clamped, 1000, -40, 2200},
+                 {"clamped, up to the top", Movement::Clamped, 1000, 40, 0},
+                 {"a step short of the end", Movement::Elastic, 2200 - 80 * 3 - 30, -3, 2200 - 30}};
+    Pointer::Queue({Pointer::EventKind::Move, {540, 960}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption);
+        scroll->StopMovement();
+        scroll->movement = c.movement;
+        content->SetAnchoredPosition({0, c.start});
+        Frame();
+        int moving = 0, unsaid = 0;
+        float lowest = Y(), highest = Y();
+        for (int i = 0; i < std::abs(c.steps) + 60; ++i) {
+            if (i < std::abs(c.steps)) Pointer::QueueWheel({0, c.steps < 0 ? -1.0f : 1.0f});
+            const float before = Y();
+            Frame();
+            lowest = std::min(lowest, Y());
+            highest = std::max(highest, Y());
+            if (std::abs(Y() - before) < 0.1f) continue;
+            ++moving;
+            unsaid += scroll->velocity.y * (Y() - before) <= 0;
+        }
+        EXPECT_GT(moving, 0);
+        EXPECT_EQ(unsaid, 0) << "frames in which the content moved with no velocity that way";
+        EXPECT_GE(lowest, -0.01f) << "past the top";
+        EXPECT_LE(highest, 2200.01f) << "past the end";
+        EXPECT_FLOAT_EQ(Y(), c.rest);
+        EXPECT_EQ(scroll->velocity, glm::vec2(0)) << "at rest";
+    }
 }
 
 TEST_F(ScrollViewTest, VelocityIsSettableAndPositionIsReportedAsItChanges) {

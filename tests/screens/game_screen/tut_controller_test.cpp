@@ -83,8 +83,8 @@ protected:
     // until the cloud is home or the time runs out.
     void Drag(glm::vec2 direction, float pixels) {
         const glm::vec2 d = glm::normalize(direction);
-        // Screen pointer positions have y down.
-        const glm::vec2 step = glm::vec2(d.x, -d.y) * 3.0f;
+        // Pointer positions have their origin at the bottom left: y up, as the canvas's units.
+        const glm::vec2 step = d * 3.0f;
         glm::vec2 at = glm::vec2(Screen::width, Screen::height) * 0.5f - step * (pixels / 6.0f);
         Pointer::Queue({Pointer::EventKind::Down, at});
         Engine::Instance().Step(DT);

@@ -29,6 +29,7 @@
 #include "screens/game_screen/game_controller.h"
 #include "screens/menu/pack_controller.h"
 #include "screens/menu/top_page_pager.h"
+#include "screens/settings/settings_controller.h"
 #include "screens_fixture.h"
 
 namespace {
@@ -928,6 +929,46 @@ TEST_F(MainMenuTest, APickedPackOpensItsScreenAndNoGame) {
     Run(1);
     EXPECT_EQ(gameLoads, 0);
     EXPECT_TRUE(menu->packController->pickedPack);
+}
+
+// A launch with pictures finished in an earlier run: the stored hide-finished switch holds for the
+// first list the menu shows and for a category picked from the bar, with the settings tab never
+// opened; with the switch off every picture is there.
+TEST_F(MainMenuTest, TheStoredHideFinishedSwitchHoldsFromTheFirstList) {
+    const std::set<int> finished = {100, 103, 104, 201, 239};
+    struct Case {
+        const char* caption;
+        int stored;
+        bool hidden;
+    } cases[] = {{"switch on", 1, true}, {"switch off", 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption);
+        Restart();
+        GlobalData::InitGlobalData();
+        for (int id : finished) {
+            GameData g;
+            g.itemID = id;
+            g.isFinished = true;
+            ASSERT_EQ(GlobalData::CacheNewGame(g), StoreFault::None);
+        }
+        GlobalData::ResetForTests();
+        SettingsStore::SetInt(SettingsController::SETTING_HIDE_COLORED, c.stored);
+        OpenLoaded();
+        for (int category : {0, 1}) {
+            if (category == 1) {
+                Tap(CategoryButton(1));
+                ASSERT_TRUE(RunUntil([this] { return ListIds().size() == 40 && Http::Pending() == 0; }));
+            }
+            const auto& all = menu->verticalListView->listGameData;
+            const std::vector<int> shown = Ids(menu->verticalListView->listVisibleGameData);
+            std::vector<int> expected;
+            for (const GameData& g : all)
+                if (!c.hidden || !finished.count(g.itemID)) expected.push_back(g.itemID);
+            EXPECT_EQ(shown, expected) << (category ? "the second category" : "the first list");
+        }
+        EXPECT_EQ(menu->selectedBottomItem, Tab(MainMenuController::TAB_LIBRARY)->GetComponent<Button>());
+        EXPECT_EQ(menu->pnlSettings->alpha(), 0.0f) << "the settings were never shown";
+    }
 }
 
 TEST_F(MainMenuTest, TheDailyTabLoadsItsListWhenItHasNone) {

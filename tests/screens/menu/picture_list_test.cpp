@@ -151,6 +151,34 @@ TEST_F(PictureListTest, ActiveWindowFollowsScrollingBothWays) {
     EXPECT_EQ(list->firstVisibleIndex, 0);
 }
 
+// Thirty wheel steps down the list and back up, over a view with elastic ends as the menu's: what
+// the view shows has its cells, as when a finger scrolls there.
+TEST_F(PictureListTest, TheWheelBringsTheCellsOfWhereItScrolls) {
+    scroll->movement = ScrollView::Movement::Elastic;
+    list->PrepareListGameData(Pictures(40, "/thumb/"), 50);
+    list->EnableScrollHandler();
+    Pointer::Queue({Pointer::EventKind::Move, {270, 480}});
+    Engine::Instance().Step(DT);
+    for (const float way : {-1.0f, 1.0f}) {
+        SCOPED_TRACE(way < 0 ? "down" : "back up");
+        for (int i = 0; i < 30; ++i) {
+            Pointer::QueueWheel({0, way});
+            Engine::Instance().Step(DT);
+        }
+        Run(1);
+        const float top = -content->localPosition.y, bottom = top - list->viewPortHeight;
+        EXPECT_FLOAT_EQ(-top, way < 0 ? 30 * scroll->wheelStep : 0);
+        int seen = 0;
+        for (int i = 0; i < static_cast<int>(list->listItemPositions.size()); ++i) {
+            const ItemPosition& p = list->listItemPositions[i];
+            if (p.minOffset.y >= top || p.maxOffset.y <= bottom) continue;
+            ++seen;
+            EXPECT_TRUE(p.go && p.go->activeSelf) << "slot " << i << " is on screen without its cell";
+        }
+        EXPECT_GE(seen, 6) << "the view shows four rows or more";
+    }
+}
+
 // Month headers every 25 slots and a pack at 60, as a category list has them.
 TEST_F(PictureListTest, FarCellsAreStrippedAndReturningCellsReadTheCache) {
     auto data = Pictures(200, "/thumb/");
@@ -428,6 +456,25 @@ TEST_F(PictureListTest, HideFinishedLeavesFinishedPicturesOut) {
     list->enableHideColored = false;
     list->PrepareListGameData(data, 50);
     EXPECT_EQ(list->listVisibleGameData.size(), 6u);
+}
+
+// A screen without the settings panel reads the switch from the store as the panel does: on only
+// when stored as 1.
+TEST_F(PictureListTest, WithoutThePanelTheStoredSwitchReadsAsThePanelReadsIt) {
+    ASSERT_FALSE(SettingsController::instance);
+    auto data = Pictures(4, "/thumb/");
+    data[2].isFinished = false;
+    const struct {
+        int stored;
+        size_t shown;
+    } cases[] = {{1, 1}, {0, 4}, {2, 4}, {-1, 4}};
+    list->enableHideColored = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE("stored " + std::to_string(c.stored));
+        SettingsStore::SetInt(SettingsController::SETTING_HIDE_COLORED, c.stored);
+        list->PrepareListGameData(data, 50);
+        EXPECT_EQ(list->listVisibleGameData.size(), c.shown);
+    }
 }
 
 TEST_F(PictureListTest, StartAtASlotStepsBackOneSlotOfTheRow) {
