@@ -111,8 +111,9 @@ TEST(TutorialE2e, AFirstLaunchPlaysTheThreePicturesAndStoresTheKey) {
         }
         // Nothing is stored before the last next.
         const std::string settings = (folder.path / ("home-" + std::string(s.name)) / "data/settings.json").string();
-        if (FileSystem::Exists(settings))
+        if (FileSystem::Exists(settings)) {
             EXPECT_EQ(FileSystem::ReadAllText(settings).find("TUT_COMPLETED_KEY"), std::string::npos);
+        }
     }
 
     // To the end: the key is in the settings store and the demo pictures are open.
