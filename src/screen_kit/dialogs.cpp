@@ -130,25 +130,42 @@ void DialogManager::SetState(SceneObject* dialog, int state) {
 
 void DialogManager::ShowToast(const std::string& message, float length) {
     if (!instance) return;
+    // A message already waiting would only say the same thing twice in a row.
+    for (const PendingToast& t : instance->toasts)
+        if (t.message == message) return;
+    instance->toasts.push_back({message, length});
+    if (!instance->toastShowing) instance->StartCoroutine(instance->AsyncToasts());
+}
+
+SceneObject* DialogManager::MakeToast(const std::string& message) {
     std::string error;
-    SceneObject* toast = UiLayout::Instantiate(instance->toastTemplate, instance->gameObject->parent(), error);
+    SceneObject* toast = UiLayout::Instantiate(toastTemplate, gameObject->parent(), error);
     if (!toast) {
         Log::Error(error);
-        return;
+        return nullptr;
     }
     auto* c = toast->AddComponent<ToastDialogController>();
     c->RegisterAnimationEvent("OnDialogHide", [] {});
     c->lbTitle = UiLayout::Find<Text>(toast, "Title");
     if (c->lbTitle) c->lbTitle->text = message;
     SetState(toast, 1);
-    instance->StartCoroutine(instance->AsyncToast(toast, length));
+    return toast;
 }
 
-Task DialogManager::AsyncToast(SceneObject* toast, float length) {
-    co_await Wait::Seconds(length);
-    SetState(toast, 2);
-    co_await Wait::Seconds(TOAST_HIDE_TIME);
-    Scene::Current().Destroy(toast);
+// Runs at once up to the first wait, so a toast asked for with none up shows in the same frame.
+Task DialogManager::AsyncToasts() {
+    toastShowing = true;
+    while (!toasts.empty()) {
+        const PendingToast next = toasts.front();
+        toasts.pop_front();
+        SceneObject* toast = MakeToast(next.message);
+        if (!toast) continue;
+        co_await Wait::Seconds(next.length);
+        SetState(toast, 2);
+        co_await Wait::Seconds(TOAST_HIDE_TIME);
+        Scene::Current().Destroy(toast);
+    }
+    toastShowing = false;
 }
 
 void DialogManager::ShowProgressDialog() {

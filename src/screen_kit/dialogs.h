@@ -1,5 +1,6 @@
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <string>
 
@@ -54,7 +55,8 @@ public:
 
 // Toasts and the progress, error, replay and rate-us dialogs of one screen. Sits on a full-screen
 // panel with a UI group and a backdrop image (assets/ui/dialogs.json); the editor values are in
-// that file. Toasts live beside the panel, so its group does not touch them.
+// that file. Toasts live beside the panel, so its group does not touch them; they all stand in one
+// place, so they come one at a time, in the order asked.
 class DialogManager : public Component {
 public:
     static inline DialogManager* instance = nullptr;
@@ -77,6 +79,7 @@ public:
     // How long a toast takes to go once it starts hiding.
     static constexpr double TOAST_HIDE_TIME = 0.5;
 
+    // Shows `message` for `length` seconds, at once or, while another toast is up, once it has gone.
     static void ShowToast(const std::string& message, float length);
     static void ShowProgressDialog();
     static void CloseProgressDialog();
@@ -104,7 +107,8 @@ private:
     void OpenPanel();
     void ClosePanel();
     Task AsyncHidePanel(unsigned closeNumber);
-    Task AsyncToast(SceneObject* toast, float length);
+    Task AsyncToasts();
+    SceneObject* MakeToast(const std::string& message);
     static void SetState(SceneObject* dialog, int state);
 
     UiGroup* group = nullptr;
@@ -112,4 +116,10 @@ private:
     // Counts closes: a pending hide hides the panel only if no open came after its close.
     unsigned closes = 0;
     bool openSinceClose = false;
+    struct PendingToast {
+        std::string message;
+        float length;
+    };
+    std::deque<PendingToast> toasts;
+    bool toastShowing = false;
 };

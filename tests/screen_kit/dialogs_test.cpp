@@ -45,15 +45,63 @@ TEST_F(DialogsTest, AToastShowsForItsLengthThenHidesAndIsGoneHalfASecondLater) {
     EXPECT_FALSE(Toast()) << "gone at 2.5 s";
 }
 
-TEST_F(DialogsTest, ToastsOverlapAndEachClosesOnItsOwnTimer) {
-    DialogManager::ShowToast("first", 1);
-    Run(0.5);
-    DialogManager::ShowToast("second", 1);
-    Run(1.1);
-    ASSERT_TRUE(Toast());
-    EXPECT_EQ(UiLayout::Find<Text>(Toast(), "Title")->text, "second");
-    Run(1.0);
-    EXPECT_FALSE(Toast());
+// Toasts share one place on screen: one asked for while another is up waits until that one has
+// gone, and then shows for its own length.
+TEST_F(DialogsTest, ToastsTakeTurnsAndEachKeepsItsTextAndLength) {
+    struct Ask {
+        double at;
+        const char* text;
+        float length;
+    };
+    struct Seen {
+        std::string text;
+        double from, to;  // when it came and when it was gone
+    };
+    struct Case {
+        const char* caption;
+        std::vector<Ask> asks;
+        std::vector<Seen> seen;
+    };
+    const Case cases[] = {
+        {"alone", {{0, "a", 2}}, {{"a", 0, 2.5}}},
+        // The finished panel's Instagram share without the app, then the hashtag copied.
+        {"two in a row",
+         {{0, "Instagram is not installed", 2}, {0.5, "#Shardlume has copied into your clipboard!", 1.5f}},
+         {{"Instagram is not installed", 0, 2.5}, {"#Shardlume has copied into your clipboard!", 2.5, 4.5}}},
+        {"the first gone before the second", {{0, "a", 1}, {2, "b", 1}}, {{"a", 0, 1.5}, {"b", 2, 3.5}}},
+        {"asked while the first hides", {{0, "a", 1}, {1.2, "b", 1}}, {{"a", 0, 1.5}, {"b", 1.5, 3}}},
+        {"three at once", {{0, "a", 1}, {0, "b", 0.5f}, {0, "c", 1}}, {{"a", 0, 1.5}, {"b", 1.5, 2.5}, {"c", 2.5, 4}}},
+        {"the same text waiting twice", {{0, "a", 1}, {0.1, "b", 1}, {0.2, "b", 1}}, {{"a", 0, 1.5}, {"b", 1.5, 3}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption);
+        std::vector<Seen> seen;
+        SceneObject* last = nullptr;
+        size_t next = 0, most = 0;
+        double now = 0;
+        for (int frame = 0; frame < 300; ++frame, now += DT) {
+            for (; next < c.asks.size() && c.asks[next].at <= now + 1e-9; ++next)
+                DialogManager::ShowToast(c.asks[next].text, c.asks[next].length);
+            std::vector<SceneObject*> toasts;
+            for (SceneObject* o : canvas->children())
+                if (o->name == "Toast") toasts.push_back(o);
+            most = std::max(most, toasts.size());
+            SceneObject* toast = toasts.empty() ? nullptr : toasts[0];
+            if (toast != last) {
+                if (last) seen.back().to = now;
+                if (toast) seen.push_back({UiLayout::Find<Text>(toast, "Title")->text, now, -1});
+                last = toast;
+            }
+            Engine::Instance().Step(DT);
+        }
+        EXPECT_EQ(most, 1u) << "never two toasts at once";
+        ASSERT_EQ(seen.size(), c.seen.size());
+        for (size_t i = 0; i < seen.size(); ++i) {
+            EXPECT_EQ(seen[i].text, c.seen[i].text) << i;
+            EXPECT_NEAR(seen[i].from, c.seen[i].from, DT + 1e-6) << seen[i].text;
+            EXPECT_NEAR(seen[i].to, c.seen[i].to, DT + 1e-6) << seen[i].text;
+        }
+    }
 }
 
 TEST_F(DialogsTest, TheErrorDialogShowsItsTextsAndItsButtonRunsOnlyTheLastCallbackOnce) {
