@@ -44,6 +44,16 @@ public:
     void OnDialogHide();
 };
 
+// Asks whether to end the game; made per use, as the rate-us dialog.
+class QuitDialogController : public Component {
+public:
+    Button* btnQuit = nullptr;
+    Button* btnCancel = nullptr;
+
+    void Awake() override;
+    void OnDialogHide();
+};
+
 class ProgressDialog : public Component {
 public:
     SceneObject* imgProgress = nullptr;
@@ -69,6 +79,7 @@ public:
     SceneObject* replayDialog = nullptr;
     std::string toastTemplate = "toast.json";
     std::string rateUsTemplate = "rate_us.json";
+    std::string quitTemplate = "quit_dialog.json";
     bool requestOpenDialog = false;
     bool requestCloseDialog = false;
     std::function<void()> errorCallback;
@@ -89,11 +100,19 @@ public:
     static void ShowReplayDialog(std::function<void()> replayCallback);
     static void CloseReplayDialog();
     static void ShowRateUsDialog(const std::string& applicationUrl);
+    // Quit ends the game as closing its window does; Cancel leaves it as it was.
+    static void ShowQuitDialog();
 
     void OnButtonRetryClicked();
     void OnButtonReplayClicked();
     void OnDialogRateUsButtonCloseClicked(DialogRateUsController& dialog);
     void OnDialogRateUsButtonOpenUrlClicked(DialogRateUsController& dialog);
+    void OnQuitDialogButtonQuitClicked(QuitDialogController& dialog);
+    void OnQuitDialogButtonCancelClicked(QuitDialogController& dialog);
+    // The platform's back: closes the top dialog as a phone's back does, without its callback. The
+    // progress dialog stays (what it waits for is not the player's to stop) but keeps the back
+    // from the screen. False when no dialog is up.
+    bool OnBackRequested();
 
     // Builds the panel from `file` under the screen's canvas and registers it; none (and why) when
     // the file does not read.
