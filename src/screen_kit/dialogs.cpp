@@ -6,6 +6,7 @@
 #include "platform/anim/animator.h"
 #include "platform/core/log.h"
 #include "platform/os/open_url.h"
+#include "platform/runtime/engine.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/image.h"
 #include "platform/ui/layout_file.h"
@@ -28,6 +29,12 @@ void DialogRateUsController::Awake() {
 }
 
 void DialogRateUsController::OnDialogHide() { Scene::Current().Destroy(gameObject); }
+
+void QuitDialogController::Awake() {
+    RegisterAnimationEvent("OnDialogHide", [this] { OnDialogHide(); });
+}
+
+void QuitDialogController::OnDialogHide() { Scene::Current().Destroy(gameObject); }
 
 void ProgressDialog::Awake() {
     RegisterAnimationEvent("OnBeginDisplay", [this] { OnBeginDisplay(); });
@@ -61,6 +68,7 @@ void DialogManager::Awake() {
         fadeDuration = v->values.value("fadeDuration", fadeDuration);
         toastTemplate = v->values.value("toastTemplate", toastTemplate);
         rateUsTemplate = v->values.value("rateUsTemplate", rateUsTemplate);
+        quitTemplate = v->values.value("quitTemplate", quitTemplate);
     }
     progressDialog = UiLayout::Find(root, "ProgressDialog");
     errorDialog = UiLayout::Find(root, "ErrorDialog");
@@ -130,25 +138,42 @@ void DialogManager::SetState(SceneObject* dialog, int state) {
 
 void DialogManager::ShowToast(const std::string& message, float length) {
     if (!instance) return;
+    // A message already waiting would only say the same thing twice in a row.
+    for (const PendingToast& t : instance->toasts)
+        if (t.message == message) return;
+    instance->toasts.push_back({message, length});
+    if (!instance->toastShowing) instance->StartCoroutine(instance->AsyncToasts());
+}
+
+SceneObject* DialogManager::MakeToast(const std::string& message) {
     std::string error;
-    SceneObject* toast = UiLayout::Instantiate(instance->toastTemplate, instance->gameObject->parent(), error);
+    SceneObject* toast = UiLayout::Instantiate(toastTemplate, gameObject->parent(), error);
     if (!toast) {
         Log::Error(error);
-        return;
+        return nullptr;
     }
     auto* c = toast->AddComponent<ToastDialogController>();
     c->RegisterAnimationEvent("OnDialogHide", [] {});
     c->lbTitle = UiLayout::Find<Text>(toast, "Title");
     if (c->lbTitle) c->lbTitle->text = message;
     SetState(toast, 1);
-    instance->StartCoroutine(instance->AsyncToast(toast, length));
+    return toast;
 }
 
-Task DialogManager::AsyncToast(SceneObject* toast, float length) {
-    co_await Wait::Seconds(length);
-    SetState(toast, 2);
-    co_await Wait::Seconds(TOAST_HIDE_TIME);
-    Scene::Current().Destroy(toast);
+// Runs at once up to the first wait, so a toast asked for with none up shows in the same frame.
+Task DialogManager::AsyncToasts() {
+    toastShowing = true;
+    while (!toasts.empty()) {
+        const PendingToast next = toasts.front();
+        toasts.pop_front();
+        SceneObject* toast = MakeToast(next.message);
+        if (!toast) continue;
+        co_await Wait::Seconds(next.length);
+        SetState(toast, 2);
+        co_await Wait::Seconds(TOAST_HIDE_TIME);
+        Scene::Current().Destroy(toast);
+    }
+    toastShowing = false;
 }
 
 void DialogManager::ShowProgressDialog() {
@@ -243,4 +268,69 @@ void DialogManager::OnDialogRateUsButtonOpenUrlClicked(DialogRateUsController& d
     TakeTouches(dialog.gameObject, false);
     ClosePanel();
     Application::OpenURL(uri);
+}
+
+void DialogManager::ShowQuitDialog() {
+    if (!instance) return;
+    // Asked once, however often back is pressed.
+    for (SceneObject* o : instance->gameObject->children()) {
+        auto* a = o->GetComponent<QuitDialogController>() ? o->GetComponent<Animator>() : nullptr;
+        if (a && a->GetInteger("DialogState") == 1) return;
+    }
+    std::string error;
+    SceneObject* dialog = UiLayout::Instantiate(instance->quitTemplate, instance->gameObject, error);
+    if (!dialog) {
+        Log::Error(error);
+        return;
+    }
+    instance->OpenPanel();
+    auto* c = dialog->AddComponent<QuitDialogController>();
+    c->btnQuit = UiLayout::Find<Button>(dialog, "Quit");
+    c->btnCancel = UiLayout::Find<Button>(dialog, "Cancel");
+    DialogManager* manager = instance;
+    if (c->btnQuit) c->btnQuit->AddListener([manager, c] { manager->OnQuitDialogButtonQuitClicked(*c); });
+    if (c->btnCancel) c->btnCancel->AddListener([manager, c] { manager->OnQuitDialogButtonCancelClicked(*c); });
+    SetState(dialog, 1);
+}
+
+void DialogManager::OnQuitDialogButtonQuitClicked(QuitDialogController& dialog) {
+    OnQuitDialogButtonCancelClicked(dialog);
+    Engine::Instance().Quit();
+}
+
+void DialogManager::OnQuitDialogButtonCancelClicked(QuitDialogController& dialog) {
+    SetState(dialog.gameObject, 2);
+    TakeTouches(dialog.gameObject, false);
+    ClosePanel();
+}
+
+bool DialogManager::OnBackRequested() {
+    if (!group || group->alpha() <= 0) return false;
+    // The last child is drawn on top.
+    const auto& dialogs = gameObject->children();
+    for (auto it = dialogs.rbegin(); it != dialogs.rend(); ++it) {
+        SceneObject* d = *it;
+        auto* a = d->activeSelf ? d->GetComponent<Animator>() : nullptr;
+        if (!a) continue;
+        if (d == progressDialog) {
+            if (a->GetBool("IsDisplay")) return true;
+            continue;
+        }
+        if (a->GetInteger("DialogState") != 1) continue;
+        if (d == errorDialog) {
+            CloseErrorDialog();
+            errorCallback = nullptr;
+        } else if (d == replayDialog) {
+            CloseReplayDialog();
+            replayCallback = nullptr;
+        } else if (auto* rateUs = d->GetComponent<DialogRateUsController>()) {
+            OnDialogRateUsButtonCloseClicked(*rateUs);
+        } else if (auto* quit = d->GetComponent<QuitDialogController>()) {
+            OnQuitDialogButtonCancelClicked(*quit);
+        } else {
+            continue;
+        }
+        return true;
+    }
+    return false;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <deque>
 #include <functional>
 #include <string>
 
@@ -43,6 +44,16 @@ public:
     void OnDialogHide();
 };
 
+// Asks whether to end the game; made per use, as the rate-us dialog.
+class QuitDialogController : public Component {
+public:
+    Button* btnQuit = nullptr;
+    Button* btnCancel = nullptr;
+
+    void Awake() override;
+    void OnDialogHide();
+};
+
 class ProgressDialog : public Component {
 public:
     SceneObject* imgProgress = nullptr;
@@ -54,7 +65,8 @@ public:
 
 // Toasts and the progress, error, replay and rate-us dialogs of one screen. Sits on a full-screen
 // panel with a UI group and a backdrop image (assets/ui/dialogs.json); the editor values are in
-// that file. Toasts live beside the panel, so its group does not touch them.
+// that file. Toasts live beside the panel, so its group does not touch them; they all stand in one
+// place, so they come one at a time, in the order asked.
 class DialogManager : public Component {
 public:
     static inline DialogManager* instance = nullptr;
@@ -67,6 +79,7 @@ public:
     SceneObject* replayDialog = nullptr;
     std::string toastTemplate = "toast.json";
     std::string rateUsTemplate = "rate_us.json";
+    std::string quitTemplate = "quit_dialog.json";
     bool requestOpenDialog = false;
     bool requestCloseDialog = false;
     std::function<void()> errorCallback;
@@ -77,6 +90,7 @@ public:
     // How long a toast takes to go once it starts hiding.
     static constexpr double TOAST_HIDE_TIME = 0.5;
 
+    // Shows `message` for `length` seconds, at once or, while another toast is up, once it has gone.
     static void ShowToast(const std::string& message, float length);
     static void ShowProgressDialog();
     static void CloseProgressDialog();
@@ -86,11 +100,19 @@ public:
     static void ShowReplayDialog(std::function<void()> replayCallback);
     static void CloseReplayDialog();
     static void ShowRateUsDialog(const std::string& applicationUrl);
+    // Quit ends the game as closing its window does; Cancel leaves it as it was.
+    static void ShowQuitDialog();
 
     void OnButtonRetryClicked();
     void OnButtonReplayClicked();
     void OnDialogRateUsButtonCloseClicked(DialogRateUsController& dialog);
     void OnDialogRateUsButtonOpenUrlClicked(DialogRateUsController& dialog);
+    void OnQuitDialogButtonQuitClicked(QuitDialogController& dialog);
+    void OnQuitDialogButtonCancelClicked(QuitDialogController& dialog);
+    // The platform's back: closes the top dialog as a phone's back does, without its callback. The
+    // progress dialog stays (what it waits for is not the player's to stop) but keeps the back
+    // from the screen. False when no dialog is up.
+    bool OnBackRequested();
 
     // Builds the panel from `file` under the screen's canvas and registers it; none (and why) when
     // the file does not read.
@@ -104,7 +126,8 @@ private:
     void OpenPanel();
     void ClosePanel();
     Task AsyncHidePanel(unsigned closeNumber);
-    Task AsyncToast(SceneObject* toast, float length);
+    Task AsyncToasts();
+    SceneObject* MakeToast(const std::string& message);
     static void SetState(SceneObject* dialog, int state);
 
     UiGroup* group = nullptr;
@@ -112,4 +135,10 @@ private:
     // Counts closes: a pending hide hides the panel only if no open came after its close.
     unsigned closes = 0;
     bool openSinceClose = false;
+    struct PendingToast {
+        std::string message;
+        float length;
+    };
+    std::deque<PendingToast> toasts;
+    bool toastShowing = false;
 };

@@ -3,6 +3,7 @@
 #include "platform/runtime/engine.h"
 #include "platform/ui/layout_file.h"
 #include "platform/ui/ui_group.h"
+#include "screen_kit/back_navigation.h"
 #include "screen_kit/dialogs.h"
 #include "screen_kit/sound_manager.h"
 #include "screen_kit/transitions.h"
@@ -41,6 +42,7 @@ bool ScreenKit::Install(SceneObject* canvas, std::string& error) {
     else if (auto* group = cover->GetComponent<UiGroup>())
         group->Hide();
     leftBehindCover = false;
+    canvas->AddComponent<BackNavigation>();
     return true;
 }
 

@@ -4,8 +4,8 @@
 
 class SceneObject;
 
-// What every screen carries beside its own layout: the app's sound manager, the dialog panel and
-// the touch-blocking cover over everything.
+// What every screen carries beside its own layout: the app's sound manager, the dialog panel, the
+// touch-blocking cover over everything and the way back.
 struct ScreenKit {
     // Under the screen's canvas; false (and why) when a file does not read.
     static bool Install(SceneObject* canvas, std::string& error);

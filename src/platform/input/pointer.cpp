@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "platform/core/log.h"
+#include "platform/input/back_request.h"
 #include "platform/input/keyboard.h"
 #include "platform/os/deep_link.h"
 
@@ -128,7 +129,11 @@ void PointerScript::Advance() {
     for (; next < steps.size() && steps[next].frame <= clock; ++next) {
         const Step& step = steps[next];
         switch (step.kind) {
-            case StepKind::Key: Keyboard::Queue(step.name); break;
+            case StepKind::Key:
+                // As the desktop backend takes a key press.
+                Keyboard::Queue(step.name);
+                if (BackRequest::IsBackKey(step.name)) BackRequest::Queue();
+                break;
             case StepKind::Link: DeepLinks::Open(step.name); break;
             case StepKind::Tap: {
                 const std::optional<glm::vec2> at = findTapTarget ? findTapTarget(step.name) : std::nullopt;

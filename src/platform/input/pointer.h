@@ -58,7 +58,7 @@ private:
 //   FRAME down|move|up X Y        e.g. "3 down 100 200"
 //   FRAME tap NAME                a press and release at the centre of the visible UI element whose
 //                                 name path ends with NAME
-//   FRAME key KEY                 a key by its name ("Escape", "Return", "A")
+//   FRAME key KEY                 a key by its name ("Escape", "Return", "A"); Escape is also back
 //   FRAME wait NAME               the script stands still until a tap on NAME would reach it (shown,
 //                                 interactive, nothing over it that takes touches)
 //   FRAME wait-file PATH          the script stands still until PATH exists (a test's signal)

@@ -1,6 +1,7 @@
 #include "platform/runtime/engine.h"
 
 #include "platform/core/log.h"
+#include "platform/input/back_request.h"
 #include "platform/input/keyboard.h"
 #include "platform/net/http.h"
 #include "platform/runtime/scheduler.h"
@@ -41,6 +42,7 @@ void Engine::Step(double delta) {
     pointerScript.Advance();
     Pointer::BeginFrame();
     Keyboard::BeginFrame();
+    BackRequest::BeginFrame();
     if (routeInput) routeInput();
     Scene::Current().UpdateComponents();
     Http::Poll();
@@ -72,5 +74,7 @@ void Engine::Reset() {
     pointerScript = PointerScript{};
     Pointer::Reset();
     Keyboard::Reset();
+    BackRequest::Reset();
+    quitRequested = false;
     Http::AbortAll();
 }

@@ -22,6 +22,9 @@ public:
     void Step(double deltaTime);
     // The app goes to the background or comes back.
     void Pause(bool paused);
+    // The game asks to end: the backend ends its run after this frame, as when its window is closed.
+    void Quit() { quitRequested = true; }
+    bool QuitRequested() const { return quitRequested; }
 
     double time() const;
     double deltaTime() const;
@@ -49,4 +52,5 @@ private:
     int currentScreen = -1;
     int requestedScreen = -1;
     bool inFrame = false;
+    bool quitRequested = false;
 };

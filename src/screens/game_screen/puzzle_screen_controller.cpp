@@ -13,8 +13,10 @@
 #include "platform/core/settings_store.h"
 #include "platform/scene/components.h"
 #include "platform/ui/canvas.h"
+#include "platform/ui/controls.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/ui_group.h"
+#include "screen_kit/back_navigation.h"
 #include "screen_kit/dialogs.h"
 #include "screen_kit/sound_manager.h"
 #include "screen_kit/transitions.h"
@@ -30,6 +32,11 @@ void PuzzleScreenController::Start() {
     const Canvas* canvas = gameObject->GetComponent<Canvas>();
     topPaddingSafeArea = canvas ? canvas->PixelsToUnits(std::max(topInset, 0.0f)) : 0.0f;
     if (auto* rect = RectTransform::Of(topControlPanel)) rect->sizeDelta.y += topPaddingSafeArea;
+    // The platform's back is the back button, whenever it could be tapped.
+    if (BackNavigation::instance && buttonBack) {
+        BackNavigation::instance->backButton = buttonBack->GetComponent<Button>();
+        BackNavigation::instance->onBack = [this] { OnBackWithoutBackButton(); };
+    }
     StartCoroutine(AsyncPlayGame());
 }
 
@@ -139,6 +146,13 @@ Task PuzzleScreenController::OnGameEnd() {
 void PuzzleScreenController::OnButtonBackClicked() {
     SoundManager::PlayButtonClicked();
     StartCoroutine(AsyncBack());
+}
+
+// A picture solved in this play hides the back button: next is the way back then, and it keeps the
+// solve. A screen with no back button at all (the tutorial) is never left by back.
+void PuzzleScreenController::OnBackWithoutBackButton() {
+    if (!gameChanged || gamePlaying || !buttonNext) return;
+    if (auto* next = buttonNext->gameObject->GetComponent<Button>(); BackNavigation::Reachable(next)) next->Click();
 }
 
 void PuzzleScreenController::GameReplay() {

@@ -40,6 +40,8 @@ public:
     void StartNewGame(const GameData& gameData, SceneObject* ignored = nullptr);
     void RestartNewGame(const GameData& gameData, SceneObject* ignored = nullptr);
     void OnButtonBackClicked();
+    // The platform's back while the back button cannot be tapped.
+    void OnBackWithoutBackButton();
     void ResetStatusOnStartGame();
     void ResetStatusOnEndGame();
     virtual void GameReplay();

@@ -12,6 +12,7 @@
 #include "platform/runtime/engine.h"
 #include "platform/ui/layout_file.h"
 #include "platform/ui/rect_transform.h"
+#include "screen_kit/back_navigation.h"
 #include "screen_kit/dialogs.h"
 #include "screen_kit/transitions.h"
 #include "screens/game_screen/tut_controller.h"
@@ -87,6 +88,7 @@ void MainMenuController::Start() {
     categoryBar.content = topCategoryListContent;
     categoryBar.itemTemplate = categoryItemTemplate;
     categoryBar.onCategoryPicked = [this](const Category& category) { SwitchToCategory(category); };
+    if (BackNavigation::instance) BackNavigation::instance->onBack = [this] { OnBackRequested(); };
     if (SettingsStore::GetInt(GlobalConstant::TUT_COMPLETED_KEY, 0) == 0) {
         GlobalGameState::gameMode = GlobalGameState::GameMode::Tutorial;
         Engine::Instance().LoadScreen(TutorialScreen::INDEX);

@@ -25,7 +25,8 @@ class UiGroup;
 // and the category bar over the picture list, the catalogue's loading chain, the way to the game
 // screen and back. Beside main_menu.cpp: the tabs in main_menu_tabs.cpp, the loading tasks in
 // main_menu_loading.cpp, the way to the game in main_menu_game_start.cpp and back in
-// main_menu_return.cpp, the screen's build in main_menu_screen.cpp.
+// main_menu_return.cpp, the screen's build in main_menu_screen.cpp, the platform's back in
+// main_menu_back.cpp.
 class MainMenuController : public Component, public VerticalListViewDelegate {
 public:
     static inline MainMenuController* instance = nullptr;
@@ -104,6 +105,8 @@ public:
     // Points the pager, the pack screen and the continue panel at AsyncPlayGame.
     static void RouteGameStarts();
     void TestReloadGame();
+    // The platform's back when no dialog takes it (main_menu_back.cpp).
+    void OnBackRequested();
 
     // Loading (main_menu_loading.cpp).
     Task AsyncStartUp();

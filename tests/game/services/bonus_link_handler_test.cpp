@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <thread>
 
 #include "catalogue/catalogue_base.h"
@@ -107,6 +108,22 @@ protected:
         return texts;
     }
     void WaitToastsOut() { Run(2.6); }
+    // Every toast from now until none is left: they come one after another.
+    std::vector<std::string> ToastsInTurn() const {
+        std::vector<std::string> texts;
+        std::set<SceneObject*> seen;
+        for (int frame = 0; frame < 1000; ++frame) {
+            bool any = false;
+            for (SceneObject* o : canvas->children()) {
+                if (o->name != "Toast") continue;
+                any = true;
+                if (seen.insert(o).second) texts.push_back(UiLayout::Find<Text>(o, "Title")->text);
+            }
+            if (!any) break;
+            Engine::Instance().Step(DT);
+        }
+        return texts;
+    }
 
     static std::string ClaimFile() {
         const std::string path = FileSystem::DataPath(BonusLinkHandler::CACHE_BONUS);
@@ -480,7 +497,7 @@ TEST_F(BonusLinkHandlerTest, TwoLinksWithOneIdAtOnceAddTheListOnce) {
     EXPECT_EQ(BonusRequests().size(), 2u) << "both were open when they started";
     EXPECT_EQ(BonusIds(), (std::vector<int>{71, 72}));
     EXPECT_EQ(ClaimFile(), "7");
-    std::vector<std::string> toasts = Toasts();
+    std::vector<std::string> toasts = ToastsInTurn();
     std::sort(toasts.begin(), toasts.end());
     std::vector<std::string> expected = {SUCCESS, CLAIMED};
     std::sort(expected.begin(), expected.end());

@@ -12,6 +12,8 @@
 #include "platform/backends/sdl_gl/gl_renderer.h"
 #include "platform/core/file_system.h"
 #include "platform/image/image_decoder.h"
+#include "platform/input/back_request.h"
+#include "platform/input/keyboard.h"
 #include "platform/input/pointer.h"
 #include "platform/runtime/engine.h"
 #include "platform/scene/components.h"
@@ -380,6 +382,83 @@ TEST_F(SdlGlTest, MouseAndTouchDriveThePrimaryPointer) {
     backend.Run();
     EXPECT_FALSE(Pointer::held());
     EXPECT_EQ(Pointer::position(), glm::vec2(50, 150));
+    backend.Close();
+}
+
+// Escape, a phone keyboard's back key and the mouse's back button are the platform's back; other
+// keys and buttons are not. Keys still reach the UI by name.
+TEST_F(SdlGlTest, EscapeAndTheMouseBackButtonAreBack) {
+    DesktopBackend backend;
+    DesktopBackend::Options options;
+    options.width = options.height = 64;
+    options.vsync = false;
+    options.fixedDeltaTime = 1.0 / 60;
+    options.maxFrames = 1;
+    std::string error;
+    ASSERT_TRUE(backend.Open(options, error)) << error;
+    backend.Run();
+    SDL_PumpEvents();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    const auto key = [](SDL_Keycode code, bool repeat = false) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = code;
+        e.key.repeat = repeat;
+        SDL_PushEvent(&e);
+    };
+    const auto button = [](Uint8 which) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEBUTTONDOWN;
+        e.button.button = which;
+        SDL_PushEvent(&e);
+    };
+    struct Case {
+        const char* caption;
+        std::function<void()> push;
+        bool back;
+    };
+    const Case cases[] = {
+        {"Escape", [&] { key(SDLK_ESCAPE); }, true},
+        {"Escape held down", [&] { key(SDLK_ESCAPE, true); }, false},
+        {"the back key", [&] { key(SDLK_AC_BACK); }, true},
+        {"another key", [&] { key(SDLK_a); }, false},
+        {"the mouse's back button", [&] { button(SDL_BUTTON_X1); }, true},
+        {"the forward button", [&] { button(SDL_BUTTON_X2); }, false},
+        {"the left button", [&] { button(SDL_BUTTON_LEFT); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption);
+        c.push();
+        backend.Run();
+        EXPECT_EQ(BackRequest::pending(), c.back);
+        backend.Run();
+        EXPECT_FALSE(BackRequest::pending()) << "for one frame";
+    }
+    key(SDLK_ESCAPE);
+    backend.Run();
+    EXPECT_EQ(Keyboard::keysThisFrame(), std::vector<std::string>{"Escape"});
+    backend.Close();
+}
+
+// The game's own quit ends the run after that frame, as closing the window does.
+TEST_F(SdlGlTest, TheGamesQuitEndsTheRun) {
+    struct QuitAtFrame : Component {
+        int frames = 0;
+        void Update() override {
+            if (++frames == 3) Engine::Instance().Quit();
+        }
+    };
+    auto* quitter = Scene::Current().CreateObject("Quitter")->AddComponent<QuitAtFrame>();
+    DesktopBackend backend;
+    DesktopBackend::Options options;
+    options.width = options.height = 64;
+    options.vsync = false;
+    options.fixedDeltaTime = 1.0 / 60;
+    options.maxFrames = 100;
+    std::string error;
+    ASSERT_TRUE(backend.Open(options, error)) << error;
+    EXPECT_EQ(backend.Run(), 0);
+    EXPECT_EQ(quitter->frames, 3);
     backend.Close();
 }
 

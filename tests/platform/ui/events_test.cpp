@@ -2,6 +2,7 @@
 
 #include "platform/backends/headless/headless_backend.h"
 #include "platform/core/file_system.h"
+#include "platform/input/back_request.h"
 #include "platform/input/keyboard.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/image.h"
@@ -253,6 +254,26 @@ TEST_F(ScriptTest, ScriptLinesTapElementsByNameAndPressKeys) {
     EXPECT_EQ(clicks, 1);
     EXPECT_EQ(decoy, 0);
     EXPECT_EQ(keys, std::vector<std::string>{"Escape"});
+}
+
+// A key that means back is also the platform's back, for the frame it comes in and for its first
+// reader only; other keys are not.
+TEST_F(ScriptTest, AScriptedEscapeIsABackForOneFrame) {
+    std::string error;
+    const auto keys = PointerScript::Parse("2 key Escape\n4 key A\n6 key Return\n", error);
+    ASSERT_TRUE(keys) << error;
+    HeadlessBackend::UsePointerScript(*keys);
+    std::vector<bool> backs;
+    for (int i = 0; i < 7; ++i) {
+        Frame();
+        backs.push_back(BackRequest::pending());
+    }
+    EXPECT_EQ(backs, (std::vector<bool>{false, true, false, false, false, false, false}));
+    BackRequest::Queue();
+    Frame();
+    EXPECT_TRUE(BackRequest::Take());
+    EXPECT_FALSE(BackRequest::Take()) << "taken once";
+    EXPECT_TRUE(BackRequest::IsBackKey("AC Back")) << "a phone keyboard's back key, as SDL names it";
 }
 
 // A wait holds the script until a tap would reach the element; the later steps keep their distance

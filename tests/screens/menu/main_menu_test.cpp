@@ -18,6 +18,7 @@
 #include "game/services/ad_manager.h"
 #include "platform/anim/animator.h"
 #include "platform/core/clock.h"
+#include "platform/input/back_request.h"
 #include "platform/net/http.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/scroll_view.h"
@@ -969,6 +970,103 @@ TEST_F(MainMenuTest, TheStoredHideFinishedSwitchHoldsFromTheFirstList) {
         EXPECT_EQ(menu->selectedBottomItem, Tab(MainMenuController::TAB_LIBRARY)->GetComponent<Button>());
         EXPECT_EQ(menu->pnlSettings->alpha(), 0.0f) << "the settings were never shown";
     }
+}
+
+// The platform's back on the menu, as a phone's: out of the pack screen (its continue panel first),
+// from the other tabs to the library, and on the library the question whether to quit; nothing
+// while the menu loads or a picked picture is on its way.
+TEST_F(MainMenuTest, BackLeavesThePackAndTheTabsAndAsksBeforeQuitting) {
+    GameData played;
+    played.itemID = 702;
+    played.itemKind = GameData::ITEM_KIND_FREE_MEDIUM;
+    played.isFinished = true;
+    Put("lists/sea.json", List({R"({"itemID":700,"itemKind":1009,"title":"Harbour","childUrl":"../packs/h.json"})",
+                                Picture(100, GameData::ITEM_KIND_FREE_MEDIUM, "sea-0")}));
+    Put("packs/h.json", List({Picture(701, GameData::ITEM_KIND_FREE_MEDIUM, "h1"), ToJson(played)}));
+    const auto back = [] {
+        BackRequest::Queue();
+        Engine::Instance().Step(DT);
+    };
+    const auto quitAsked = [] {
+        SceneObject* q =
+            DialogManager::instance ? UiLayout::Find(DialogManager::instance->gameObject, "QuitDialog") : nullptr;
+        return q && q->GetComponent<Animator>()->GetInteger("DialogState") == 1;
+    };
+    const auto openPack = [this] {
+        Tap(menu->verticalListView->listItemPositions.at(0).go);
+        ASSERT_TRUE(RunUntil([this] { return menu->packController->enableScroll; }));
+        Run(0.5);
+    };
+    struct Case {
+        const char* caption;
+        std::function<void()> set;
+        int tab;
+        bool packOpen, continueShown, quit;
+    };
+    const Case cases[] = {
+        {"the library", [] {}, MainMenuController::TAB_LIBRARY, false, false, true},
+        {"the daily tab", [this] { Tap(Tab(MainMenuController::TAB_DAILY)); }, MainMenuController::TAB_LIBRARY, false,
+         false, false},
+        {"the news tab", [this] { Tap(Tab(MainMenuController::TAB_NEWS)); }, MainMenuController::TAB_LIBRARY, false,
+         false, false},
+        {"the settings tab", [this] { Tap(Tab(MainMenuController::TAB_SETTINGS)); }, MainMenuController::TAB_LIBRARY,
+         false, false, false},
+        {"the pack screen", openPack, MainMenuController::TAB_LIBRARY, false, false, false},
+        {"the continue panel",
+         [&] {
+             openPack();
+             Tap(menu->packController->list->listItemPositions.at(1).go);
+         },
+         MainMenuController::TAB_LIBRARY, true, false, false},
+        {"a picture on its way to the game", [this] { Tap(menu->verticalListView->listItemPositions.at(1).go); },
+         MainMenuController::TAB_LIBRARY, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption);
+        Restart();
+        OpenLoaded();
+        c.set();
+        Run(0.3);
+        back();
+        Run(0.1);
+        EXPECT_EQ(GlobalGameState::selectedMenuIndex, c.tab);
+        EXPECT_TRUE(Selected(Tab(c.tab))) << "the tab shown is the tab marked";
+        EXPECT_EQ(menu->listGameDataScrollRect->alpha(), 1.0f) << "the list is shown";
+        EXPECT_EQ(menu->pnlSettings->alpha(), 0.0f);
+        EXPECT_EQ(menu->packController->enableScroll, c.packOpen);
+        EXPECT_EQ(PanelContinueController::instance->selectedItem.has_value(), c.continueShown);
+        EXPECT_EQ(quitAsked(), c.quit);
+        EXPECT_FALSE(Engine::Instance().QuitRequested());
+        ASSERT_TRUE(MainMenuController::instance) << "still on the menu";
+    }
+    EXPECT_TRUE(RunUntil([this] { return gameLoads == 1; })) << "the picked picture goes on to the game";
+    Restart();
+    OpenLoaded();
+
+    // The question: back again takes it away, Quit ends the game.
+    back();
+    Run(0.5);
+    EXPECT_TRUE(quitAsked());
+    back();
+    Run(0.5);
+    EXPECT_FALSE(quitAsked());
+    back();
+    Run(0.5);
+    ASSERT_TRUE(quitAsked());
+    Tap(UiLayout::Find(DialogManager::instance->gameObject, "QuitDialog/Quit"));
+    EXPECT_TRUE(Engine::Instance().QuitRequested());
+}
+
+TEST_F(MainMenuTest, BackDoesNothingWhileTheMenuLoads) {
+    server->SetFault(Path("categories.json"), CatalogueServer::Fault::Stall);
+    server->stallMs = 600;
+    Open();
+    Run(0.3);
+    ASSERT_FALSE(Loaded());
+    BackRequest::Queue();
+    Run(0.1);
+    EXPECT_FALSE(UiLayout::Find(DialogManager::instance->gameObject, "QuitDialog"));
+    ASSERT_TRUE(RunUntil([this] { return Loaded(); }));
 }
 
 TEST_F(MainMenuTest, TheDailyTabLoadsItsListWhenItHasNone) {

@@ -19,6 +19,7 @@
 #include "platform/core/log.h"
 #include "platform/core/screen.h"
 #include "platform/image/png_encoder.h"
+#include "platform/input/back_request.h"
 #include "platform/input/keyboard.h"
 #include "platform/input/pointer.h"
 #include "platform/os/deep_link.h"
@@ -181,14 +182,20 @@ void DesktopBackend::PumpEvents(bool& quit) {
             case SDL_MOUSEBUTTONDOWN:
                 if (e.button.button == SDL_BUTTON_LEFT)
                     Pointer::Queue({Pointer::EventKind::Down, fromWindow(e.button.x, e.button.y)});
+                // The side button a browser goes back with.
+                if (e.button.button == SDL_BUTTON_X1) BackRequest::Queue();
                 break;
             case SDL_MOUSEBUTTONUP:
                 if (e.button.button == SDL_BUTTON_LEFT)
                     Pointer::Queue({Pointer::EventKind::Up, fromWindow(e.button.x, e.button.y)});
                 break;
-            case SDL_KEYDOWN:
-                if (!e.key.repeat) Keyboard::Queue(SDL_GetKeyName(e.key.keysym.sym));
+            case SDL_KEYDOWN: {
+                if (e.key.repeat) break;
+                const std::string key = SDL_GetKeyName(e.key.keysym.sym);
+                Keyboard::Queue(key);
+                if (BackRequest::IsBackKey(key)) BackRequest::Queue();
                 break;
+            }
             case SDL_MOUSEWHEEL: {
                 const float flip = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
                 Pointer::QueueWheel(glm::vec2(e.wheel.x, e.wheel.y) * flip);
@@ -250,9 +257,9 @@ int DesktopBackend::Run() {
         }
         SDL_GL_SwapWindow(window);
         Audio::FrameShown();
-        if (quitAsked) {
-            Log::Info("script: quit at frame " + std::to_string(frame) + ", " +
-                      std::to_string(Engine::Instance().time()) + " s of game time");
+        if (quitAsked || Engine::Instance().QuitRequested()) {
+            Log::Info(std::string(quitAsked ? "script" : "the game") + ": quit at frame " + std::to_string(frame) +
+                      ", " + std::to_string(Engine::Instance().time()) + " s of game time");
             ++frame;  // as the loop would: the frames run are counted the same way
             break;
         }
