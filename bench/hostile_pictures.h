@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cmath>
+#include <cstdio>
 #include <string>
 
 // A doubling chain of `use`: group a1 uses a0 twice, a2 uses a1 twice, and so on, so that drawing
@@ -22,4 +24,25 @@ inline std::string EmptyGroups(int count, bool inDefs = false) {
     svg.reserve(svg.size() + 4 * static_cast<size_t>(count) + 64);
     for (int i = 0; i < count; ++i) svg += "<g/>";
     return svg + (inDefs ? "</defs><polygon points='0,0 1,0 0,1'/></svg>" : "</svg>");
+}
+
+// A polygon of `corners` corners taking turns on two lines 9 units apart, each `step` columns (mod
+// `width`) on from the last: its long sides cross hundreds of others. 1,400 corners fill 9 KB.
+inline std::string CrossingZigZag(const std::string& fillRule, int corners = 1400, int step = 17, int width = 2000) {
+    std::string points;
+    for (int i = 0; i < corners; ++i) points += std::to_string(i * step % width) + (i % 2 ? ",9 " : ",0 ");
+    return "<polygon fill-rule='" + fillRule + "' points='" + points + "'/>";
+}
+
+// A star of `corners` corners, 100 and 90 units from its centre in turn, each `step` / `corners`
+// of a turn on from the last: every side crosses a good part of the others.
+inline std::string CrossingStar(const std::string& fillRule, int corners = 1400, int step = 17) {
+    std::string points;
+    char number[32];
+    for (int i = 0; i < corners; ++i) {
+        const double r = i % 2 ? 90 : 100, a = 2 * M_PI * i * step / corners;
+        std::snprintf(number, sizeof number, "%.3f,%.3f ", 100 + r * std::cos(a), 100 + r * std::sin(a));
+        points += number;
+    }
+    return "<polygon fill-rule='" + fillRule + "' points='" + points + "'/>";
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "hostile_pictures.h"
 #include "import_loop.h"
 #include "vector_import/mesh/runtime_import.h"
 #include "vector_import/reader/global_settings.h"
@@ -77,6 +78,11 @@ BENCHMARK_CAPTURE(BM_HostileShape, crossing_zigzag_1400, ZigZag())->Unit(benchma
 BENCHMARK_CAPTURE(BM_HostileShape, stroked_zigzag_1400, StrokedZigZag())->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_HostileShape, closed_stroked_zigzag_1400, ClosedStrokedZigZag())->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_HostileShape, staircase_10000, Staircase(10000))->Unit(benchmark::kMillisecond);
+// Sides crossing hundreds of others: the strict pass splits the rings thousands of times.
+BENCHMARK_CAPTURE(BM_HostileShape, self_crossing_zigzag_1400, Svg(CrossingZigZag("nonzero")))
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_HostileShape, crossing_star_1400_evenodd, Svg(CrossingStar("evenodd")))
+    ->Unit(benchmark::kMillisecond);
 // Fails with the vertex limit's message (0 pieces).
 BENCHMARK_CAPTURE(BM_HostileShape, over_vertex_limit_50000, Staircase(50000))->Unit(benchmark::kMillisecond);
 

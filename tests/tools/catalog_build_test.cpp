@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 
+#include "catalogue/feed_addresses.h"
 #include "catalogue/records.h"
 #include "platform/image/image_decoder.h"
 #include "run_tool.h"
@@ -221,17 +222,60 @@ TEST(CatalogBuild, DailyFeedIsNewestFirstUnderMonthHeaders) {
     EXPECT_EQ(previous, 20260203);
 }
 
-TEST(CatalogBuild, BaseAddressesAreAbsoluteLowerCaseAndBuildsAreReproducible) {
-    Catalogue c;
-    ASSERT_EQ(c.Build("--base HTTPS://Cdn.Example.com/Shardlume").status, 0);
-    const CategoryList categories = c.Read<CategoryList>("categories.json");
-    EXPECT_EQ(categories.dataList[0].requestUrl, "https://cdn.example.com/shardlume/categories/sea.json");
-    const GameDataList sea = c.Read<GameDataList>("categories/sea.json");
-    EXPECT_EQ(sea.dataList[0].childUrl, "https://cdn.example.com/shardlume/packs/coast.json");
-    EXPECT_EQ(sea.dataList[1].mapUrl, "https://cdn.example.com/shardlume/pictures/sea/calm.svg");
+// A case-sensitive host serves the tree under the base as it is written: only the scheme and host
+// are lowered. The game lowers a category's list address before reading it, so where the base has
+// capitals that one stays relative to categories.json.
+TEST(CatalogBuild, BaseAddressesKeepTheBasesCaseAndBuildsAreReproducible) {
+    struct Case {
+        const char* base;
+        std::string served, category;  // the base as written into the feeds; the category's list address
+    };
+    const Case cases[] = {
+        {"https://cdn.example/Shardlume/Cat/", "https://cdn.example/Shardlume/Cat/", "categories/sea.json"},
+        {"HTTPS://Cdn.Example.com/Shardlume", "https://cdn.example.com/Shardlume/", "categories/sea.json"},
+        {"https://cdn.example/cat", "https://cdn.example/cat/", "https://cdn.example/cat/categories/sea.json"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.base);
+        Catalogue c;
+        ASSERT_EQ(c.Build(std::string("--base ") + k.base).status, 0);
+        CategoryList categories = c.Read<CategoryList>("categories.json");
+        EXPECT_EQ(categories.dataList[0].requestUrl, k.category);
+        const GameDataList sea = c.Read<GameDataList>("categories/sea.json");
+        EXPECT_EQ(sea.dataList[0].childUrl, k.served + "packs/coast.json");
+        EXPECT_EQ(sea.dataList[1].mapUrl, k.served + "pictures/sea/calm.svg");
 
+        // Read as the game reads them, fetched from under the base: every address they lead to is a
+        // file of the tree, under the base as written.
+        const auto expectServed = [&](const std::string& address) {
+            ASSERT_EQ(address.rfind(k.served, 0), 0u) << address;
+            EXPECT_TRUE(fs::is_regular_file(c.out / address.substr(k.served.size()))) << address;
+        };
+        FeedAddresses::Resolve(categories.dataList, k.served + "categories.json");
+        std::vector<std::pair<std::string, std::string>> feeds{{"daily.json", k.served + "daily.json"},
+                                                               {"bonus/gift.json", k.served + "bonus/gift.json"},
+                                                               {"packs/coast.json", sea.dataList[0].childUrl}};
+        for (const Category& category : categories.dataList) {
+            if (category.bonus) continue;
+            expectServed(category.requestUrl);
+            feeds.emplace_back(category.requestUrl.substr(k.served.size()), category.requestUrl);
+        }
+        for (const auto& [feed, address] : feeds) {
+            SCOPED_TRACE(feed);
+            GameDataList list = c.Read<GameDataList>(feed);
+            FeedAddresses::Resolve(list.dataList, address);
+            for (const GameData& e : list.dataList) {
+                for (const std::string* a : {&e.thumbUrl, &e.mapUrl, &e.imageUrl, &e.childUrl}) {
+                    if (!a->empty()) expectServed(*a);
+                }
+            }
+        }
+    }
+
+    Catalogue c;
+    ASSERT_EQ(c.Build("--base https://cdn.example/Shardlume/Cat/").status, 0);
     const fs::path again = c.folder.path / "again";
-    ASSERT_EQ(c.Build("--base HTTPS://Cdn.Example.com/Shardlume", again).status, 0);
+    ASSERT_EQ(c.Build("--base https://cdn.example/Shardlume/Cat/", again).status, 0);
     size_t files = 0;
     for (const auto& entry : fs::recursive_directory_iterator(c.out)) {
         if (!entry.is_regular_file()) continue;

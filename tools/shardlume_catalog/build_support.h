@@ -19,8 +19,8 @@ std::string ReadFile(const std::filesystem::path& path);
 // Creates the folders on the way.
 void WriteFile(const std::filesystem::path& path, const std::string& text);
 
-// Addresses are lower case end to end (the menu lowers category addresses before asking), so the
-// names that make them must be plain: `name` in lower case, or a BuildError naming `where`.
+// What a name adds to an address is lower case (the menu lowers a category's list address before
+// asking for it), so names must be plain: `name` in lower case, or a BuildError naming `where`.
 std::string PlainName(const std::string& name, const std::string& where);
 
 // Stable ids: a picture keeps its id (and players their progress) when others are added or moved.

@@ -18,12 +18,27 @@ namespace {
 constexpr const char* DESCRIPTION = "catalogue.json";
 constexpr size_t COMPLEX_ART_PIECES = 5000;
 
+void Lower(std::string& text, size_t from, size_t to) {
+    for (size_t i = from; i < to; ++i) text[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(text[i])));
+}
+
+// A scheme and a host name mean the same in any case (and the game takes a picture's address only
+// when it starts "http://" or "https://" as written); the path is the server's to read as it likes.
+std::string WithSchemeAndHostLowered(std::string address) {
+    const size_t scheme = address.find("://");
+    if (scheme == std::string::npos) return address;
+    const size_t end = std::min(address.find_first_of("/?#", scheme + 3), address.size());
+    const size_t user = address.rfind('@', end);  // a user and password stay as written
+    Lower(address, 0, scheme);
+    Lower(address, user != std::string::npos && user > scheme ? user + 1 : scheme + 3, end);
+    return address;
+}
+
 }  // namespace
 
 Builder::Builder(fs::path source, fs::path out, std::string base)
-    : source_(std::move(source)), out_(std::move(out)), base_(std::move(base)) {
+    : source_(std::move(source)), out_(std::move(out)), base_(WithSchemeAndHostLowered(std::move(base))) {
     if (!base_.empty() && base_.back() != '/') base_ += '/';
-    for (char& c : base_) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
 }
 
 void Builder::Run() {
@@ -56,6 +71,13 @@ std::string Builder::Address(const std::string& feed, const std::string& path) c
     std::string relative;
     for (size_t i = 0; i < depth; ++i) relative += "../";
     return relative + path;
+}
+
+std::string Builder::CategoryListAddress(const std::string& path) const {
+    const std::string address = Address("categories.json", path);
+    std::string lowered = address;
+    Lower(lowered, 0, lowered.size());
+    return lowered == address ? address : path;
 }
 
 void Builder::Claim(int32_t id, const std::string& what) {

@@ -54,6 +54,10 @@ private:
 
     // The address of `path` (under the root) as the feed at `feed` (under the root) sees it.
     std::string Address(const std::string& feed, const std::string& path) const;
+    // The game lowers a category's list address as categories.json wrote it, before reading it
+    // against that feed's own address: where the base has capitals the list address stays relative
+    // (categories.json must then be served from the base as well).
+    std::string CategoryListAddress(const std::string& path) const;
     void Claim(int32_t id, const std::string& what);
     Picture& Find(const std::string& reference, const std::string& where);
     // Every SVG of every folder: checked with the game's import, copied, drawn as a thumbnail.

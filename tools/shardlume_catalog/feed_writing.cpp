@@ -22,7 +22,7 @@ void Builder::WriteCategories() {
     for (CategoryInfo& info : categories_) {
         if (!info.record.bonus) {
             const std::string path = "categories/" + info.folder + ".json";
-            info.record.requestUrl = Address("categories.json", path);
+            info.record.requestUrl = CategoryListAddress(path);
             GameDataList list;
             for (const GameData& e : info.list) {
                 const auto picture = std::find_if(pictures_.begin(), pictures_.end(),

@@ -1,5 +1,8 @@
 #include "vector_import/triangulation/triangulation_utility.h"
 
+#include <algorithm>
+#include <type_traits>
+
 #include "vector_import/matrix/fixed_point.h"
 
 namespace Meshform {
@@ -35,24 +38,73 @@ bool Run(bool strict, ClipType type, const TriangulationUtility::PathRefs& subje
     return clipper.Execute(type, out, rule, rule);
 }
 
+// `out`, made without the pass (`done` when that worked), is kept where the pass is proven to
+// change nothing and, unless tests ask for the pass, where it is not. False (and `out` emptied)
+// when it must be made again with the pass.
+template <class Out>
+bool Keep(bool done, bool proven, Out& out) {
+    if (done && proven) {
+        ++TriangulationUtility::simplePassCount.skipped;
+        return true;
+    }
+    if (done && !TriangulationUtility::strictWhenUnproven) {
+        ++TriangulationUtility::simplePassCount.unproven;
+        return true;
+    }
+    ++TriangulationUtility::simplePassCount.rerun;
+    Clear(out);
+    return false;
+}
+
+template <class Out>
+bool KeepWithoutThePass(ClipType type, const TriangulationUtility::PathRefs& subject,
+                        const TriangulationUtility::PathRefs& clip, const TriangulationUtility::PathRefs& inputs,
+                        PolyFillType rule, Out& out) {
+    const bool done = Run(false, type, subject, clip, rule, out);
+    TriangulationUtility::PathRefs rings;
+    Collect(out, rings);
+    return Keep(done, done && TriangulationUtility::StrictPassChangesNothing(rings, inputs), out);
+}
+
+// Into a list the pass costs what the sweep and its splits cost; only its tree's hole assignment
+// tests every ring at every split. What the sweep makes without the pass tells how much that is
+// (or that the pass would change nothing).
+bool NestWhereAffordable(ClipType type, const TriangulationUtility::PathRefs& subject,
+                         const TriangulationUtility::PathRefs& clip, const TriangulationUtility::PathRefs& inputs,
+                         PolyFillType rule, PolyTree& out) {
+    const bool done = Run(false, type, subject, clip, rule, out);
+    TriangulationUtility::PathRefs loose;
+    Collect(out, loose);
+    const bool proven = done && TriangulationUtility::StrictPassChangesNothing(loose, inputs);
+    if (!done || proven || TriangulationUtility::NestingWork(loose) > TriangulationUtility::nestingBudget) {
+        return Keep(done, proven, out);
+    }
+    Paths rings;
+    out.Clear();
+    if (!Run(true, type, subject, clip, rule, rings)) return false;
+    // As the tree leaves them out.
+    rings.erase(std::remove_if(rings.begin(), rings.end(), [](const Path& ring) { return ring.size() < 3; }),
+                rings.end());
+    if (TriangulationUtility::NestRings(rings, out)) {
+        ++TriangulationUtility::simplePassCount.nested;
+        return true;
+    }
+    out.Clear();
+    return KeepWithoutThePass(type, subject, clip, inputs, rule, out);
+}
+
 template <class Out>
 bool ExecuteSimpleInto(ClipType type, const TriangulationUtility::PathRefs& subject,
                        const TriangulationUtility::PathRefs& clip, PolyFillType rule, Out& out) {
-    if (PointCount(subject) + PointCount(clip) >= TriangulationUtility::fastSimpleFrom) {
-        const bool done = Run(false, type, subject, clip, rule, out);
-        TriangulationUtility::PathRefs rings, inputs = subject;
-        inputs.insert(inputs.end(), clip.begin(), clip.end());
-        Collect(out, rings);
-        if (done && TriangulationUtility::StrictPassChangesNothing(rings, inputs)) {
-            ++TriangulationUtility::simplePassCount.skipped;
+    TriangulationUtility::PathRefs inputs = subject;
+    inputs.insert(inputs.end(), clip.begin(), clip.end());
+    if (PointCount(inputs) >= TriangulationUtility::fastSimpleFrom) {
+        if (KeepWithoutThePass(type, subject, clip, inputs, rule, out)) return true;
+    } else if constexpr (std::is_same_v<Out, PolyTree>) {
+        if (TriangulationUtility::SidesMeetOften(inputs, TriangulationUtility::nestFromMeetings) &&
+            NestWhereAffordable(type, subject, clip, inputs, rule, out)) {
             return true;
         }
-        if (done && !TriangulationUtility::strictWhenUnproven) {
-            ++TriangulationUtility::simplePassCount.unproven;
-            return true;
-        }
-        ++TriangulationUtility::simplePassCount.rerun;
-        Clear(out);
     }
     return Run(true, type, subject, clip, rule, out);
 }
@@ -67,6 +119,8 @@ size_t PointCount(const TriangulationUtility::PathRefs& paths) {
 
 size_t TriangulationUtility::fastSimpleFrom = 2000;
 bool TriangulationUtility::strictWhenUnproven = false;
+size_t TriangulationUtility::nestFromMeetings = 4096;
+double TriangulationUtility::nestingBudget = 1 << 30;
 TriangulationUtility::SimplePassCount TriangulationUtility::simplePassCount;
 
 bool TriangulationUtility::ExecuteSimple(ClipType type, const PathRefs& subject, const PathRefs& clip,

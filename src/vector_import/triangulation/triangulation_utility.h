@@ -49,11 +49,30 @@ public:
     // collinear points kept) made from `inputs`: no corner twice, no corner near a side it does not
     // end, no spike narrower than the pass's rounding where the sweep crosses it.
     static bool StrictPassChangesNothing(const PathRefs& output, const PathRefs& inputs);
+    // The pass's own hole assignment is quadratic in the rings it splits (each split tests every
+    // ring): seconds for a 1,400-point zig-zag whose sides cross. Where more than this many pairs
+    // of a shape's sides meet, the pass runs into a list of rings and they are nested here.
+    static size_t nestFromMeetings;
+    // Whether more than `limit` pairs of sides of `paths` (not neighbours on a path, unless one
+    // doubles back) have boxes that overlap once grown by a grid unit; also when they pile up too
+    // much to tell.
+    static bool SidesMeetOften(const PathRefs& paths, size_t limit);
+    // The steps the pass and the nesting here would take on `loose`, the rings of a run without the
+    // pass: the pass looks for each ring's corners met twice corner by corner, splits the ring at
+    // each, and every split is one more ring to nest. Beyond `nestingBudget` the shape is left to the
+    // fast union, as a large one is.
+    static double NestingWork(const PathRefs& loose);
+    static double nestingBudget;
+    // Nests `rings` (a strict run's, in its order, each of three points or more) into `tree` by
+    // containment, children in ring order: the pass's own tree wherever that nests them right.
+    // False, and `rings` and `tree` not to be used, when it would take more than `nestingBudget`.
+    static bool NestRings(ClipperLib::Paths& rings, ClipperLib::PolyTree& tree);
     // How often the pass was skipped, and how often it had to run after all, since the last reset.
     struct SimplePassCount {
         size_t skipped = 0;
         size_t rerun = 0;
         size_t unproven = 0;  // kept without the pass, not proven the same
+        size_t nested = 0;    // the pass's rings, nested here
     };
     static SimplePassCount simplePassCount;
 

@@ -6,6 +6,7 @@
 #include <random>
 #include <string>
 
+#include "hostile_pictures.h"
 #include "import_fixtures.h"
 #include "vector_import/mesh/import_digest.h"
 #include "vector_import/reader/import_error.h"
@@ -448,21 +449,24 @@ std::vector<ClipperCase> GeneratedClipperCases() {
     return cases;
 }
 
+// Each run on a clipper of its own, as the import does: a second run may order rings otherwise.
+template <class Out>
+bool RunCase(const ClipperCase& c, bool strict, Out& out) {
+    ClipperLib::Clipper clipper;
+    clipper.AddPaths(c.subject, ClipperLib::ptSubject, true);
+    clipper.AddPaths(c.clip, ClipperLib::ptClip, true);
+    clipper.StrictlySimple(strict);
+    clipper.PreserveCollinear(!strict);
+    return clipper.Execute(c.type, out, c.rule, c.rule);
+}
+
 // Wherever the check lets the pass be skipped, the clipper's result without it is exactly the
 // strict one; elsewhere the import runs the pass.
 TEST(StrictPassCheck, SkipsThePassOnlyWhereItChangesNothing) {
     size_t proven = 0, refused = 0, refusedChanged = 0;
     for (const ClipperCase& c : GeneratedClipperCases()) {
         SCOPED_TRACE(c.name);
-        // Each run on a clipper of its own, as the import does: a second run may order rings otherwise.
-        const auto run = [&c](bool strict, ClipperLib::PolyTree& out) {
-            ClipperLib::Clipper clipper;
-            clipper.AddPaths(c.subject, ClipperLib::ptSubject, true);
-            clipper.AddPaths(c.clip, ClipperLib::ptClip, true);
-            clipper.StrictlySimple(strict);
-            clipper.PreserveCollinear(!strict);
-            return clipper.Execute(c.type, out, c.rule, c.rule);
-        };
+        const auto run = [&c](bool strict, ClipperLib::PolyTree& out) { return RunCase(c, strict, out); };
         ClipperLib::PolyTree fast, strict;
         ASSERT_TRUE(run(false, fast));
         ASSERT_TRUE(run(true, strict));
@@ -517,6 +521,71 @@ TEST(StrictPassCheck, CornersAndSpikesNearThePassRounding) {
         for (const Path& path : out) rings.push_back(&path);
         for (const Path& path : c.paths) inputs.push_back(&path);
         EXPECT_EQ(TriangulationUtility::StrictPassChangesNothing(rings, inputs), c.proven);
+    }
+}
+
+// The strict pass's rings, listed and nested here, make the tree the pass makes itself: the same
+// rings in the same order at the same depths.
+TEST(StrictPassCheck, NestedRingsAreThePassesOwnTree) {
+    std::vector<ClipperCase> cases = GeneratedClipperCases();
+    // Rings split thousands of times, and islands in holes in islands.
+    for (int round = 0; round < 6; ++round) {
+        ClipperCase zig{"crossing zig-zag " + std::to_string(round), {{}}, {}};
+        zig.rule = round % 2 ? ClipperLib::pftEvenOdd : ClipperLib::pftNonZero;
+        for (int i = 0; i < 100 + 60 * round; ++i)
+            zig.subject[0].push_back({i * 13 % (150 + 90 * round) * 8192, i % 2 * 73728});
+        cases.push_back(zig);
+        ClipperCase nested{"squares in squares " + std::to_string(round), {}, {}};
+        for (int k = 0; k < 4 + round; ++k)
+            nested.subject.push_back(Square(k * 1000, k * 1000, 100000 - 2000 * k, k % 2));
+        cases.push_back(nested);
+    }
+    for (const ClipperCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClipperLib::PolyTree strict, nested;
+        ClipperLib::Paths rings;
+        ASSERT_TRUE(RunCase(c, true, strict));
+        ASSERT_TRUE(RunCase(c, true, rings));
+        rings.erase(std::remove_if(rings.begin(), rings.end(), [](const Path& ring) { return ring.size() < 3; }),
+                    rings.end());
+        ASSERT_TRUE(TriangulationUtility::NestRings(rings, nested));
+        EXPECT_EQ(Rings(nested), Rings(strict));
+    }
+}
+
+TEST(StrictPassCheck, SidesThatMeet) {
+    struct Case {
+        const char* name;
+        Paths paths;
+        size_t limit;
+        bool often;
+    };
+    Path spike{{0, 0}, {1000, 0}, {1000, 1000}, {500, 1000}, {500, 3000}, {500, 1000}, {0, 1000}};
+    Path circle;
+    for (int i = 0; i < 200; ++i) {
+        circle.push_back({static_cast<ClipperLib::cInt>(1e6 * std::cos(i * M_PI / 100)),
+                          static_cast<ClipperLib::cInt>(1e6 * std::sin(i * M_PI / 100))});
+    }
+    Path crossing;  // every side crosses every other but its neighbours
+    for (int i = 0; i < 101; ++i) {
+        crossing.push_back({static_cast<ClipperLib::cInt>(1e6 * std::cos(i * 100 * M_PI / 101)),
+                            static_cast<ClipperLib::cInt>(1e6 * std::sin(i * 100 * M_PI / 101))});
+    }
+    const Case cases[] = {
+        {"a square: only neighbours meet", {Square(0, 0, 1000)}, 0, false},
+        {"two squares three units apart", {Square(0, 0, 1000), Square(1003, 0, 1000)}, 0, false},
+        {"two squares two units apart", {Square(0, 0, 1000), Square(1002, 0, 1000)}, 0, true},
+        {"two squares sharing a corner", {Square(0, 0, 1000), Square(1000, 1000, 1000)}, 0, true},
+        {"a spike doubling back on itself", {spike}, 0, true},
+        {"a circle", {circle}, 0, false},
+        {"a star whose sides all cross: as many meetings as pairs", {crossing}, 101 * 98 / 2 - 1, true},
+        {"the same star, allowed them all", {crossing}, 101 * 98 / 2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TriangulationUtility::PathRefs refs;
+        for (const Path& path : c.paths) refs.push_back(&path);
+        EXPECT_EQ(TriangulationUtility::SidesMeetOften(refs, c.limit), c.often);
     }
 }
 
@@ -583,6 +652,111 @@ TEST_F(HostileShapesTest, ImportIsTheSameWithThePassSkippedWhereProven) {
     // Both ways were taken.
     EXPECT_GT(TriangulationUtility::simplePassCount.skipped, 50u);
     EXPECT_GT(TriangulationUtility::simplePassCount.rerun, 20u);
+}
+
+// Nests the strict pass's rings here where more than `meetings` pairs of sides meet, within
+// `budget`, for one scope.
+class ScopedNesting {
+public:
+    explicit ScopedNesting(size_t meetings, double budget = TriangulationUtility::nestingBudget)
+        : savedMeetings(TriangulationUtility::nestFromMeetings), savedBudget(TriangulationUtility::nestingBudget) {
+        TriangulationUtility::nestFromMeetings = meetings;
+        TriangulationUtility::nestingBudget = budget;
+    }
+    ~ScopedNesting() {
+        TriangulationUtility::nestFromMeetings = savedMeetings;
+        TriangulationUtility::nestingBudget = savedBudget;
+    }
+
+private:
+    size_t savedMeetings;
+    double savedBudget;
+};
+
+std::string SvgOf(const std::string& body) { return "<svg xmlns='http://www.w3.org/2000/svg'>" + body + "</svg>"; }
+
+// Polygons whose sides each cross hundreds of others: the strict pass's own hole assignment took
+// 22 s on the zig-zag and 39 s on the even-odd star here (both imports of the digest). The digests
+// are that run's (nesting off: nestFromMeetings = SIZE_MAX), the areas its triangles'.
+TEST_F(HostileShapesTest, SelfCrossingPolygonsKeepTheStrictPassesPieces) {
+    struct Case {
+        const char* name;
+        std::string body;
+        const char* digest;
+        double area;  // NAN: not built
+    };
+    const Case cases[] = {
+        {"zig-zag, non-zero", CrossingZigZag("nonzero"), "ae704b7716062784 built 16856", 14890.144847},
+        {"zig-zag, even-odd: past the vertex limit", CrossingZigZag("evenodd"), "39d7cf772a5b5ba1 failed 0", NAN},
+        {"star, non-zero: its outline", CrossingStar("nonzero"), "d0497fe2b29323d0 built 1398", 31206.627986},
+        {"star, even-odd", CrossingStar("evenodd"), "78eb98a6b499f2d8 built 12758", 28430.809241},
+    };
+    TriangulationUtility::simplePassCount = {};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(DigestImport(SvgOf(c.body)).Line(), c.digest);
+        if (std::isnan(c.area)) continue;
+        const Outcome outcome = Triangulate(c.body);
+        EXPECT_EQ(outcome.failure, "");
+        EXPECT_NEAR(TriangleArea(outcome.mesh), c.area, 1e-9 * c.area);
+    }
+    EXPECT_GT(TriangulationUtility::simplePassCount.nested, 0u);
+}
+
+// With every shape's rings nested here, every picture is the strict pass's own, piece for piece.
+TEST_F(HostileShapesTest, NestedRingsMakeTheStrictPassesPicture) {
+    std::mt19937 random(616);
+    std::vector<std::pair<std::string, std::string>> bodies;
+    for (int round = 0; round < 8; ++round) {
+        const std::string r = std::to_string(round);
+        const std::string rule = round % 2 ? "evenodd" : "nonzero";
+        // No corner twice: the pass nests rings that run along each other as it happens to meet them.
+        bodies.push_back({"zig-zag " + r, CrossingZigZag(rule, 40 + 30 * round, 3 + 2 * round, 61 + 40 * round)});
+        bodies.push_back({"star " + r, CrossingStar(rule, 61 + 40 * round, 3 + 2 * round)});
+        bodies.push_back({"random star " + r, "<polygon fill-rule='" + rule + "' points='" +
+                                                  StarPoints(random, 50, 50, 40, 100 + 50 * round, 0.2) + "'/>"});
+        std::string holes = "<path fill-rule='" + rule + "' d='M0 0H100V100H0Z";
+        for (int k = 0; k < 10 + 5 * round; ++k) {
+            holes += " M" + std::to_string(5 + (k % 9) * 10) + " " + std::to_string(5 + (k / 9) * 10) + "h" +
+                     std::to_string(10 + round % 3) + "v10h-10Z";
+        }
+        bodies.push_back({"touching holes " + r, holes + "'/>"});
+        bodies.push_back({"stroked star " + r, "<polygon fill='none' stroke='#000' stroke-width='" +
+                                                   std::to_string(0.5 + round) + "' points='" +
+                                                   StarPoints(random, 50, 50, 40, 60 + 20 * round, 0.3) + "'/>"});
+        bodies.push_back({"clipped star " + r, "<clipPath id='c'>" + CrossingStar("evenodd", 41 + 20 * round, 5) +
+                                                   "</clipPath><g clip-path='url(#c)'>" +
+                                                   CrossingZigZag(rule, 60 + 20 * round, 7, 200) + "</g>"});
+    }
+    TriangulationUtility::simplePassCount = {};
+    for (const auto& [name, body] : bodies) {
+        SCOPED_TRACE(name);
+        ImportDigest strict, nested;
+        {
+            ScopedNesting never(SIZE_MAX);
+            strict = DigestImport(SvgOf(body));
+        }
+        {
+            ScopedNesting always(0);
+            nested = DigestImport(SvgOf(body));
+        }
+        EXPECT_EQ(nested.Line(), strict.Line());
+    }
+    EXPECT_GT(TriangulationUtility::simplePassCount.nested, 50u);
+}
+
+// Beyond the budget a shape is left to the fast union, as a large one is (the pass is not waited
+// for).
+TEST_F(HostileShapesTest, RingsBeyondTheNestingBudgetTakeTheFastUnion) {
+    TriangulationUtility::simplePassCount = {};
+    MeshBuffers fast;
+    {
+        ScopedNesting tight(0, 0);
+        fast = TriangulateWith(SIZE_MAX, CrossingStar("evenodd", 401, 7), false);
+    }
+    EXPECT_EQ(TriangulationUtility::simplePassCount.nested, 0u);
+    EXPECT_EQ(TriangulationUtility::simplePassCount.unproven, 1u);
+    EXPECT_GT(fast.meshVertices.size(), 0u);
 }
 
 }  // namespace
