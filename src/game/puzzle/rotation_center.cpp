@@ -180,13 +180,21 @@ Task RotationCenter::AsyncBuild(std::string svgData, std::optional<std::vector<M
         co_return;  // an unreadable picture never becomes live
     }
     if (tutIndex < 0) {
-        // Drawn in the order a, b, c (one statement each: argument order is not sequenced).
-        const float a = Random::Range(-360, 360);
-        const float b = Random::Range(-360, 360);
-        const float c = Random::Range(-360, 360);
-        gameObject->SetLocalEulerAngles(glm::vec3(a, b, c));
+        // Drawn in the order a, b, c (one statement each: argument order is not sequenced). A draw
+        // that the turn in below would leave near the solution (a picture that starts solved) is
+        // drawn again.
+        constexpr glm::vec3 PREPLAY_TURN(270, -270, 90);
+        glm::vec3 start;
+        for (int draw = 0; draw < 8; ++draw) {
+            const float a = Random::Range(-360, 360);
+            const float b = Random::Range(-360, 360);
+            const float c = Random::Range(-360, 360);
+            start = glm::vec3(a, b, c);
+            if (AngleToIdentity(Euler(PREPLAY_TURN) * Euler(start)) >= MIN_START_ANGLE) break;
+        }
+        gameObject->SetLocalEulerAngles(start);
         co_await Wait::FrameTime();
-        co_await preplayRotate(glm::vec3(270, -270, 90), 1.0f);
+        co_await preplayRotate(PREPLAY_TURN, 1.0f);
     } else {
         static const glm::vec3 TUTORIAL_TURNS[] = {{0, 115, 0}, {-90, 0, 0}, {40, -75, -25}};
         if (tutIndex <= 2) gameObject->SetLocalEulerAngles(TUTORIAL_TURNS[tutIndex]);

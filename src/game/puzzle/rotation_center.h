@@ -31,6 +31,8 @@ public:
 class RotationCenter : public Component {
 public:
     static inline float DELTA_ANGLE_NORMAL = 0.09f;
+    // How far from the solution a cloud starts at the least, in degrees (the picture forms within 10).
+    static constexpr float MIN_START_ANGLE = 30.0f;
     static inline float DELTA_ANGLE_TUTORIAL = 0.15f;
     // The running screen's controllers; none means nobody is told.
     static inline PuzzleEndListener* gameController = nullptr;
