@@ -11,6 +11,7 @@
 #include "game/game_state.h"
 #include "game/services/ad_manager.h"
 #include "game/store_notices.h"
+#include "picture_fixtures.h"
 #include "platform/image/png_encoder.h"
 #include "platform/input/back_request.h"
 #include "platform/input/keyboard.h"
@@ -30,16 +31,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-const std::string PICTURE =
-    "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='100'>"
-    "<polygon points='0,0 100,0 0,100' fill='#ff8800'/><polygon points='100,0 100,100 0,100' fill='#0088ff'/></svg>";
-
-std::string Thumbnail() {
-    std::vector<uint8_t> rgba(8 * 8 * 4, 200);
-    const auto png = PngEncoder::EncodeRgba(8, 8, rgba);
-    return std::string(png.begin(), png.end());
-}
 
 // A picture whose thumbnail takes a while: the load waits on the network.
 class SlowServer {

@@ -15,6 +15,7 @@
 #include "game/services/ad_manager.h"
 #include "game/store_notices.h"
 #include "hostile_images.h"
+#include "picture_fixtures.h"
 #include "platform/image/png_encoder.h"
 #include "platform/net/http.h"
 #include "platform/os/ad_network.h"
@@ -35,17 +36,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-// Two triangles: a picture small enough to build in a frame.
-const std::string PICTURE =
-    "<svg xmlns='http://www.w3.org/2000/svg' width='100' height='100'>"
-    "<polygon points='0,0 100,0 0,100' fill='#ff8800'/><polygon points='100,0 100,100 0,100' fill='#0088ff'/></svg>";
-
-std::string Thumbnail() {
-    std::vector<uint8_t> rgba(8 * 8 * 4, 200);
-    const auto png = PngEncoder::EncodeRgba(8, 8, rgba);
-    return std::string(png.begin(), png.end());
-}
 
 // Trickle: one byte a second, as a picture held up by a captive portal or a dying link.
 enum class Fault { None, Stall, NotFound, NotAPicture, Truncated, CutShort, Trickle, Bomb, Padded, Oversized };
