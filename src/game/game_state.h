@@ -49,34 +49,35 @@ public:
 
 // The texts and keys several screens show or use, exactly as written.
 struct GlobalConstant {
-    static constexpr const char* ErrorRewardAdNotAvailable = "Oops.. ad not available\nPlease try again later!";
+    static constexpr const char* ErrorRewardAdNotAvailable =
+        "No video is available right now.\nPlease try again later.";
     static constexpr const char* ERROR_NETWORK =
-        "Oops... Network error!\nPlease check your internet connection and retry";
+        "Cannot reach the network.\nCheck your internet connection and try again.";
     static constexpr const char* ERROR_LOAD_AD_CONFIG =
-        "Oops... LOAD AD ERROR\nPlease check your internet connection and retry";
+        "The video offers could not be loaded.\nCheck your internet connection and try again.";
     static constexpr const char* ERROR_LOAD_GAME_DATA =
-        "Oops... LOAD GAME DATA ERROR\nPlease check your internet connection and retry";
+        "The pictures could not be loaded.\nCheck your internet connection and try again.";
     static constexpr const char* REQUEST_DRAW_THUMB = SettingsKeys::REQUEST_DRAW_THUMB;
     static constexpr const char* REQUEST_DRAW_GAME_VERSION = SettingsKeys::REQUEST_DRAW_GAME_VERSION;
     static constexpr const char* TIME_FORMAT = CACHE_TIME_FORMAT;
-    static constexpr const char* ERROR_BONUS_HAS_CLAIMED = "Oops... This bonus has claimed!!!";
+    static constexpr const char* ERROR_BONUS_HAS_CLAIMED = "This bonus has already been claimed.";
     static constexpr const char* ERROR_CLAIMED_BONUS_SUCCESS =
-        "Congratulation! You've got new bonus!\r\nPlease check bonus tab...";
+        "You have a new bonus!\nIts pictures are in the Bonus category.";
     static constexpr const char* ERROR_BONUS_NOT_SAVED =
-        "Oops... Your bonus could not be saved!\nPlease check your device's storage and retry";
+        "Your bonus could not be saved.\nCheck your device's storage and try again.";
     static constexpr const char* ERROR_PROGRESS_NOT_SAVED_FULL =
-        "Oops... Your progress cannot be saved!\nThe device's storage is full";
+        "Your progress cannot be saved.\nThe device's storage is full.";
     static constexpr const char* ERROR_PROGRESS_NOT_SAVED_READ_ONLY =
-        "Oops... Your progress cannot be saved!\nThe device's storage is read-only";
+        "Your progress cannot be saved.\nThe device's storage is read-only.";
     static constexpr const char* ERROR_PROGRESS_NOT_SAVED_UNREADABLE =
-        "Oops... Your progress cannot be saved!\nIts file on this device cannot be read";
+        "Your progress cannot be saved.\nIts file on this device cannot be read.";
     static constexpr const char* ERROR_PROGRESS_NOT_SAVED =
-        "Oops... Your progress cannot be saved!\nThe device's storage cannot be written";
+        "Your progress cannot be saved.\nThe device's storage cannot be written to.";
     static constexpr const char* ERROR_PROGRESS_DAMAGED =
-        "Oops... Some of your saved progress was damaged!\nIt has been put aside and starts afresh";
+        "Some of your saved progress was damaged.\nThat part was set aside and starts afresh.";
     static constexpr const char* DEFAULT_THUMB = "default_thumb";
-    static constexpr const char* ROTATE_HORIZONTAL = "SWIPE HORIZONTALLY TO FIND OUT THE ART";
-    static constexpr const char* ROTATE_VERTICAL = "SWIPE VERTICALLY TO FIND OUT THE ART";
-    static constexpr const char* ROTATE_DIAGONALLY = "SWIPE DIAGONALLY TO FIND OUT THE ART";
+    static constexpr const char* ROTATE_HORIZONTAL = "SWIPE HORIZONTALLY TO REVEAL THE PICTURE";
+    static constexpr const char* ROTATE_VERTICAL = "SWIPE VERTICALLY TO REVEAL THE PICTURE";
+    static constexpr const char* ROTATE_DIAGONALLY = "SWIPE DIAGONALLY TO REVEAL THE PICTURE";
     static constexpr const char* TUT_COMPLETED_KEY = SettingsKeys::TUT_COMPLETED_KEY;
 };

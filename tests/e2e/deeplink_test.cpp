@@ -21,8 +21,8 @@ namespace fs = std::filesystem;
 
 constexpr const char* TODAY = "20261223";
 constexpr const char* LINK = "shardlume://winter-gift?id=20261224";
-constexpr const char* CLAIMED = "Oops... This bonus has claimed!!!";
-constexpr const char* SUCCESS = "Congratulation! You've got new bonus!\r\nPlease check bonus tab...";
+constexpr const char* CLAIMED = "This bonus has already been claimed.";
+constexpr const char* SUCCESS = "You have a new bonus!\nIts pictures are in the Bonus category.";
 // The demo catalogue's bonus list: its three pictures, by id.
 const std::vector<int> WINTER_GIFT = {132297495, 115519876, 98742257};
 

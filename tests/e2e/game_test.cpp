@@ -109,7 +109,7 @@ TEST(GameScreenE2e, OneRecordIsDownloadedSolvedAndSaved) {
     EXPECT_FALSE(Element(dump, "TopBar/Back"));
     const auto* toast = Element(dump, "Toast/Title");
     ASSERT_TRUE(toast);
-    EXPECT_EQ(toast->value("text", ""), "Save image successfully!");
+    EXPECT_EQ(toast->value("text", ""), "Picture saved in " + pictures + "/Shardlume.");
 
     // The saved picture is the downloaded thumbnail, in the album.
     int saved = 0;

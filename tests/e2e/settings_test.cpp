@@ -121,7 +121,7 @@ TEST(SettingsE2eTest, TheErrorDialogShowsItsMessageAndRetry) {
     ASSERT_EQ(g.run.status, 0) << g.run.output;
     const nlohmann::json* message = Element(g.dump, "Gallery/Dialogs/ErrorDialog/Message");
     ASSERT_TRUE(message);
-    EXPECT_EQ((*message)["text"], "Oops... LOAD GAME DATA ERROR\nPlease check your internet connection and retry");
+    EXPECT_EQ((*message)["text"], "The pictures could not be loaded.\nCheck your internet connection and try again.");
     const nlohmann::json* retry = Element(g.dump, "Gallery/Dialogs/ErrorDialog/Action/Label");
     ASSERT_TRUE(retry);
     EXPECT_EQ((*retry)["text"], "Retry");

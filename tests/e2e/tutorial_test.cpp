@@ -81,9 +81,9 @@ TEST(TutorialE2e, AFirstLaunchPlaysTheThreePicturesAndStoresTheKey) {
         const char* hand;
     };
     const Stop stops[] = {
-        {"guide_horizontal", 120, "SWIPE HORIZONTALLY TO FIND OUT THE ART", "Guide/Hands/Horizontal"},
-        {"guide_vertical", 470, "SWIPE VERTICALLY TO FIND OUT THE ART", "Guide/Hands/Vertical"},
-        {"guide_diagonal", 910, "SWIPE DIAGONALLY TO FIND OUT THE ART", "Guide/Hands/Diagonal"},
+        {"guide_horizontal", 120, "SWIPE HORIZONTALLY TO REVEAL THE PICTURE", "Guide/Hands/Horizontal"},
+        {"guide_vertical", 470, "SWIPE VERTICALLY TO REVEAL THE PICTURE", "Guide/Hands/Vertical"},
+        {"guide_diagonal", 910, "SWIPE DIAGONALLY TO REVEAL THE PICTURE", "Guide/Hands/Diagonal"},
         {"finished", 1180, nullptr, nullptr},
     };
     for (const Stop& s : stops) {

@@ -73,8 +73,8 @@ TEST_F(DialogsTest, ToastsTakeTurnsAndEachKeepsItsTextAndLength) {
         {"alone", {{0, "a", 2}}, {{"a", 0, 2.5}}},
         // The finished panel's Instagram share without the app, then the hashtag copied.
         {"two in a row",
-         {{0, "Instagram is not installed", 2}, {0.5, "#Shardlume has copied into your clipboard!", 1.5f}},
-         {{"Instagram is not installed", 0, 2.5}, {"#Shardlume has copied into your clipboard!", 2.5, 4.5}}},
+         {{0, "Instagram is not installed", 2}, {0.5, "#Shardlume copied to the clipboard.", 1.5f}},
+         {{"Instagram is not installed", 0, 2.5}, {"#Shardlume copied to the clipboard.", 2.5, 4.5}}},
         {"the first gone before the second", {{0, "a", 1}, {2, "b", 1}}, {{"a", 0, 1.5}, {"b", 2, 3.5}}},
         {"asked while the first hides", {{0, "a", 1}, {1.2, "b", 1}}, {{"a", 0, 1.5}, {"b", 1.5, 3}}},
         {"three at once", {{0, "a", 1}, {0, "b", 0.5f}, {0, "c", 1}}, {{"a", 0, 1.5}, {"b", 1.5, 2.5}, {"c", 2.5, 4}}},

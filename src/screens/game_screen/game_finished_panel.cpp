@@ -1,7 +1,9 @@
 #include "screens/game_screen/game_finished_panel.h"
 
 #include <algorithm>
+#include <filesystem>
 
+#include "game/puzzle/picture_framing.h"
 #include "platform/core/file_system.h"
 #include "platform/core/log.h"
 #include "platform/core/settings_store.h"
@@ -9,12 +11,16 @@
 #include "platform/os/clipboard.h"
 #include "platform/os/gallery.h"
 #include "platform/os/share_sheet.h"
+#include "platform/scene/components.h"
+#include "platform/ui/rect_transform.h"
 #include "platform/ui/ui_group.h"
+#include "platform/ui/ui_system.h"
 #include "platform/util/util.h"
 #include "screen_kit/dialogs.h"
 #include "screen_kit/sound_manager.h"
 #include "screen_kit/transitions.h"
 #include "screens/game_screen/editor_value.h"
+#include "screens/game_screen/finished_framing.h"
 #include "screens/game_screen/function_button.h"
 
 GameFinishedPanel* GameFinishedPanel::Bind(SceneObject* root, const std::string& layout, std::string& error) {
@@ -51,8 +57,36 @@ GameFinishedPanel* GameFinishedPanel::Bind(SceneObject* root, const std::string&
     return self;
 }
 
+void GameFinishedPanel::FrameAbovePanel() {
+    if (!Camera::main) return;
+    SceneObject* camera = Camera::main->gameObject;
+    auto* framing = camera->GetComponent<FinishedFraming>();
+    if (!framing) framing = camera->AddComponent<FinishedFraming>();
+    if (const auto* usual = camera->GetComponent<FramePicture>()) framing->pictureSize = usual->pictureSize;
+    SceneObject* message = pnlMessage;
+    SceneObject* whole = panel->gameObject;
+    framing->band = [message, whole](glm::vec2& min, glm::vec2& max) {
+        UiSystem::Instance().Layout();
+        const auto* area = RectTransform::Of(whole);
+        const auto* top = RectTransform::Of(message);
+        if (!area || !top) return;
+        const PixelBox box = area->layout().screenBox;
+        const float gap = FRAME_GAP * area->layout().unitsToPixels;
+        // The message's place once shown: its box does not move with its fading.
+        min = {box.min.x, top->layout().screenBox.max.y + gap};
+        max = {box.max.x, box.max.y - gap};
+    };
+    framing->Frame();
+}
+
+void GameFinishedPanel::ReleaseFraming() {
+    if (!Camera::main) return;
+    if (auto* framing = Camera::main->gameObject->GetComponent<FinishedFraming>()) framing->Release();
+}
+
 void GameFinishedPanel::Show() {
     SoundManager::PlayMusicWin(2);
+    FrameAbovePanel();
     panel->gameObject->activeSelf = true;
     panel->Show();
     if (auto* fade = pnlMessage->GetComponent<FadePanel>()) fade->FadeIn();
@@ -110,6 +144,7 @@ Task GameFinishedPanel::AsyncNext() {
 }
 
 void GameFinishedPanel::HideForReplay() {
+    ReleaseFraming();
     if (auto* fade = pnlMessage->GetComponent<FadePanel>()) fade->FadeOut();
     for (FunctionButton* b : {buttonSave, buttonShare, buttonInstagram}) b->HideButton();
 }
@@ -142,9 +177,10 @@ Task GameFinishedPanel::AsyncSave() {
         co_return;
     }
     bool saved = false;
+    std::string savedPath;
     if (std::string sharePath; WriteShareFile(sharePath)) {
         const std::shared_ptr<Texture> texture = Util::LoadTexture(thumbPath());
-        std::string savedPath, error;
+        std::string error;
         saved = Gallery::SaveImage(*texture, phoneStorageFolder, GALLERY_FILE_PATTERN, savedPath, error);
         if (saved)
             Log::Info("game screen: saved " + savedPath);
@@ -153,7 +189,12 @@ Task GameFinishedPanel::AsyncSave() {
     }
     DialogManager::CloseProgressDialog();
     co_await Wait::FrameTime();
-    if (saved) DialogManager::ShowToast(MESSAGE_SAVE_IMAGE_SUCCESS, 2);
+    if (saved) DialogManager::ShowToast(SavedMessage(savedPath), 2);
+}
+
+std::string GameFinishedPanel::SavedMessage(const std::string& savedPath) {
+    const std::string folder = std::filesystem::path(savedPath).parent_path().string();
+    return std::string(MESSAGE_SAVE_IMAGE_SUCCESS) + (folder.empty() ? std::string("your pictures") : folder) + ".";
 }
 
 void GameFinishedPanel::OnButtonShareClicked() {

@@ -16,14 +16,17 @@ class UiGroup;
 // and knows of the screen only what the screen lends it.
 class GameFinishedPanel : public Component {
 public:
-    static constexpr const char* MESSAGE_SAVE_IMAGE_SUCCESS = "Save image successfully!";
+    // Followed by the folder the picture went into.
+    static constexpr const char* MESSAGE_SAVE_IMAGE_SUCCESS = "Picture saved in ";
     static constexpr const char* MESSAGE_INSTAGRAM_NOT_EXISTED = "Instagram is not installed";
     static constexpr const char* CURRENT_DELAY_FINISHED = "current_delay_game_finished";
     static constexpr const char* HASHTAG = "#Shardlume";
-    static constexpr const char* HASHTAG_COPIED = "#Shardlume has copied into your clipboard!";
+    static constexpr const char* HASHTAG_COPIED = "#Shardlume copied to the clipboard.";
     static constexpr const char* INSTAGRAM_PACKAGE = "com.instagram.android";
     static constexpr const char* SHARE_FILE = "shared img.png";
     static constexpr const char* GALLERY_FILE_PATTERN = "image_{0}.png";
+    // Between the picture and the panel's message, and the picture and the screen's top (units).
+    static constexpr float FRAME_GAP = 40;
 
     UiGroup* panel = nullptr;
     SceneObject* anchorObject = nullptr;
@@ -59,6 +62,8 @@ public:
     // Takes the message and the save and share buttons away as the picture is played again.
     void HideForReplay();
     void RequestShowRateUs();
+    // The save's toast: where the file went ("Picture saved in /home/ann/Pictures/Shardlume.").
+    static std::string SavedMessage(const std::string& savedPath);
 
     void OnButtonNextClicked();
     void OnButtonSaveClicked();
@@ -67,6 +72,9 @@ public:
     void OnButtonCopyHashtagClicked();
 
 private:
+    // The picture framed in what the panel leaves free above it, and back.
+    void FrameAbovePanel();
+    void ReleaseFraming();
     Task AsyncDisplayButtons();
     Task AsyncNext();
     Task AsyncSave();

@@ -64,7 +64,7 @@ void ProcessTopPages(std::vector<PageItem>& pages, const std::vector<GameData>& 
     page.Month = first->month;
     page.Year = first->year;
     page.ItemKind = PageItem::PAGE_ITEM_KIND_GAME_DATA;
-    page.SubTitle = first->title.empty() ? "Color daily image now!" : first->title;
+    page.SubTitle = first->title.empty() ? "Today's picture is ready to play" : first->title;
     page.Title = today.Format("dd") + "\n" + DateTime::MonthName(today.month);
     pages.insert(pages.begin(), page);
 }

@@ -47,6 +47,20 @@ bool SetImage(Image* image, const std::vector<uint8_t>& bytes) {
 
 bool SetImage(Image* image, std::shared_ptr<Sprite> sprite) { return Show(image, std::move(sprite)); }
 
+glm::vec4 CategoryColour(const std::vector<int32_t>& categoryIds) {
+    static constexpr glm::vec4 PALETTE[] = {
+        {0.17f, 0.36f, 0.55f, 1}, {0.52f, 0.25f, 0.38f, 1}, {0.20f, 0.45f, 0.37f, 1}, {0.55f, 0.38f, 0.16f, 1},
+        {0.36f, 0.27f, 0.58f, 1}, {0.15f, 0.44f, 0.50f, 1}, {0.50f, 0.27f, 0.22f, 1}, {0.31f, 0.40f, 0.20f, 1},
+    };
+    if (categoryIds.empty()) return {0.17f, 0.20f, 0.31f, 1};
+    // Ids are arbitrary numbers: mixed so that neighbouring ones land apart.
+    auto h = static_cast<uint32_t>(categoryIds.front());
+    h ^= h >> 16;
+    h *= 0x45d9f3bu;
+    h ^= h >> 16;
+    return PALETTE[h % (sizeof(PALETTE) / sizeof(PALETTE[0]))];
+}
+
 bool IsMediumKind(int32_t k) {
     return k == GameData::ITEM_KIND_FREE_MEDIUM || k == GameData::ITEM_KIND_VIDEO_REWARD_MEDIUM ||
            k == GameData::ITEM_KIND_NEW_ART_MEDIUM || k == GameData::ITEM_KIND_NEW_VIDEO_REWARD_MEDIUM;

@@ -38,6 +38,14 @@ void VerticalListViewController::Start() {
         FIXED_SCREEN_WIDTH = 1536;
         if (!packList) columns = 3;
     }
+    if (packList) return;
+    // The grid fills the width the content has (the canvas's), with as many columns as fit.
+    UiSystem::Instance().Layout();
+    const auto* rt = RectTransform::Of(gameObject);
+    const auto width = rt && rt->layout().canvas ? static_cast<int32_t>(std::lround(rt->rect().size.x)) : 0;
+    if (width < mediumItemSize || mediumItemSize + horizontalSpacing <= 0) return;
+    FIXED_SCREEN_WIDTH = width;
+    columns = std::max(2, (width + horizontalSpacing) / (mediumItemSize + horizontalSpacing));
 }
 
 float VerticalListViewController::ContentY() const { return gameObject->localPosition.y; }

@@ -103,6 +103,7 @@ public:
 
 private:
     void Layout(const std::vector<GameData>& gameDatas);
+    void SpreadRow(size_t first, int32_t x0, int32_t rowWidth);
     void PrepareOnFirstLoad();
     void StartAtSlot(int32_t visibleIndex, int32_t topPadding);
     void WalkWindow();

@@ -21,6 +21,7 @@
 #include "platform/ui/ui_sprites.h"
 #include "platform/util/util.h"
 #include "screen_kit/sound_manager.h"
+#include "screens/menu/card_labels.h"
 #include "screens/menu/picture_list.h"
 
 namespace {
@@ -48,12 +49,31 @@ void UIPageItem::Awake() {
     btnOpen = UiLayout::Find<Button>(gameObject, "Open");
 }
 
+bool UIPageItem::HasAction(const PageItem& page) {
+    return page.ItemKind == PageItem::PAGE_ITEM_KIND_GAME_DATA ||
+           (page.ItemKind == PageItem::PAGE_ITEM_KIND_OPEN_URL && !page.RequestUrl.empty());
+}
+
+void UIPageItem::FitLabels(const PageItem& page) {
+    const bool action = HasAction(page);
+    // A card that leads nowhere shows no button, and its labels take the card's width.
+    if (btnOpen) btnOpen->gameObject->activeSelf = action;
+    if (lbAction) {
+        const char* fallback = page.ItemKind == PageItem::PAGE_ITEM_KIND_OPEN_URL ? "OPEN" : "PLAY";
+        lbAction->text = page.Action.empty() ? fallback : page.Action;
+    }
+    if (lbTitle) lbTitle->text = CardLabels::OneLine(page.Title);
+    if (lbSubTitle) lbSubTitle->text = CardLabels::OneLine(page.SubTitle);
+    Text* labels[] = {lbTitle, lbSubTitle};
+    CardLabels::ClearOfButton(*gameObject, btnOpen ? btnOpen->gameObject : nullptr, labels, 2, LABEL_GAP);
+    for (Text* label : labels)
+        if (label) CardLabels::FitOneLine(*label, 0.7f);
+}
+
 void UIPageItem::UpdateCard() {
     if (!pageItem) return;
     const PageItem& page = *pageItem;
-    if (lbTitle) lbTitle->text = page.Title;
-    if (lbSubTitle) lbSubTitle->text = page.SubTitle;
-    if (lbAction) lbAction->text = page.Action;
+    FitLabels(page);
     if (page.ItemKind == PageItem::PAGE_ITEM_KIND_GAME_DATA) {
         if (page.Day <= 0) return;
         if (!GlobalData::IsGameFinished(page.ItemID)) {

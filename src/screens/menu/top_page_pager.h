@@ -30,11 +30,18 @@ public:
     Text* lbAction = nullptr;
     Button* btnOpen = nullptr;
 
+    // Between the labels and the button, and the labels and the card's right edge.
+    static constexpr float LABEL_GAP = 24;
+
     void Awake() override;
+    // Whether the card's button leads somewhere: a picture to play or an address to open.
+    static bool HasAction(const PageItem& page);
     // Labels from the page; its picture from the cache, the built-in placeholder or a download.
     void UpdateCard();
 
 private:
+    // The labels on one line each, clear of the button; the button only on a card with an action.
+    void FitLabels(const PageItem& page);
     Task AsyncLoadThumb(std::string url, std::string file, int32_t version);
 };
 

@@ -665,7 +665,8 @@ TEST_F(GameScreenTest, SaveShareAndTheHashtag) {
     EXPECT_EQ(saved->saved[0].album, "Shardlume");
     const auto png = Util::LoadTexture(FileSystem::CacheFolder() + "/shared img.png");
     EXPECT_EQ(png->width, 8);
-    EXPECT_EQ(Toasts().back(), GameFinishedPanel::MESSAGE_SAVE_IMAGE_SUCCESS);
+    // The toast says where the picture went: the album, as the recorder names it.
+    EXPECT_EQ(Toasts().back(), "Picture saved in Shardlume.");
 
     // Without the permission: it is asked for, nothing is saved, no message.
     saved->permission = false;

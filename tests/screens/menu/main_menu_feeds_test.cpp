@@ -102,7 +102,7 @@ TEST_F(MenuFeedsTest, TopPagesOfTheDayWithTheDailyPictureInFront) {
     pages.clear();
     MenuFeeds::ProcessTopPages(pages, untitled, MARCH_6);
     ASSERT_EQ(pages.size(), 1u);
-    EXPECT_EQ(pages[0].SubTitle, "Color daily image now!");
+    EXPECT_EQ(pages[0].SubTitle, "Today's picture is ready to play");
 }
 
 TEST_F(MenuFeedsTest, UnlockedKindsOfCategoriesAndBonusPictures) {
