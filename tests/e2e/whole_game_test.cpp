@@ -25,7 +25,8 @@ constexpr const char* CATEGORY_BAR = "MainMenu/TopPanel/CategoryBar/Content/";
 // A day inside the demo catalogue's span (a year each side of its build day), and not the machine's:
 // the daily card in front of the carousel is that day's.
 constexpr const char* TODAY = "20270105";
-constexpr const char* TODAY_CARD = "05\nJanuary";
+// The daily card keeps its title on one line.
+constexpr const char* TODAY_CARD = "05 January";
 // The first picture of the first category (landscapes/hills-1, 300 triangles) and its id.
 constexpr const char* FIRST_ID = "966605670";
 
@@ -273,7 +274,7 @@ TEST(WholeGameE2e, AServerDownAtTheStartShowsRetryAndTheGamePlaysOnceItIsBack) {
     const nlohmann::json error = ReadDump(errorShot);
     const auto* message = Element(error, "ErrorDialog/Message");
     ASSERT_TRUE(message) << error.dump();
-    EXPECT_NE(message->value("text", "").find("Please check your internet connection and retry"), std::string::npos);
+    EXPECT_NE(message->value("text", "").find("Check your internet connection and try again."), std::string::npos);
     const auto* retry = Element(error, "ErrorDialog/Action/Label");
     ASSERT_TRUE(retry);
     EXPECT_EQ(retry->value("text", ""), "Retry");

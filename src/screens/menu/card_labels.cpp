@@ -21,14 +21,24 @@ float FitOneLine(Text& label, float minFraction) {
     const auto* rt = RectTransform::Of(label.gameObject);
     const float width = rt ? rt->sizeDelta.x : 0;
     label.style.wrap = false;
-    label.style.overflow = TextOverflow::Truncate;
     const float full = label.style.size;
     const float smallest = full * minFraction;
-    // Measured untruncated at the full size: the width scales with the size.
-    label.style.overflow = TextOverflow::Overflow;
+    // Measured at the full size: the width scales with the size.
     const float wide = label.PreferredWidth();
     if (wide > width && wide > 0) label.style.size = std::max(smallest, std::floor(full * width / wide));
-    label.style.overflow = TextOverflow::Truncate;
+    // Still too wide at the smallest size: cut at a character and end with an ellipsis.
+    const std::string ellipsis = "\u2026";
+    std::string kept = label.text;
+    while (!kept.empty() && label.PreferredWidth() > width) {
+        // One character off the end, however many bytes it takes.
+        while (!kept.empty()) {
+            const auto c = static_cast<unsigned char>(kept.back());
+            kept.pop_back();
+            if ((c & 0xC0) != 0x80) break;
+        }
+        while (!kept.empty() && kept.back() == ' ') kept.pop_back();
+        label.text = kept + ellipsis;
+    }
     return label.style.size;
 }
 

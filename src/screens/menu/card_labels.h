@@ -10,7 +10,7 @@ namespace CardLabels {
 // The text with its line breaks turned into spaces (a daily title is "25\nDecember").
 std::string OneLine(const std::string& text);
 // Shrinks the label's size, down to `minFraction` of it, until its text fits its box on one line;
-// what still does not fit is cut with an ellipsis. Returns the size it took.
+// what still does not fit is cut, ending with an ellipsis. Returns the size it took.
 float FitOneLine(Text& label, float minFraction);
 // Sets the width of the labels so that they end `gap` before the button's left edge, or `gap`
 // before the card's right edge when the button is hidden. Both are anchored at the card's

@@ -378,4 +378,62 @@ TEST_F(PagerTest, CardsWithoutAnIdShowTheirOwnThumbnails) {
     EXPECT_FALSE(FileSystem::Exists(FileSystem::DataPath(GameData::GetThumbUrl(0))));
 }
 
+// A card's button only where it leads somewhere; its labels on one line each, clear of the button
+// (or of the card's edge), however long they are.
+TEST_F(PagerTest, CardsShowAButtonOnlyWithAnActionAndLabelsClearOfIt) {
+    struct Case {
+        const char* name;
+        int kind;
+        const char* url;
+        const char* title;
+        const char* subTitle;
+        bool button;
+    };
+    const Case cases[] = {
+        {"a link", PageItem::PAGE_ITEM_KIND_OPEN_URL, "https://www.debian.org/", "Made with Debian",
+         "Photos from gnome-backgrounds", true},
+        {"a picture, titled as the daily one", PageItem::PAGE_ITEM_KIND_GAME_DATA, "", "25\nDecember",
+         "Today's picture is ready to play", true},
+        {"a notice of no kind", 0, "", "Balloon Festival", "A new pack in Sky", false},
+        {"a link without an address", PageItem::PAGE_ITEM_KIND_OPEN_URL, "", "Winter Storms",
+         "Until the end of January, and a subtitle far too long for any card", false},
+    };
+    SceneObject* canvas = MakeCanvas();
+    std::string error;
+    pager = UiLayout::Instantiate("top_pager.json", canvas, error)->AddComponent<SnapPagerController>();
+    std::vector<PageItem> pages;
+    for (const Case& c : cases) {
+        PageItem page;
+        page.ItemKind = c.kind;
+        page.RequestUrl = c.url;
+        page.Title = c.title;
+        page.SubTitle = c.subTitle;
+        page.Action = c.button ? "OPEN" : "";
+        pages.push_back(page);
+    }
+    pager->PreparePages(pages);
+    Engine::Instance().Step(DT);
+    for (size_t i = 0; i < pages.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        UIPageItem* card = pager->pageItems[i];
+        SceneObject* open = UiLayout::Find(card->gameObject, "Open");
+        ASSERT_TRUE(open);
+        EXPECT_EQ(open->activeInHierarchy(), c.button);
+        const PixelBox cardBox = RectTransform::Of(card->gameObject)->layout().screenBox;
+        const float right = c.button ? RectTransform::Of(open)->layout().screenBox.min.x : cardBox.max.x;
+        for (Text* label : {card->lbTitle, card->lbSubTitle}) {
+            EXPECT_EQ(label->text.find('\n'), std::string::npos) << label->text;
+            EXPECT_EQ(label->LineCount(), 1) << label->text;
+            const PixelBox box = RectTransform::Of(label->gameObject)->layout().screenBox;
+            EXPECT_LT(box.max.x, right) << label->text;
+            EXPECT_LE(label->PreferredWidth(), RectTransform::Of(label->gameObject)->rect().size.x + 0.5f)
+                << label->text;
+        }
+    }
+    EXPECT_EQ(pager->pageItems[1]->lbTitle->text, "25 December");
+    const std::string& cut = pager->pageItems[3]->lbSubTitle->text;
+    EXPECT_EQ(cut.substr(cut.size() - 3), "\u2026") << "a subtitle too long for the card ends in an ellipsis";
+}
+
 }  // namespace
