@@ -55,5 +55,8 @@ void FinishedFraming::Release() {
 
 void FinishedFraming::Update() {
     if (!enabled) return;
-    if (Screen::width != framedWidth || Screen::height != framedHeight) Frame();
+    // The panel's place can still settle after it shows (its first layout, a resize).
+    glm::vec2 min = boxMin, max = boxMax;
+    if (band) band(min, max);
+    if (Screen::width != framedWidth || Screen::height != framedHeight || min != boxMin || max != boxMax) Frame();
 }

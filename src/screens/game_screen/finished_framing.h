@@ -13,9 +13,9 @@
 class FinishedFraming : public Component {
 public:
     glm::vec3 pictureSize{1, 1, 0};
-    // The free box, in pixels; worked out again by `band` whenever the screen changes.
+    // The free box, in pixels; worked out again by `band` every frame, framed again when it moves.
     glm::vec2 boxMin{0, 0}, boxMax{1, 1};
-    // Where the free box lies for the screen now.
+    // Where the free box lies, from the UI's last layout.
     std::function<void(glm::vec2& min, glm::vec2& max)> band;
 
     // The camera's place for a picture of `size` centred on the origin to fill `boxMin`..`boxMax`

@@ -66,7 +66,6 @@ void GameFinishedPanel::FrameAbovePanel() {
     SceneObject* message = pnlMessage;
     SceneObject* whole = panel->gameObject;
     framing->band = [message, whole](glm::vec2& min, glm::vec2& max) {
-        UiSystem::Instance().Layout();
         const auto* area = RectTransform::Of(whole);
         const auto* top = RectTransform::Of(message);
         if (!area || !top) return;
@@ -76,6 +75,7 @@ void GameFinishedPanel::FrameAbovePanel() {
         min = {box.min.x, top->layout().screenBox.max.y + gap};
         max = {box.max.x, box.max.y - gap};
     };
+    UiSystem::Instance().Layout();
     framing->Frame();
 }
 
