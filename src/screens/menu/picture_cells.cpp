@@ -1,5 +1,6 @@
 #include "screens/menu/picture_cells.h"
 
+#include "catalogue/global_data.h"
 #include "catalogue/records.h"
 #include "platform/core/file_system.h"
 #include "platform/core/log.h"
@@ -52,13 +53,18 @@ glm::vec4 CategoryColour(const std::vector<int32_t>& categoryIds) {
         {0.17f, 0.36f, 0.55f, 1}, {0.52f, 0.25f, 0.38f, 1}, {0.20f, 0.45f, 0.37f, 1}, {0.55f, 0.38f, 0.16f, 1},
         {0.36f, 0.27f, 0.58f, 1}, {0.15f, 0.44f, 0.50f, 1}, {0.50f, 0.27f, 0.22f, 1}, {0.31f, 0.40f, 0.20f, 1},
     };
+    constexpr size_t COLOURS = sizeof(PALETTE) / sizeof(PALETTE[0]);
     if (categoryIds.empty()) return {0.17f, 0.20f, 0.31f, 1};
-    // Ids are arbitrary numbers: mixed so that neighbouring ones land apart.
+    // By the category's place in the bar, so that neighbours (and any eight) differ.
+    const auto& bar = GlobalData::ListCategory;
+    for (size_t i = 0; i < bar.size(); ++i)
+        if (bar[i].categoryID == categoryIds.front()) return PALETTE[i % COLOURS];
+    // A category the bar does not know: its id, mixed so that neighbouring ids land apart.
     auto h = static_cast<uint32_t>(categoryIds.front());
     h ^= h >> 16;
     h *= 0x45d9f3bu;
     h ^= h >> 16;
-    return PALETTE[h % (sizeof(PALETTE) / sizeof(PALETTE[0]))];
+    return PALETTE[h % COLOURS];
 }
 
 bool IsMediumKind(int32_t k) {

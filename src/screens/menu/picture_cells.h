@@ -35,8 +35,8 @@ bool SetImage(Image* image, const std::vector<uint8_t>& bytes);
 bool SetImage(Image* image, std::shared_ptr<Sprite> sprite);
 // A sprite with pixels: what bytes that decode give.
 bool IsUsable(const std::shared_ptr<Sprite>& sprite);
-// The colour of an unsolved picture's tile: one of a few deep colours, the same for every picture
-// of a category (its first), so a category reads as one.
+// The colour of an unsolved picture's tile: one of eight deep colours, the same for every picture
+// of a category (its first), by the category's place in the bar, so a category reads as one.
 glm::vec4 CategoryColour(const std::vector<int32_t>& categoryIds);
 bool IsMediumKind(int32_t kind);
 bool IsLargeKind(int32_t kind);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "game/game_state.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/layout_file.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/scroll_view.h"
@@ -44,8 +45,13 @@ void VerticalListViewController::Start() {
     const auto* rt = RectTransform::Of(gameObject);
     const auto width = rt && rt->layout().canvas ? static_cast<int32_t>(std::lround(rt->rect().size.x)) : 0;
     if (width < mediumItemSize || mediumItemSize + horizontalSpacing <= 0) return;
+    // The phone's side margins everywhere; the squares grow or shrink a little to fill the rest.
+    const int32_t margin = std::max(0, (static_cast<int32_t>(Canvas::PHONE_WIDTH) - largeItemSize) / 2);
+    const int32_t inner = width - 2 * margin;
+    const double fit = static_cast<double>(inner + horizontalSpacing) / (mediumItemSize + horizontalSpacing);
     FIXED_SCREEN_WIDTH = width;
-    columns = std::max(2, (width + horizontalSpacing) / (mediumItemSize + horizontalSpacing));
+    columns = std::max(2, static_cast<int32_t>(std::lround(fit)));
+    mediumItemSize = std::max(1, (inner - horizontalSpacing * (columns - 1)) / columns);
 }
 
 float VerticalListViewController::ContentY() const { return gameObject->localPosition.y; }

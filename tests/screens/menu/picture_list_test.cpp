@@ -3,11 +3,14 @@
 
 #include <array>
 #include <filesystem>
+#include <map>
 #include <optional>
+#include <set>
 
 #include "platform/anim/animator.h"
 #include "platform/core/file_system.h"
 #include "platform/core/settings_store.h"
+#include "platform/ui/canvas.h"
 #include "platform/ui/image.h"
 #include "platform/ui/text.h"
 #include "platform/util/util.h"
@@ -92,6 +95,41 @@ TEST_F(PictureListTest, LayoutTable) {
     }
 }
 
+// The grid takes the width its canvas has: the phone's side margins of 40, as many columns of
+// about the editor's square as fit, and every row (a short one too) across the whole width.
+TEST_F(PictureListTest, TheGridSpansTheCanvasWhateverItsWidth) {
+    struct WidthCase {
+        float canvasWidth;
+        int columns;
+    };
+    for (const WidthCase c : {WidthCase{1080, 2}, WidthCase{1536, 3}, WidthCase{1280, 2}, WidthCase{2048, 4}}) {
+        SCOPED_TRACE(c.canvasWidth);
+        std::string error;
+        SceneObject* wide = UiLayout::Instantiate("picture_list.json", nullptr, error);
+        ASSERT_TRUE(wide) << error;
+        wide->GetComponent<Canvas>()->referenceWidth = c.canvasWidth;
+        auto* grid = UiLayout::Find(wide, "List/Content")->AddComponent<VerticalListViewController>();
+        Engine::Instance().Step(DT);
+        EXPECT_EQ(grid->columns, c.columns);
+        EXPECT_EQ(grid->FIXED_SCREEN_WIDTH, static_cast<int>(c.canvasWidth));
+        std::vector<GameData> data;
+        for (int kind : {M, M, M, M, M, L, M}) data.push_back(Picture(static_cast<int>(data.size()), kind));
+        grid->PrepareListGameData(data, 50);
+        std::map<float, std::pair<float, float>> rows;
+        for (const ItemPosition& p : grid->listItemPositions) {
+            auto [it, fresh] = rows.try_emplace(p.maxOffset.y, p.minOffset.x, p.maxOffset.x);
+            if (!fresh)
+                it->second = {std::min(it->second.first, p.minOffset.x), std::max(it->second.second, p.maxOffset.x)};
+        }
+        for (const auto& [top, span] : rows) {
+            EXPECT_NEAR(span.first, 40, 2) << "row at " << top;
+            EXPECT_NEAR(span.second, c.canvasWidth - 40, 2) << "row at " << top;
+        }
+        Scene::Current().Destroy(wide);
+        Engine::Instance().Step(DT);
+    }
+}
+
 TEST_F(PictureListTest, CellsFollowTheirKindAndRecord) {
     GlobalGameState::testMode = true;
     std::vector<GameData> data = {Picture(1, MONTH), Picture(2, M), Picture(3, GameData::ITEM_KIND_NEW_ART_MEDIUM),
@@ -134,6 +172,40 @@ TEST_F(PictureListTest, CellsFollowTheirKindAndRecord) {
 }
 
 // 200 pictures in rows of two, 520 units a row; the view is 1920 units high.
+// An unsolved picture's tile takes its category's colour: one colour for a category, a different
+// one for each of the bar's categories; a finished picture has no tile at all.
+TEST_F(PictureListTest, UnsolvedTilesTakeTheirCategorysColour) {
+    GlobalData::ListCategory.clear();
+    for (int id : {655693021, 65822130, 485129540, 179644494, 130666940, 1200000, 42}) {
+        Category c;
+        c.categoryID = id;
+        GlobalData::ListCategory.push_back(c);
+    }
+    // Two rows of cells: two pictures of the first category, two of the second.
+    std::vector<GameData> data;
+    for (int k = 0; k < 4; ++k) {
+        GameData g = Picture(k, M);
+        g.isFinished = false;
+        g.categoryids = {GlobalData::ListCategory[k / 2].categoryID};
+        data.push_back(g);
+    }
+    data.push_back(Picture(4, M));
+    list->PrepareListGameData(data, 50);
+    Engine::Instance().Step(DT);
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(Cell(i) && Cell(i)->imageQuestion) << i;
+    EXPECT_EQ(Cell(0)->imageQuestion->color, Cell(1)->imageQuestion->color) << "one category, one colour";
+    EXPECT_NE(Cell(1)->imageQuestion->color, Cell(2)->imageQuestion->color);
+    EXPECT_EQ(Cell(2)->imageQuestion->color, PictureCells::CategoryColour(data[2].categoryids));
+    std::set<std::array<float, 4>> colours;
+    for (const Category& c : GlobalData::ListCategory) {
+        const glm::vec4 a = PictureCells::CategoryColour({c.categoryID});
+        colours.insert({a.r, a.g, a.b, a.a});
+    }
+    EXPECT_EQ(colours.size(), GlobalData::ListCategory.size()) << "the bar's categories differ";
+    ASSERT_TRUE(Cell(4));
+    EXPECT_FALSE(Cell(4)->imageQuestion) << "finished: no tile";
+}
+
 TEST_F(PictureListTest, ActiveWindowFollowsScrollingBothWays) {
     list->PrepareListGameData(Pictures(200, "/thumb/"), 50);
     list->EnableScrollHandler();
