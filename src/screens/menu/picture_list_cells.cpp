@@ -72,9 +72,9 @@ SceneObject* VerticalListViewController::MakeCell(int32_t i, const GameData& dat
     // Pictures of the main list open without a video; the pack's unsolved video pictures show it.
     if (!packList || data.isFinished || !PictureCells::IsVideoKind(kind)) ItemDataSource::Remove(source->imgVideo);
     if (data.isFinished || plainKind) ItemDataSource::Remove(source->imgNew);
-    if (data.isFinished)
-        ItemDataSource::Remove(source->imageQuestion);
-    else if (source->imageQuestion)
+    if (data.isFinished) ItemDataSource::Remove(source->imageQuestion);
+    // The pack's cells show their thumbnails over the tile, which stays plain behind them.
+    else if (source->imageQuestion && !packList)
         source->imageQuestion->color = PictureCells::CategoryColour(data.categoryids);
     if (!(GlobalGameState::testMode && data.complexArt)) ItemDataSource::Remove(source->imgComplex);
     if (packList) {

@@ -38,6 +38,7 @@ void VerticalListViewController::Layout(const std::vector<GameData>& gameDatas) 
                 totalItemHeight += mediumItemSize + verticalSpacing;
                 col = 1;
             } else {
+                if (col == 1) SpreadRow(listItemPositions.size() - 1, static_cast<int32_t>(left), largeItemSize);
                 slot.minOffset = {left, top - largeItemSize};
                 slot.maxOffset = {left + largeItemSize, top};
                 totalItemHeight += largeItemSize + verticalSpacing;
@@ -68,7 +69,10 @@ void VerticalListViewController::Layout(const std::vector<GameData>& gameDatas) 
         listItemPositions.push_back(slot);
         previous = &listItemPositions.back();
     }
-    if (!packList && col > 0) SpreadRow(rowStart, x0, rowWidth);
+    if (packList && col == 1)
+        SpreadRow(listItemPositions.size() - 1, (FIXED_SCREEN_WIDTH - largeItemSize) / 2, largeItemSize);
+    else if (!packList && col > 0)
+        SpreadRow(rowStart, x0, rowWidth);
     totalItemHeight -= verticalSpacing;
     if (auto* rt = RectTransform::Of(gameObject)) {
         rt->sizeDelta.y = static_cast<float>(totalItemHeight);

@@ -175,6 +175,7 @@ TEST_F(PackTest, PicturesInRowsOfTwoFlushWithTheFullWidth) {
     ASSERT_EQ(slots.size(), 4u);
     const float top = -static_cast<float>(pack->list->paddingTop);
     EXPECT_EQ(slots[0].minOffset, glm::vec2(40, top - 480));
+    EXPECT_EQ(slots[0].maxOffset.x, 1040) << "a lone picture before a large one fills its row";
     EXPECT_EQ(slots[1].minOffset, glm::vec2(40, top - 520 - 1000));
     EXPECT_EQ(slots[1].maxOffset.x, 1040);
     EXPECT_EQ(slots[2].minOffset, glm::vec2(40, top - 1560 - 480));
