@@ -13,8 +13,8 @@
 #include "catalogue/global_data.h"
 #include "game/game_state.h"
 #include "game/services/ad_manager.h"
+#include "menu_probes.h"
 #include "nginx_server.h"
-#include "platform/anim/animator.h"
 #include "platform/core/clock.h"
 #include "platform/net/http.h"
 #include "platform/net/kept_copy.h"
@@ -97,29 +97,13 @@ protected:
     }
     template <typename F>
     static bool RunUntil(F done, double seconds = 15) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (std::chrono::steady_clock::now() < end) {
-            if (done()) return true;
-            Engine::Instance().Step(DT);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return done();
+        return MenuProbes::RunUntil(done, seconds, DT);
     }
     bool Loaded() const {
         return menu && menu->verticalListView && !menu->verticalListView->listGameData.empty() && Http::Pending() == 0;
     }
-    static bool ErrorShown() {
-        SceneObject* d = DialogManager::instance ? DialogManager::instance->errorDialog : nullptr;
-        auto* a = d ? d->GetComponent<Animator>() : nullptr;
-        return a && a->GetInteger("DialogState") == 1;
-    }
-    static std::vector<std::string> Toasts() {
-        std::vector<std::string> texts;
-        if (!DialogManager::instance || !DialogManager::instance->gameObject->parent()) return texts;
-        for (SceneObject* o : DialogManager::instance->gameObject->parent()->children())
-            if (o->name == "Toast") texts.push_back(UiLayout::Find<Text>(o, "Title")->text);
-        return texts;
-    }
+    static bool ErrorShown() { return MenuProbes::ErrorShown(); }
+    static std::vector<std::string> Toasts() { return MenuProbes::Toasts(); }
     // Each path asked for, with the status of its last answer.
     std::map<std::string, int> Answers() const {
         std::map<std::string, int> out;
