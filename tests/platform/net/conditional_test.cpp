@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <random>
 #include <thread>
 
 #include "nginx_server.h"
@@ -238,6 +242,48 @@ TEST(KeptCopyTest, ValidatorsAreTheAddresssAndSendableOnly) {
     KeptCopy::Store(copy, address, {'{', '}'}, {});
     EXPECT_FALSE(fs::exists(copy));
     EXPECT_FALSE(fs::exists(copy + KeptCopy::SUFFIX));
+}
+
+// A child stores copy after copy, each with validators that name its bytes, and is killed at a
+// random moment: whatever it was doing, validators that are there must be the copy's own.
+TEST(KeptCopyTest, AKillMidWriteNeverLeavesACopyWithAnotherAnswersValidators) {
+    TempFolder folder;
+    const std::string copy = (folder.path / "copy").string();
+    const std::string address = "http://127.0.0.1/feed.json";
+    const auto answer = [](int n) {
+        return std::string(static_cast<size_t>(n % 3000 + 1), static_cast<char>('a' + n % 26));
+    };
+    const auto etagOf = [](const std::string& bytes) {
+        return "\"" + std::to_string(bytes.size()) + bytes.substr(0, 1) + "\"";
+    };
+    std::mt19937 random(7);
+    int checked = 0;
+    for (int round = 0; round < 150; ++round) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            try {
+                for (int n = round * 100000;; ++n) {
+                    const std::string bytes = answer(n);
+                    KeptCopy::Store(copy, address, std::vector<uint8_t>(bytes.begin(), bytes.end()),
+                                    {etagOf(bytes), "Fri, 25 Dec 2026 11:30:56 GMT"});
+                    // Answers come apart in time: the kill lands between two of them too.
+                    usleep(2000);
+                }
+            } catch (...) {
+            }
+            _exit(3);  // never back into the test runner
+        }
+        usleep(static_cast<useconds_t>(random() % 20000));
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+        const HttpValidators v = KeptCopy::Validators(copy, address);
+        if (v.empty()) continue;
+        const auto bytes = FileSystem::ReadAllBytes(copy);
+        ASSERT_EQ(v.etag, etagOf(std::string(bytes.begin(), bytes.end()))) << "round " << round;
+        ++checked;
+    }
+    EXPECT_GT(checked, 30) << "too few rounds found validators to check";
 }
 
 }  // namespace
