@@ -6,9 +6,10 @@
 // the menu keeps them. A first visit finds nothing kept; the returning visit comes past the list's
 // period, so that every feed and the list are asked again with their validators.
 //   build/bin/catalogue_load_bench [--benchmark_repetitions=5]   (./x bench runs it)
-// Arguments: players, players in flight at once, processes they are spread over. Counters per visit: requests per
-// second, p50/p99 of the feeds (the five and the list) and of the pictures in milliseconds, bytes per player as they
-// came over the network (headers included), and errors (a failure or an unexpected status).
+// Arguments: players, players in flight at once, processes they are spread over, and whether the
+// feeds carry a ready NAME.json.gz (sent as it is) or are compressed by nginx for every answer. Counters per visit:
+// requests per second, p50/p99 of the feeds (the five and the list) and of the pictures in milliseconds, bytes per
+// player as they came over the network (headers included), and errors (a failure or an unexpected status).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -259,6 +260,16 @@ Visit RunVisitInProcesses(const Catalogue& catalogue, const fs::path& homes, siz
     return visit;
 }
 
+// A copy of the catalogue with a ready NAME.gz beside every feed, as a deployment may publish it.
+void CopyWithReadyGzip(const fs::path& from, const fs::path& to) {
+    fs::copy(from, to, fs::copy_options::recursive);
+    for (const auto& entry : fs::recursive_directory_iterator(to)) {
+        if (entry.path().extension() != ".json") continue;
+        FileSystem::WriteAllBytes(entry.path().string() + ".gz",
+                                  Util::CompressGzip(FileSystem::ReadAllText(entry.path().string())));
+    }
+}
+
 double Percentile(std::vector<double> values, double p) {
     if (values.empty()) return 0;
     std::sort(values.begin(), values.end());
@@ -281,11 +292,17 @@ void BM_PlayersAtOnce(benchmark::State& state) {
     const size_t players = static_cast<size_t>(state.range(0));
     const size_t atOnce = static_cast<size_t>(state.range(1));
     const size_t processes = static_cast<size_t>(state.range(2));
+    const bool readyGzip = state.range(3) != 0;
     if (NginxServer::Binary().empty()) {
         state.SkipWithError("nginx is not installed (./x setup installs it)");
         return;
     }
-    const fs::path catalogue = fs::path(SHARDLUME_ASSETS) / "catalogue";
+    const TempFolder prepared;
+    fs::path catalogue = fs::path(SHARDLUME_ASSETS) / "catalogue";
+    if (readyGzip) {
+        CopyWithReadyGzip(catalogue, prepared.path / "catalogue");
+        catalogue = prepared.path / "catalogue";
+    }
     NginxServer nginx(catalogue);
     if (!nginx.Running()) {
         state.SkipWithError(("nginx did not start: " + nginx.ErrorLog()).c_str());
@@ -314,11 +331,14 @@ void BM_PlayersAtOnce(benchmark::State& state) {
 
 }  // namespace
 
-// 1,000 players on 8 processes: 250 in flight at a time, and all of them at the same moment.
+// 1,000 players on 8 processes: 250 in flight at a time, and all of them at the same moment; the
+// demo catalogue as built, and with ready gzip files.
 BENCHMARK(BM_PlayersAtOnce)
-    ->ArgNames({"players", "at_once", "processes"})
-    ->Args({1000, 250, 8})
-    ->Args({1000, 1000, 8})
+    ->ArgNames({"players", "at_once", "processes", "ready_gz"})
+    ->Args({1000, 250, 8, 0})
+    ->Args({1000, 250, 8, 1})
+    ->Args({1000, 1000, 8, 0})
+    ->Args({1000, 1000, 8, 1})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
