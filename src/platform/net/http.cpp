@@ -13,6 +13,9 @@
 #include <chrono>
 #include <cstring>
 
+#include "platform/core/file_system.h"
+#include "platform/core/log.h"
+#include "platform/net/kept_copy.h"
 #include "platform/net/url.h"
 
 namespace {
@@ -56,12 +59,27 @@ size_t BodySink::Append(HttpRequest& request, const char* data, size_t bytes) {
     return bytes;
 }
 
-HttpRequest::~HttpRequest() {
+namespace {
+
+void EndTransfer(void*& easy, void*& headers) {
     if (easy) {
         curl_multi_remove_handle(TheTransfers().multi, easy);
         curl_easy_cleanup(easy);
+        easy = nullptr;
     }
+    curl_slist_free_all(static_cast<curl_slist*>(headers));
+    headers = nullptr;
 }
+
+std::string ResponseHeader(CURL* easy, const char* name) {
+    curl_header* header = nullptr;
+    if (curl_easy_header(easy, name, 0, CURLH_HEADER, -1, &header) != CURLHE_OK || !header) return {};
+    return header->value;
+}
+
+}  // namespace
+
+HttpRequest::~HttpRequest() { EndTransfer(easy, requestHeaders); }
 
 size_t HttpRequest::BodyLimit(Body body) {
     switch (body) {
@@ -146,6 +164,19 @@ std::shared_ptr<HttpRequest> Http::Get(const std::string& url, HttpRequest::Opti
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
     // A server that announces a larger body is refused before it sends it.
     curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.maxBodyBytes));
+    // Feeds and SVG documents are text that a server may send compressed; the sink counts what
+    // it decompresses to, so a small answer that inflates past the limit is refused all the same.
+    curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "gzip");
+    if (!options.keepIn.empty() && options.validators.empty())
+        request->options.validators = KeptCopy::Validators(options.keepIn, url);
+    const HttpValidators& validators = request->options.validators;
+    curl_slist* headers = nullptr;
+    if (!validators.etag.empty()) headers = curl_slist_append(headers, ("If-None-Match: " + validators.etag).c_str());
+    if (!validators.lastModified.empty())
+        headers = curl_slist_append(headers, ("If-Modified-Since: " + validators.lastModified).c_str());
+    request->conditional = headers != nullptr;
+    request->requestHeaders = headers;
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &BodySink::Write);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, request.get());
     curl_easy_setopt(easy, CURLOPT_PRIVATE, request.get());
@@ -154,6 +185,67 @@ std::shared_ptr<HttpRequest> Http::Get(const std::string& url, HttpRequest::Opti
     transfers.active.push_back(request);
     return request;
 }
+
+namespace {
+
+// A 304 with a kept copy answers with the copy; a new answer replaces it.
+void UseKeptCopy(HttpRequest& request, const std::string& file, size_t limit) {
+    if (request.notModified) {
+        try {
+            std::vector<uint8_t> kept = FileSystem::ReadAllBytes(file);
+            if (kept.size() > limit) throw FileError(file + ": larger than the body's limit");
+            request.body = std::move(kept);
+        } catch (const FileError& e) {
+            // Gone meanwhile: asked for in full next time.
+            KeptCopy::Forget(file);
+            request.notModified = false;
+            request.isNetworkError = true;
+            request.error = std::string("the kept copy is lost: ") + e.what();
+        }
+        return;
+    }
+    if (request.isNetworkError || request.isHttpError || request.statusCode < 200 || request.statusCode >= 300) return;
+    try {
+        KeptCopy::Store(file, request.url, request.body, request.validators);
+    } catch (const FileError& e) {
+        Log::Warning(std::string("http: ") + e.what());
+    }
+}
+
+}  // namespace
+
+void Http::FinishTransfer(HttpRequest& request, int code) {
+    const auto result = static_cast<CURLcode>(code);
+    CURL* easy = request.easy;
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &request.statusCode);
+    curl_off_t bodyBytes = 0;
+    long headerBytes = 0;
+    curl_easy_getinfo(easy, CURLINFO_SIZE_DOWNLOAD_T, &bodyBytes);
+    curl_easy_getinfo(easy, CURLINFO_HEADER_SIZE, &headerBytes);
+    request.wireBytes = static_cast<size_t>(bodyBytes) + static_cast<size_t>(headerBytes);
+    request.validators.etag = ResponseHeader(easy, "ETag");
+    request.validators.lastModified = ResponseHeader(easy, "Last-Modified");
+    if (request.tooLarge || result == CURLE_FILESIZE_EXCEEDED) {
+        request.isNetworkError = true;
+        request.error = "the body is larger than " + std::to_string(request.options.maxBodyBytes) + " bytes";
+        request.body.clear();
+    } else if (result != CURLE_OK) {
+        request.isNetworkError = true;
+        request.error = curl_easy_strerror(result);
+    } else if (request.statusCode == 304 && request.conditional) {
+        request.notModified = true;
+        // A 304 need not repeat them: the copy's stay the copy's.
+        if (request.validators.empty()) request.validators = request.options.validators;
+    } else if (request.statusCode >= 400 || request.statusCode == 304) {
+        // A 304 to nothing asked leaves no body to read.
+        request.isHttpError = true;
+        request.error = "HTTP " + std::to_string(request.statusCode);
+    }
+    if (!request.options.keepIn.empty()) UseKeptCopy(request, request.options.keepIn, request.options.maxBodyBytes);
+    EndTransfer(request.easy, request.requestHeaders);
+}
+
+void Http::Wait(int milliseconds) { curl_multi_poll(TheTransfers().multi, nullptr, 0, milliseconds, nullptr); }
 
 void Http::Poll() {
     Transfers& transfers = TheTransfers();
@@ -175,22 +267,7 @@ void Http::Poll() {
         HttpRequest* request = nullptr;
         curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, reinterpret_cast<char**>(&request));
         if (!request) continue;
-        const CURLcode result = message->data.result;
-        curl_easy_getinfo(message->easy_handle, CURLINFO_RESPONSE_CODE, &request->statusCode);
-        if (request->tooLarge || result == CURLE_FILESIZE_EXCEEDED) {
-            request->isNetworkError = true;
-            request->error = "the body is larger than " + std::to_string(request->options.maxBodyBytes) + " bytes";
-            request->body.clear();
-        } else if (result != CURLE_OK) {
-            request->isNetworkError = true;
-            request->error = curl_easy_strerror(result);
-        } else if (request->statusCode >= 400) {
-            request->isHttpError = true;
-            request->error = "HTTP " + std::to_string(request->statusCode);
-        }
-        curl_multi_remove_handle(transfers.multi, request->easy);
-        curl_easy_cleanup(request->easy);
-        request->easy = nullptr;
+        FinishTransfer(*request, message->data.result);
         request->done = true;
     }
     transfers.active.erase(std::remove_if(transfers.active.begin(), transfers.active.end(),
@@ -205,11 +282,7 @@ void Http::AbortAll() { TheTransfers().active.clear(); }
 void Http::Cancel(HttpRequest& request) {
     if (request.done) return;
     Transfers& transfers = TheTransfers();
-    if (request.easy) {
-        curl_multi_remove_handle(transfers.multi, request.easy);
-        curl_easy_cleanup(request.easy);
-        request.easy = nullptr;
-    }
+    EndTransfer(request.easy, request.requestHeaders);
     request.isNetworkError = true;
     request.error = "cancelled";
     request.body.clear();

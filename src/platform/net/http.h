@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/net/http_validators.h"
 #include "platform/runtime/task.h"
 
 // One HTTP GET. Awaited by a task: `auto request = Http::Get(url); co_await *request;` and then
@@ -26,6 +27,11 @@ public:
         long totalTimeoutSeconds = 60;
         Body body = Body::Feed;   // a request that does not say is held to the strictest limit
         size_t maxBodyBytes = 0;  // 0: the limit of `body`
+        // Of a copy the caller keeps: a 304 then sets `notModified` and leaves the body empty.
+        HttpValidators validators;
+        // A file that keeps this address's last answer, its validators beside it (KeptCopy): they
+        // are sent, a 304 fills the body from the file, and a new answer replaces both.
+        std::string keepIn;
     };
 
     std::string url;
@@ -37,6 +43,12 @@ public:
     long statusCode = 0;
     std::string error;  // why, for either failure
     std::vector<uint8_t> body;
+    // A 304 to the validators sent: the copy kept is current (neither failure is set).
+    bool notModified = false;
+    // Of this answer (the copy's, after a 304).
+    HttpValidators validators;
+    // Headers and body as they came over the network (the body before it was decompressed).
+    size_t wireBytes = 0;
 
     std::string text() const { return std::string(body.begin(), body.end()); }
 
@@ -50,6 +62,12 @@ public:
     // A file:// read, done on a worker thread: a file may be slow or never end (a named pipe).
     struct FileRead {
         std::vector<uint8_t> body;
+        // A 304 to the validators sent: the copy kept is current (neither failure is set).
+        bool notModified = false;
+        // Of this answer (the copy's, after a 304).
+        HttpValidators validators;
+        // Headers and body as they came over the network (the body before it was decompressed).
+        size_t wireBytes = 0;
         std::string error;  // empty when read
     };
 
@@ -59,13 +77,16 @@ private:
     Options options;
     void* easy = nullptr;  // CURL*
     bool tooLarge = false;
+    bool conditional = false;
+    void* requestHeaders = nullptr;  // curl_slist*
     std::future<FileRead> fileRead;
 };
 
 class Http {
 public:
     // Starts a GET (http, https or file addresses; TLS verification on). A file address is read off
-    // the main thread, and only when it names a regular file within the body's limit.
+    // the main thread, and only when it names a regular file within the body's limit. A gzip answer
+    // is taken and decompressed; the limit holds for what it decompresses to.
     static std::shared_ptr<HttpRequest> Get(const std::string& url, HttpRequest::Options options = {});
     // Moves every transfer on; the frame loop calls it once a frame, before the task phase.
     static void Poll();
@@ -75,6 +96,11 @@ public:
     static bool InternetReachable();
     // Ends every transfer (a fresh engine).
     static void AbortAll();
+    // Waits up to `milliseconds` for a transfer to have something to do (for a loop without frames).
+    static void Wait(int milliseconds);
     // Ends one transfer now: the request is done, as a network error, with nothing in its body.
     static void Cancel(HttpRequest& request);
+
+private:
+    static void FinishTransfer(HttpRequest& request, int code);
 };

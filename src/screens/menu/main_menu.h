@@ -9,6 +9,7 @@
 #include <nlohmann/json_fwd.hpp>
 
 #include "catalogue/records.h"
+#include "platform/net/http_validators.h"
 #include "platform/runtime/task.h"
 #include "platform/scene/scene.h"
 #include "screens/menu/category_bar.h"
@@ -148,7 +149,11 @@ private:
     // The bar, the carousel and the first category's list, once every feed is in.
     void ShowLoadedCatalogue();
     Task AsyncShowError(const char* message, void (MainMenuController::*retry)());
-    std::shared_ptr<HttpRequest> Get(const std::string& address) const;
+    // A feed's GET, with its answer kept in the cache folder and asked for again with its
+    // validators; with `cached`, those of a copy the caller keeps itself, and nothing kept here.
+    std::shared_ptr<HttpRequest> Get(const std::string& address, const HttpValidators* cached = nullptr) const;
+    // The category's cached list into the list shown; false (logged) when it reads as nothing.
+    bool ShowCachedCategory(const Category& category, const std::string& cacheFile);
     void ShowCategoryList();
     void SwitchToCategory(const Category& category);
     void SetListShown(bool list, bool settings);

@@ -11,6 +11,7 @@
 #include "platform/core/file_system.h"
 #include "platform/core/log.h"
 #include "platform/net/http.h"
+#include "platform/net/kept_copy.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/util/util.h"
 #include "screen_kit/dialogs.h"
@@ -31,10 +32,15 @@ constexpr double AD_RETRY_MAX_SECONDS = 600;
 
 std::string MainMenuController::FeedAddress(const std::string& value) { return CatalogueBase::Address(value); }
 
-std::shared_ptr<HttpRequest> MainMenuController::Get(const std::string& address) const {
+std::shared_ptr<HttpRequest> MainMenuController::Get(const std::string& address, const HttpValidators* cached) const {
     HttpRequest::Options options;
     options.totalTimeoutSeconds = std::max(requestTimeout, 1L);
     options.connectTimeoutSeconds = std::min(options.connectTimeoutSeconds, options.totalTimeoutSeconds);
+    // A returning player whose catalogue has not changed gets 304s: headers, no bodies.
+    if (cached)
+        options.validators = *cached;
+    else
+        options.keepIn = FileSystem::CacheFolder() + "/" + KeptCopy::NameFor(address);
     return Http::Get(address, options);
 }
 
@@ -244,29 +250,24 @@ Task MainMenuController::AsyncLoadGameDataForCategory(Category category) {
     }
 
     const std::string cacheFile = FileSystem::DataPath(category.GetFileName());
-    if (GlobalData::IsCacheFresh(category, periodReloadData) && FileSystem::Exists(cacheFile)) {
-        try {
-            GameDataList cached = FromJson<GameDataList>(Util::ReadCompressFile(cacheFile));
-            // The cache holds the list as it came, its addresses relative to where it came from.
-            FeedAddresses::Resolve(cached.dataList, category.requestUrl);
-            MenuFeeds::DropBlankPictures(cached.dataList, category.GetFileName());
-            if (!cached.dataList.empty()) {
-                for (GameData& g : cached.dataList) {
-                    MenuFeeds::PrepareEntry(g);
-                    GlobalData::ListGameData.push_back(g);
-                }
-                ShowCategoryList();
-                co_return;
-            }
-            Log::Warning(category.GetFileName() + ": no pictures in the cache");
-        } catch (const std::exception& e) {
-            Log::Warning(category.GetFileName() + ": " + e.what());
-        }
-    }
+    if (GlobalData::IsCacheFresh(category, periodReloadData) && FileSystem::Exists(cacheFile) &&
+        ShowCachedCategory(category, cacheFile))
+        co_return;
 
-    // The address was lowered as the feed wrote it, before it was resolved (MenuFeeds).
-    auto request = Get(category.requestUrl);
+    // The address was lowered as the feed wrote it, before it was resolved (MenuFeeds). A cache past
+    // its period is asked for with its validators: a 304 makes it fresh again, unwritten.
+    HttpValidators kept = KeptCopy::Validators(cacheFile, category.requestUrl);
+    auto request = Get(category.requestUrl, &kept);
     co_await *request;
+    if (request->notModified) {
+        GlobalData::CacheNewCategory(category);
+        if (generation != listGeneration || ShowCachedCategory(category, cacheFile)) co_return;
+        // The copy does not read after all: the list in full.
+        KeptCopy::Forget(cacheFile);
+        kept = {};
+        request = Get(category.requestUrl, &kept);
+        co_await *request;
+    }
     // A list that does not read (an error page, a sign-in page, bad UTF-8, an id out of range) or
     // has nothing to show is a failed download: the player is told, and the next visit asks again.
     std::optional<GameDataList> list = MenuFeeds::Read<GameDataList>(*request);
@@ -289,12 +290,36 @@ Task MainMenuController::AsyncLoadGameDataForCategory(Category category) {
         ShowCategoryList();
     }
     // Kept as it came (UTF-8): titles read back from the cache are the titles that were sent.
+    // The validators go first and come last: a write that dies between leaves a copy asked for in full.
     try {
+        KeptCopy::Forget(cacheFile);
         Util::WriteCompressFile(cacheFile, request->text());
         GlobalData::CacheNewCategory(category);
+        KeptCopy::Note(cacheFile, category.requestUrl, request->validators);
     } catch (const std::exception& e) {
         Log::Warning(category.GetFileName() + ": " + e.what());
     }
+}
+
+bool MainMenuController::ShowCachedCategory(const Category& category, const std::string& cacheFile) {
+    try {
+        GameDataList cached = FromJson<GameDataList>(Util::ReadCompressFile(cacheFile));
+        // The cache holds the list as it came, its addresses relative to where it came from.
+        FeedAddresses::Resolve(cached.dataList, category.requestUrl);
+        MenuFeeds::DropBlankPictures(cached.dataList, category.GetFileName());
+        if (!cached.dataList.empty()) {
+            for (GameData& g : cached.dataList) {
+                MenuFeeds::PrepareEntry(g);
+                GlobalData::ListGameData.push_back(g);
+            }
+            ShowCategoryList();
+            return true;
+        }
+        Log::Warning(category.GetFileName() + ": no pictures in the cache");
+    } catch (const std::exception& e) {
+        Log::Warning(category.GetFileName() + ": " + e.what());
+    }
+    return false;
 }
 
 Task MainMenuController::AsyncLoadDailyItem() {

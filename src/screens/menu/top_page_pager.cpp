@@ -11,6 +11,7 @@
 #include "platform/core/file_system.h"
 #include "platform/core/log.h"
 #include "platform/net/http.h"
+#include "platform/net/kept_copy.h"
 #include "platform/os/open_url.h"
 #include "platform/runtime/engine.h"
 #include "platform/ui/controls.h"
@@ -101,7 +102,10 @@ void UIPageItem::UpdateCard() {
 }
 
 Task UIPageItem::AsyncLoadThumb(std::string url, std::string file, int32_t version) {
-    auto request = Http::Get(url, {.body = HttpRequest::Body::Image});
+    HttpRequest::Options options{.body = HttpRequest::Body::Image};
+    // A card without a file of its own asks each time whether its picture changed.
+    if (file.empty()) options.keepIn = FileSystem::CacheFolder() + "/" + KeptCopy::NameFor(url);
+    auto request = Http::Get(url, options);
     co_await *request;
     if (request->isNetworkError || request->isHttpError) co_return;
     // A captive portal's sign-in page comes with a 200 too: only a picture is shown and kept.

@@ -16,6 +16,7 @@
 #include "catalogue_server.h"
 #include "game/game_state.h"
 #include "game/services/ad_manager.h"
+#include "menu_probes.h"
 #include "platform/anim/animator.h"
 #include "platform/core/clock.h"
 #include "platform/input/back_request.h"
@@ -148,13 +149,7 @@ public:
     // Frames (with real time for the network) until `done` holds.
     template <typename F>
     bool RunUntil(F done, double seconds = 10) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (std::chrono::steady_clock::now() < end) {
-            if (done()) return true;
-            Engine::Instance().Step(DT);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return done();
+        return MenuProbes::RunUntil(done, seconds, DT);
     }
     // The menu as a plain launch opens it, with a short time-out for its feeds.
     void Open() {
@@ -174,23 +169,10 @@ public:
         ASSERT_TRUE(RunUntil([this] { return Loaded(); })) << "the menu did not load";
         Run(0.5);
     }
-    static SceneObject* ErrorDialog() {
-        return DialogManager::instance ? DialogManager::instance->errorDialog : nullptr;
-    }
-    static bool ErrorShown() {
-        SceneObject* d = ErrorDialog();
-        auto* a = d ? d->GetComponent<Animator>() : nullptr;
-        return a && a->GetInteger("DialogState") == 1;
-    }
+    static SceneObject* ErrorDialog() { return MenuProbes::ErrorDialog(); }
+    static bool ErrorShown() { return MenuProbes::ErrorShown(); }
     static std::string ErrorMessage() { return UiLayout::Find<Text>(ErrorDialog(), "Message")->text; }
-    // The toasts on screen, beside the dialogs' panel.
-    static std::vector<std::string> Toasts() {
-        std::vector<std::string> texts;
-        if (!DialogManager::instance || !DialogManager::instance->gameObject->parent()) return texts;
-        for (SceneObject* o : DialogManager::instance->gameObject->parent()->children())
-            if (o->name == "Toast") texts.push_back(UiLayout::Find<Text>(o, "Title")->text);
-        return texts;
-    }
+    static std::vector<std::string> Toasts() { return MenuProbes::Toasts(); }
     std::vector<std::string> Feeds() {
         std::vector<std::string> out;
         for (const auto& p : server->Log())
