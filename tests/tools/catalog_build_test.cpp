@@ -117,7 +117,10 @@ TEST(CatalogBuild, FeedsReadBackWithLinksThatLeadToTheirFiles) {
         ExpectLowerCase(e.thumbUrl);
         const fs::path map = c.Resolve(feed, e.mapUrl);
         EXPECT_TRUE(fs::is_regular_file(map)) << feed << ": " << e.mapUrl;
-        ExpectThumbnail(c.Resolve(feed, e.thumbUrl), 384);
+        // Drawn for its cell: a grid cell's 456 units, a full-width cell's 720 pixels.
+        const bool large = e.itemKind == GameData::ITEM_KIND_FREE_LARGE;
+        ExpectThumbnail(c.Resolve(feed, e.thumbUrl), large ? 720 : 456);
+        EXPECT_EQ(e.thumbUrl.find("thumbs-large/") != std::string::npos, large) << e.thumbUrl;
         const auto [it, added] = idOfMap.emplace(map.string(), e.itemID);
         if (added) {
             EXPECT_TRUE(entryIds.insert(e.itemID).second) << "id " << e.itemID << " reused";
@@ -134,7 +137,7 @@ TEST(CatalogBuild, FeedsReadBackWithLinksThatLeadToTheirFiles) {
     EXPECT_EQ(pack.description, "Along the shore");
     EXPECT_EQ(pack.childUrl, "../packs/coast.json");
     EXPECT_EQ(pack.imageUrl, "../banners/coast.png");
-    ExpectThumbnail(c.Resolve("categories/sea.json", pack.imageUrl), 720);
+    ExpectThumbnail(c.Resolve("categories/sea.json", pack.imageUrl), 1000);
     EXPECT_EQ(sea.dataList[1].mapUrl, "../pictures/sea/calm.svg");
     EXPECT_EQ(sea.dataList[1].itemKind, GameData::ITEM_KIND_NEW_ART_MEDIUM);
     EXPECT_EQ(sea.dataList[2].mapUrl, "../pictures/sea/wave.svg");
@@ -176,7 +179,8 @@ TEST(CatalogBuild, FeedsReadBackWithLinksThatLeadToTheirFiles) {
     const PageItem& link = pages.pages[1];
     EXPECT_EQ(link.ItemKind, PageItem::PAGE_ITEM_KIND_OPEN_URL);
     EXPECT_EQ(link.RequestUrl, "https://example.com/news");
-    EXPECT_EQ(link.ThumbUrl, "thumbs/shapes/dot.png");
+    EXPECT_EQ(link.ThumbUrl, "cards/2.png");  // a picture cut to the card's shape
+    ExpectThumbnail(c.out / link.ThumbUrl, 780);
     EXPECT_EQ(link.ActiveFrom, 20260101);
     EXPECT_EQ(link.ActiveEnd, 20261231);
 

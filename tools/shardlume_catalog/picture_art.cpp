@@ -16,10 +16,6 @@ namespace CatalogueBuild {
 
 namespace {
 
-constexpr int THUMB_WIDTH = 384;
-constexpr int BANNER_WIDTH = 720;
-constexpr int BANNER_HEIGHT = 360;
-
 // A picture far taller than wide is drawn narrower than asked; the maker should know.
 void WarnIfReduced(const fs::path& source, const Meshform::RgbaImage& image) {
     if (!image.reduced) return;
@@ -64,21 +60,21 @@ void ImportPicture(const std::string& svg, const fs::path& file, std::shared_ptr
 }
 
 void WriteThumbnail(const std::vector<MeshObject>& pieces, const Meshform::Bounds& bounds, const fs::path& source,
-                    const fs::path& path) {
-    const Meshform::RgbaImage thumb = Meshform::RenderPiecesFlat(pieces, bounds, THUMB_WIDTH);
+                    const fs::path& path, int width) {
+    const Meshform::RgbaImage thumb = Meshform::RenderPiecesFlat(pieces, bounds, width);
     WarnIfReduced(source, thumb);
     WritePng(path, thumb);
 }
 
-void WriteBanner(const fs::path& source, const fs::path& path) {
+void WriteBanner(const fs::path& source, const fs::path& path, int width, int height) {
     std::vector<MeshObject> pieces;
     std::shared_ptr<Meshform::Mesh> mesh;
     ImportPicture(ReadFile(source), source, mesh, pieces);
-    const Meshform::RgbaImage wide = Meshform::RenderPiecesFlat(pieces, mesh->bounds, BANNER_WIDTH);
+    const Meshform::RgbaImage wide = Meshform::RenderPiecesFlat(pieces, mesh->bounds, width);
     WarnIfReduced(source, wide);
     Meshform::RgbaImage banner;
     banner.width = wide.width;  // narrower only for a picture too tall to draw this wide
-    banner.height = std::min(BANNER_HEIGHT, wide.height);
+    banner.height = std::min(height, wide.height);
     const int top = (wide.height - banner.height) / 2;
     banner.pixels.assign(wide.pixels.begin() + static_cast<size_t>(top) * wide.width * 4,
                          wide.pixels.begin() + static_cast<size_t>(top + banner.height) * wide.width * 4);
