@@ -26,7 +26,7 @@ constexpr const char* CATEGORY_BAR = "MainMenu/TopPanel/CategoryBar/Content/";
 // the daily card in front of the carousel is that day's.
 constexpr const char* TODAY = "20270105";
 constexpr const char* TODAY_CARD = "05\nJanuary";
-// The first picture of the first category (animals/fox, 600 triangles) and its id.
+// The first picture of the first category (animals/fox, 800 triangles) and its id.
 constexpr const char* FIRST_ID = "703171358";
 
 const nlohmann::json* Element(const nlohmann::json& dump, const std::string& suffix) {

@@ -19,7 +19,7 @@ CATEGORIES = [
         "koala|hills|koala", "kangaroo|desert:outback|kangaroo", "monkey|hills:jungle|monkey banana",
         "gorilla|hills:jungle|gorilla", "bear|hills|bear", "polar-bear|snow|polar-bear|Polar Bear",
         "deer|hills:autumn|deer", "wolf|night|wolf", "hippo|water|hippopotamus|Hippo",
-        "rhino|hills:savanna|rhinoceros|Rhino", "camel|desert:outback|two-hump-camel sun", "leopard|hills:savanna|leopard",
+        "rhino|hills:savanna|rhinoceros|Rhino", "camel|desert:outback|two-hump-camel", "leopard|hills:savanna|leopard",
         "hedgehog|hills:autumn|hedgehog fallen-leaf", "sloth|hills:jungle|sloth", "lion-cub|hills:savanna|tw:1f981|Lion Face",
     ]),
     ("farm", "Farm & Pets", [
@@ -45,7 +45,7 @@ CATEGORIES = [
         "fish|underwater:shallow|fish", "blowfish|underwater|blowfish", "jellyfish|underwater|jellyfish",
         "squid|underwater|squid", "shrimp|underwater|shrimp", "lobster|underwater|lobster", "seal|sunset|seal",
         "turtle|underwater|turtle", "otter|water|otter", "coral|underwater|coral tropical-fish|Coral Reef",
-        "shell|underwater|spiral-shell|Sea Shell", "oyster|underwater|oyster", "sailboat|water|sailboat sun",
+        "shell|underwater|spiral-shell|Sea Shell", "anchor|underwater:shallow|anchor", "sailboat|water|sailboat sun",
         "sea-turtle|underwater|tw:1f422|Sea Turtle", "blue-whale|underwater:shallow|tw:1f40b|Blue Whale",
         "clownfish|underwater|tw:1f420|Striped Fish",
     ]),
@@ -71,9 +71,9 @@ CATEGORIES = [
         "temple|sky|classical-building|Temple", "statue-of-liberty|sunset|statue-of-liberty|Statue of Liberty",
         "tokyo-tower|sky|tokyo-tower|Tokyo Tower", "mount-fuji|sunset|mount-fuji|Mount Fuji", "volcano|night|volcano",
         "ferris-wheel|sunset|ferris-wheel|Ferris Wheel", "roller-coaster|sky|roller-coaster|Roller Coaster",
-        "carousel|night|carousel-horse|Carousel", "circus|hills|circus-tent|Circus Tent", "stadium|sky|stadium",
+        "carousel|night|carousel-horse|Carousel", "circus|hills|circus-tent|Circus Tent", "village|hills|houses|Village",
         "house|hills|house-with-garden|House", "church|snow|church", "mosque|desert|mosque",
-        "hut|hills:jungle|hut", "fountain|hills|fountain", "tent|night|tent", "moai|hills|moai|Easter Island Head",
+        "hut|hills:jungle|hut", "hospital|road|hospital", "tent|night|tent", "moai|hills|moai|Easter Island Head",
         "school|road|school", "hotel|road|hotel", "fairy-castle|sky|tw:1f3f0|Fairy-Tale Castle",
     ]),
     ("vehicles", "Vehicles", [
@@ -111,7 +111,7 @@ CATEGORIES = [
         "astronaut|space|astronaut", "saturn|space|ringed-planet|Saturn", "earth|space|globe-showing-europe-africa|Earth",
         "americas|space|globe-showing-americas|The Americas", "asia|space|globe-showing-asia-australia|Asia",
         "full-moon|night|full-moon|Full Moon", "crescent-moon|night|crescent-moon|Crescent Moon", "sun|sky|sun",
-        "comet|space|comet", "shooting-star|night|shooting-star|Shooting Star", "satellite|space:dusk|satellite",
+        "comet|space|comet", "shooting-star|night|shooting-star|Shooting Star", "planet|space|tw:1fa90|Ringed Planet",
         "telescope|night|telescope", "robot|space|robot", "space-invader|sky|alien-monster|Space Invader",
         "star|night|star", "glowing-star|space|glowing-star|Glowing Star", "satellite-dish|night|satellite-antenna|Satellite Dish",
         "moon-rocket|space|tw:1f680|Moon Rocket", "blue-planet|space|tw:1f30d|Blue Planet",
@@ -141,7 +141,7 @@ COUNTS = [1200, 1800, 2200, 900, 2600, 1500, 2000, 3000, 1000, 1600, 1400, 3600,
           800, 2000, 1300, 2400, 500, 1100, 1800, 1300, 1700, 4800]
 # The library's greatest challenge (as many pieces as a picture may have), and a first picture that
 # a new player solves quickly.
-PIECES = {"sea/coral": 21844, "animals/fox": 600}
+PIECES = {"sea/coral": 21844, "animals/fox": 800, "food/croissant": 1600, "fruit/pineapple": 1800}
 # Cells in the order shown: a full-width cell, then six grid cells (whole rows of two and of three),
 # and so on, so that no row is left half empty on a phone or a tablet.
 LARGE_EVERY = 7
