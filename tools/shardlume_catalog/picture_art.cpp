@@ -78,6 +78,26 @@ void WriteBanner(const fs::path& source, const fs::path& path, int width, int he
     const int top = (wide.height - banner.height) / 2;
     banner.pixels.assign(wide.pixels.begin() + static_cast<size_t>(top) * wide.width * 4,
                          wide.pixels.begin() + static_cast<size_t>(top + banner.height) * wide.width * 4);
+    // A picture about as tall as wide loses its subject in that band: the whole picture stands in
+    // the middle, over the band dimmed.
+    const Meshform::FlatSize whole = Meshform::FlatPictureSize(mesh->bounds, 1000);
+    const int fitWidth = banner.height * whole.width / std::max(1, whole.height);
+    if (fitWidth * 3 > banner.width * 2) {
+        WritePng(path, banner);
+        return;
+    }
+    for (size_t i = 0; i < banner.pixels.size(); i += 4)
+        for (int k = 0; k < 3; ++k) banner.pixels[i + k] = static_cast<uint8_t>(banner.pixels[i + k] * 3 / 5);
+    const Meshform::RgbaImage fit = Meshform::RenderPiecesFlat(pieces, mesh->bounds, fitWidth);
+    const int left = (banner.width - fit.width) / 2, down = (banner.height - fit.height) / 2;
+    for (int y = 0; y < fit.height && down + y < banner.height; ++y) {
+        for (int x = 0; x < fit.width && left + x < banner.width; ++x) {
+            const uint8_t* from = &fit.pixels[(static_cast<size_t>(y) * fit.width + x) * 4];
+            uint8_t* to = &banner.pixels[(static_cast<size_t>(down + y) * banner.width + left + x) * 4];
+            for (int k = 0; k < 3; ++k)
+                to[k] = static_cast<uint8_t>((from[k] * from[3] + to[k] * (255 - from[3])) / 255);
+        }
+    }
     WritePng(path, banner);
 }
 

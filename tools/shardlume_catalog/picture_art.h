@@ -28,7 +28,8 @@ void WriteThumbnail(const std::vector<MeshObject>& pieces, const Meshform::Bound
                     const std::filesystem::path& source, const std::filesystem::path& path, int width);
 
 // A banner (a pack's, a card's): the picture at `source` drawn `width` wide and cut to `height`
-// around its middle, written as PNG at `path`.
+// around its middle (for a picture not much wider than the banner is tall, with the whole picture
+// laid over the middle of that band), written as PNG at `path`.
 void WriteBanner(const std::filesystem::path& source, const std::filesystem::path& path, int width, int height);
 
 }  // namespace CatalogueBuild
