@@ -55,7 +55,7 @@ CATEGORIES = [
         "sandwich|table|sandwich", "croissant|table|croissant", "bread|table|bread", "pancakes|table|pancakes",
         "waffle|table|waffle", "cheese|table|cheese-wedge|Cheese", "birthday-cake|room|birthday-cake|Birthday Cake",
         "cupcake|table|cupcake", "doughnut|table|doughnut", "ice-cream|sky|ice-cream|Ice Cream",
-        "cookie|table|cookie", "lollipop|sky|lollipop", "popcorn|room|popcorn", "teapot|table|teapot",
+        "cookie|table|cookie", "lollipop|sky|lollipop", "popcorn|room|popcorn", "teapot|room|teapot",
         "pizza-slice|table|tw:1f355|Pizza Slice",
     ]),
     ("fruit", "Fruit & Veg", [
@@ -101,7 +101,7 @@ CATEGORIES = [
         "snowman|snow|snowman", "gift|room|wrapped-gift|Present", "pumpkin|night|jack-o-lantern|Jack-o'-Lantern",
         "ghost|night|ghost", "fireworks|night|fireworks", "party|room|party-popper balloon|Party",
         "balloon|sky|balloon", "lantern|night|red-paper-lantern|Lantern", "menorah|room|menorah",
-        "diya|night|diya-lamp|Diya", "carp-streamer|sky|carp-streamer|Carp Streamer", "snowflake|snow|snowflake",
+        "candle|night|candle", "carp-streamer|sky|carp-streamer|Carp Streamer", "snowflake|snow|snowflake",
         "sled|snow|sled", "ice-skate|night|ice-skate|Ice Skate", "umbrella|sky|umbrella-with-rain-drops|Umbrella",
         "kite|sky|kite", "beach|water|umbrella-on-ground|Beach Umbrella", "autumn-leaves|hills:autumn|fallen-leaf|Fallen Leaves",
         "halloween|night|tw:1f383|Halloween", "winter-snowman|snow|tw:2603|Snowman in the Snow",
