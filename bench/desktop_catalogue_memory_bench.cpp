@@ -46,13 +46,13 @@ void MakeCatalogue(const fs::path& to, int kind) {
     fs::copy(fs::path(SHARDLUME_ASSETS) / "catalogue", to, fs::copy_options::recursive);
     if (kind == 1 || kind == 2) {
         const std::string bomb = AsText(kind == 1 ? FlatGreyPng(8192, 8192) : FlatGreyPng(1024, 1024));
-        for (const char* folder : {"thumbs", "banners"}) {
+        for (const char* folder : {"thumbs", "thumbs-large", "banners", "cards"}) {
             for (const auto& entry : fs::recursive_directory_iterator(to / folder))
                 if (entry.is_regular_file()) WriteFile(entry.path(), bomb);
         }
     }
-    if (kind == 3) WriteFile(to / "categories" / "landscapes.json", EmptyEntries(16u << 20));
-    if (kind == 4) WriteFile(to / "categories" / "landscapes.json", EmptyEntries((4u << 20) - 1024));
+    if (kind == 3) WriteFile(to / "categories" / "animals.json", EmptyEntries(16u << 20));
+    if (kind == 4) WriteFile(to / "categories" / "animals.json", EmptyEntries((4u << 20) - 1024));
 }
 
 void BM_CataloguePeakRss(benchmark::State& state) {

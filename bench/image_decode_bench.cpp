@@ -25,7 +25,7 @@ std::vector<uint8_t> Noise(int side) {
 void BM_CreateSprite(benchmark::State& state) {
     std::vector<uint8_t> bytes;
     switch (state.range(0)) {
-        case 0: bytes = FileSystem::ReadAllBytes(SHARDLUME_ASSETS "/catalogue/thumbs/sea/bay-storm.png"); break;
+        case 0: bytes = FileSystem::ReadAllBytes(SHARDLUME_ASSETS "/catalogue/thumbs/sea/coral.png"); break;
         case 1: bytes = FlatGreyPng(1024, 1024); break;
         case 2: bytes = Noise(1024); break;
         default: bytes = FlatGreyPng(8192, 8192); break;

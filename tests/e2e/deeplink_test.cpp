@@ -59,11 +59,16 @@ std::string OpenBonusCategory(int at, const fs::path& shot) {
     const auto line = [&](int frame, const std::string& what) {
         return std::to_string(at + frame) + " " + what + "\n";
     };
-    std::string s = line(0, "down 500 585");
-    for (int i = 1; i <= 5; ++i) s += line(i, "move " + std::to_string(500 - 90 * i) + " 585");
-    s += line(6, "up 50 585");
-    s += line(50, "tap MainMenu/TopPanel/CategoryBar/Content/Category6");
-    s += line(100, "shot " + shot.string());
+    // Three swipes reach the end of the demo's twelve categories.
+    std::string s;
+    for (int swipe = 0; swipe < 3; ++swipe) {
+        const int start = swipe * 20;
+        s += line(start, "down 500 585");
+        for (int i = 1; i <= 5; ++i) s += line(start + i, "move " + std::to_string(500 - 90 * i) + " 585");
+        s += line(start + 6, "up 50 585");
+    }
+    s += line(80, "tap MainMenu/TopPanel/CategoryBar/Content/Category11");
+    s += line(130, "shot " + shot.string());
     return s;
 }
 

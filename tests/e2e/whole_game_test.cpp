@@ -27,8 +27,8 @@ constexpr const char* CATEGORY_BAR = "MainMenu/TopPanel/CategoryBar/Content/";
 constexpr const char* TODAY = "20270105";
 // The daily card keeps its title on one line.
 constexpr const char* TODAY_CARD = "05 January";
-// The first picture of the first category (landscapes/hills-1, 300 triangles) and its id.
-constexpr const char* FIRST_ID = "966605670";
+// The first picture of the first category (animals/fox, 800 triangles) and its id.
+constexpr const char* FIRST_ID = "703171358";
 
 const nlohmann::json* Element(const nlohmann::json& dump, const std::string& suffix) {
     for (const auto& e : dump["elements"])
@@ -106,7 +106,7 @@ void CheckFirstPicturePlayed(const std::filesystem::path& shots, const std::file
         ASSERT_TRUE(menu.is_object()) << "no menu shot";
         const auto* first = Element(menu, std::string(CATEGORY_BAR) + "Category0/Label");
         ASSERT_TRUE(first);
-        EXPECT_EQ(first->value("text", ""), "Landscapes");
+        EXPECT_EQ(first->value("text", ""), "Animals");
         EXPECT_TRUE(Element(menu, std::string(LIST) + "Cell0/Question")) << "unsolved: the placeholder";
         const auto* daily = Element(menu, "Pager/Content/Page0/Title");
         ASSERT_TRUE(daily);
@@ -281,7 +281,7 @@ TEST(WholeGameE2e, AServerDownAtTheStartShowsRetryAndTheGamePlaysOnceItIsBack) {
     EXPECT_FALSE(Element(error, std::string(LIST) + "Cell0")) << "no list behind the dialog";
     CheckFirstPicturePlayed(shots, home);
     // The picture came from the server once it was back.
-    EXPECT_GE(server.Requests("/pictures/landscapes/hills-1.svg"), 1);
+    EXPECT_GE(server.Requests("/pictures/animals/fox.svg"), 1);
     EXPECT_GE(server.Requests("/categories.json"), 1);
 }
 

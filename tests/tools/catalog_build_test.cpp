@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -117,7 +118,10 @@ TEST(CatalogBuild, FeedsReadBackWithLinksThatLeadToTheirFiles) {
         ExpectLowerCase(e.thumbUrl);
         const fs::path map = c.Resolve(feed, e.mapUrl);
         EXPECT_TRUE(fs::is_regular_file(map)) << feed << ": " << e.mapUrl;
-        ExpectThumbnail(c.Resolve(feed, e.thumbUrl), 384);
+        // Drawn for its cell: a grid cell's 456 units, a full-width cell's 720 pixels.
+        const bool large = e.itemKind == GameData::ITEM_KIND_FREE_LARGE;
+        ExpectThumbnail(c.Resolve(feed, e.thumbUrl), large ? 720 : 456);
+        EXPECT_EQ(e.thumbUrl.find("thumbs-large/") != std::string::npos, large) << e.thumbUrl;
         const auto [it, added] = idOfMap.emplace(map.string(), e.itemID);
         if (added) {
             EXPECT_TRUE(entryIds.insert(e.itemID).second) << "id " << e.itemID << " reused";
@@ -134,7 +138,7 @@ TEST(CatalogBuild, FeedsReadBackWithLinksThatLeadToTheirFiles) {
     EXPECT_EQ(pack.description, "Along the shore");
     EXPECT_EQ(pack.childUrl, "../packs/coast.json");
     EXPECT_EQ(pack.imageUrl, "../banners/coast.png");
-    ExpectThumbnail(c.Resolve("categories/sea.json", pack.imageUrl), 720);
+    ExpectThumbnail(c.Resolve("categories/sea.json", pack.imageUrl), 1000);
     EXPECT_EQ(sea.dataList[1].mapUrl, "../pictures/sea/calm.svg");
     EXPECT_EQ(sea.dataList[1].itemKind, GameData::ITEM_KIND_NEW_ART_MEDIUM);
     EXPECT_EQ(sea.dataList[2].mapUrl, "../pictures/sea/wave.svg");
@@ -176,7 +180,8 @@ TEST(CatalogBuild, FeedsReadBackWithLinksThatLeadToTheirFiles) {
     const PageItem& link = pages.pages[1];
     EXPECT_EQ(link.ItemKind, PageItem::PAGE_ITEM_KIND_OPEN_URL);
     EXPECT_EQ(link.RequestUrl, "https://example.com/news");
-    EXPECT_EQ(link.ThumbUrl, "thumbs/shapes/dot.png");
+    EXPECT_EQ(link.ThumbUrl, "cards/2.png");  // a picture cut to the card's shape
+    ExpectThumbnail(c.out / link.ThumbUrl, 780);
     EXPECT_EQ(link.ActiveFrom, 20260101);
     EXPECT_EQ(link.ActiveEnd, 20261231);
 
@@ -340,6 +345,40 @@ TEST(CatalogBuild, ATallPictureIsDrawnWithinTheBoundAndSaysSo) {
               std::string::npos)
         << run.output;
     ExpectThumbnail(c.out / "thumbs/sea/tall.png", 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The contact sheet: a row of cells for each category (its packs' pictures with it), each picture
+// once, the bonus lists last, each thumbnail scaled into its cell.
+TEST(CatalogSheet, EveryPictureOnceCategoryByCategory) {
+    Catalogue c;
+    ASSERT_EQ(c.Build().status, 0);
+    const fs::path sheet = c.folder.path / "sheet.png";
+    const RunResult run =
+        RunTool(TOOL, "sheet " + Quote(c.out.string()) + " -o " + Quote(sheet.string()) + " --cell 40 --columns 3");
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::string bytes = ReadText(sheet);
+    Texture image;
+    std::string error;
+    ASSERT_TRUE(ImageDecoder::Decode(std::vector<uint8_t>(bytes.begin(), bytes.end()), image, error)) << error;
+    // Sea: calm and dot (its pack), wave; Shapes: dot again, so nothing; the bonus list: gift.
+    EXPECT_EQ(image.width, 4 + 3 * 44);
+    EXPECT_EQ(image.height, 4 + 2 * 44 + 3 * 12);
+    const auto colour = [&](int x, int y) {
+        const uint8_t* p = image.Pixel(x, y);
+        return std::array<int, 3>{p[0], p[1], p[2]};
+    };
+    // A 40 x 30 thumbnail sits in the middle of its 40-pixel cell; its upper left half is the fill.
+    EXPECT_EQ(colour(4 + 6, 4 + 5 + 4), (std::array<int, 3>{0x80, 0xa0, 0xe0})) << "sea/calm first";
+    EXPECT_EQ(colour(4 + 44 + 6, 4 + 5 + 4), (std::array<int, 3>{0xe0, 0x40, 0x40})) << "shapes/dot of the pack";
+    EXPECT_EQ(colour(4 + 6, 4 + 44 + 12 + 12 + 5 + 4), (std::array<int, 3>{0x40, 0xe0, 0x40})) << "extra/gift";
+
+    EXPECT_EQ(RunTool(TOOL, "sheet " + Quote(c.out.string())).status, 2);
+    const RunResult missing = RunTool(TOOL, "sheet " + Quote((c.folder.path / "none").string()) + " -o x.png");
+    EXPECT_EQ(missing.status, 1) << missing.output;
 }
 
 }  // namespace

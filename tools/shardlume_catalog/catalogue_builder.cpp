@@ -55,12 +55,13 @@ void Builder::Run() {
     Reader root(description, where_);
     const Day today = ParseDay(root.Text("buildDate"), where_ + ": \"buildDate\"");
     const int span = root.Number("dailyDays", 365);
+    const int past = root.Number("dailyPast", span);
 
     ReadCategories(root.Value("categories"));
     ReadPacks(root.Value("packs"));
     WriteCategories();
-    WriteDaily(root.Value("daily"), today, span);
-    WriteTopPages(root.Value("topPages"), today, span);
+    WriteDaily(root.Value("daily"), today, past, span);
+    WriteTopPages(root.Value("topPages"), today, past, span);
     WriteBonus(root.Value("bonus"));
     WriteAds(root.Value("adConfig"), root.Value("adDisplay"));
 }
@@ -131,7 +132,7 @@ void Builder::LoadPictures() {
             ImportPicture(svg, file, mesh, pieces);
             picture.pieces = pieces.size();
             WriteFile(out_ / picture.svgPath, svg);
-            WriteThumbnail(pieces, mesh->bounds, file, out_ / picture.thumbPath);
+            WriteThumbnail(pieces, mesh->bounds, file, out_ / picture.thumbPath, THUMB_WIDTH);
             pictures_.emplace(picture.key, std::move(picture));
         }
     }
@@ -141,12 +142,24 @@ void Builder::LoadPictures() {
 GameData Builder::Entry(const Picture& picture, const std::string& feed, int kind) const {
     GameData data;
     data.itemID = picture.id;
-    data.thumbUrl = Address(feed, picture.thumbPath);
+    const bool large = kind == GameData::ITEM_KIND_FREE_LARGE || kind == GameData::ITEM_KIND_VIDEO_REWARD_LARGE ||
+                       kind == GameData::ITEM_KIND_NEW_ART_LARGE || kind == GameData::ITEM_KIND_NEW_VIDEO_REWARD_LARGE;
+    data.thumbUrl =
+        Address(feed, large && !picture.largeThumbPath.empty() ? picture.largeThumbPath : picture.thumbPath);
     data.mapUrl = Address(feed, picture.svgPath);
     data.itemKind = kind;
     data.categoryids = picture.categoryids;
     data.complexArt = picture.pieces >= COMPLEX_ART_PIECES;
     return data;
+}
+
+void Builder::DrawLargeThumbnail(Picture& picture) {
+    if (!picture.largeThumbPath.empty()) return;
+    picture.largeThumbPath = "thumbs-large/" + picture.key + ".png";
+    std::vector<MeshObject> pieces;
+    std::shared_ptr<Meshform::Mesh> mesh;
+    ImportPicture(ReadFile(picture.source), picture.source, mesh, pieces);
+    WriteThumbnail(pieces, mesh->bounds, picture.source, out_ / picture.largeThumbPath, LARGE_THUMB_WIDTH);
 }
 
 }  // namespace CatalogueBuild

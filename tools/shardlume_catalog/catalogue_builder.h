@@ -19,6 +19,7 @@ struct Picture {
     int32_t id = 0;
     size_t pieces = 0;
     std::string svgPath, thumbPath;  // under the catalogue's root
+    std::string largeThumbPath;      // written once a full-width cell shows the picture
     std::vector<int32_t> categoryids;
 };
 
@@ -64,6 +65,8 @@ private:
     void LoadPictures();
     // A picture's entry in a list held by the feed at `feed`.
     GameData Entry(const Picture& picture, const std::string& feed, int kind) const;
+    // The thumbnail a full-width cell shows, drawn on first need.
+    void DrawLargeThumbnail(Picture& picture);
 
     void ReadCategories(const Json& list);
     void ReadPacks(const Json& list);
@@ -74,8 +77,10 @@ private:
     void WriteCategories();
     // Newest first, each month under its header: the menu drops the days still to come and takes
     // the first picture left as today's.
-    void WriteDaily(const Json& value, const Day& today, int span);
-    void WriteTopPages(const Json& list, const Day& today, int span);
+    void WriteDaily(const Json& value, const Day& today, int past, int span);
+    // Each card but a picture's has a picture of its own, cut to the card's shape (a picture's card
+    // shows that picture's thumbnail, which its cache file shares with the picture's cells).
+    void WriteTopPages(const Json& list, const Day& today, int past, int span);
     // Served at bonus/NAME.json, where a bonus link's name leads.
     void WriteBonus(const Json& value);
     template <typename Record>

@@ -10,3 +10,5 @@ constexpr int EXIT_USAGE = 2;
 int RunLowPoly(const std::vector<std::string>& arguments);
 int RunBuild(const std::vector<std::string>& arguments);
 int RunScene(const std::vector<std::string>& arguments);
+int RunCompose(const std::vector<std::string>& arguments);
+int RunSheet(const std::vector<std::string>& arguments);

@@ -14,7 +14,7 @@ void Builder::WritePackFiles(const PackInfo& pack) {
     for (const std::string& m : pack.members)
         list.dataList.push_back(Entry(pictures_.at(m), PackFeed(pack), GameData::ITEM_KIND_FREE_MEDIUM));
     WriteFile(out_ / PackFeed(pack), ToJson(list));
-    WriteBanner(pictures_.at(pack.banner).source, out_ / BannerPath(pack));
+    WriteBanner(pictures_.at(pack.banner).source, out_ / BannerPath(pack), BANNER_WIDTH, BANNER_HEIGHT);
 }
 
 void Builder::WriteCategories() {
@@ -27,6 +27,11 @@ void Builder::WriteCategories() {
             for (const GameData& e : info.list) {
                 const auto picture = std::find_if(pictures_.begin(), pictures_.end(),
                                                   [&](const auto& p) { return p.second.id == e.itemID; });
+                if (e.itemKind == GameData::ITEM_KIND_FREE_LARGE ||
+                    e.itemKind == GameData::ITEM_KIND_VIDEO_REWARD_LARGE ||
+                    e.itemKind == GameData::ITEM_KIND_NEW_ART_LARGE ||
+                    e.itemKind == GameData::ITEM_KIND_NEW_VIDEO_REWARD_LARGE)
+                    DrawLargeThumbnail(picture->second);
                 list.dataList.push_back(Entry(picture->second, path, e.itemKind));
             }
             for (const PackInfo& pack : packs_) {
@@ -51,7 +56,7 @@ void Builder::WriteCategories() {
     WriteFile(out_ / "categories.json", ToJson(feed));
 }
 
-void Builder::WriteDaily(const Json& value, const Day& today, int span) {
+void Builder::WriteDaily(const Json& value, const Day& today, int past, int span) {
     Reader r(value.is_null() ? Json::object() : value, where_ + ": \"daily\"");
     std::vector<std::string> cycle;
     for (const std::string& ref : r.Texts("pictures")) cycle.push_back(Find(ref, r.Where() + ": \"pictures\"").key);
@@ -68,10 +73,10 @@ void Builder::WriteDaily(const Json& value, const Day& today, int span) {
     GameDataList feed;
     if (!cycle.empty() || !fixed.empty()) {
         if (cycle.empty()) throw BuildError(r.Where() + ": \"pictures\" must list the pictures that take turns");
-        // From `span` days before the build date to `span` days after.
-        const Day first = Back(today, span);
+        // From `past` days before the build date to `span` days after.
+        const Day first = Back(today, past);
         std::vector<Day> days;
-        for (Day d = first; days.size() < static_cast<size_t>(2 * span + 1); d = Next(d)) days.push_back(d);
+        for (Day d = first; days.size() < static_cast<size_t>(past + span + 1); d = Next(d)) days.push_back(d);
         std::vector<GameData> entries;
         int lastMonth = -1;
         for (size_t i = days.size(); i-- > 0;) {
@@ -103,7 +108,7 @@ void Builder::WriteDaily(const Json& value, const Day& today, int span) {
     WriteFile(out_ / "daily.json", ToJson(feed));
 }
 
-void Builder::WriteTopPages(const Json& list, const Day& today, int span) {
+void Builder::WriteTopPages(const Json& list, const Day& today, int past, int span) {
     const std::string where = where_ + ": \"topPages\"";
     if (!list.is_null() && !list.is_array()) throw BuildError(where + " must be a list");
     PageItemDataList feed;
@@ -116,7 +121,7 @@ void Builder::WriteTopPages(const Json& list, const Day& today, int span) {
         const std::string kind = r.Text("kind", "picture");
         const std::string from = r.Text("from"), to = r.Text("to");
         // By default a card shows as long as the daily pictures run.
-        const Day fromDay = Back(today, span), toDay = Back(today, -span);
+        const Day fromDay = Back(today, past), toDay = Back(today, -span);
         page.ActiveFrom = (from.empty() ? fromDay : ParseDay(from, r.Where() + ": \"from\"")).Number();
         page.ActiveEnd = (to.empty() ? toDay : ParseDay(to, r.Where() + ": \"to\"")).Number();
         const std::string thumb = r.Text("thumb");
@@ -138,8 +143,11 @@ void Builder::WriteTopPages(const Json& list, const Day& today, int span) {
                 page.ItemKind = PageItem::PAGE_ITEM_KIND_OPEN_URL;
                 page.RequestUrl = url;
             }
-            if (!thumb.empty())
-                page.ThumbUrl = Address("top_pages.json", Find(thumb, r.Where() + ": \"thumb\"").thumbPath);
+            if (!thumb.empty()) {
+                const std::string card = "cards/" + std::to_string(i + 1) + ".png";
+                WriteBanner(Find(thumb, r.Where() + ": \"thumb\"").source, out_ / card, CARD_WIDTH, CARD_HEIGHT);
+                page.ThumbUrl = Address("top_pages.json", card);
+            }
         } else {
             throw BuildError(r.Where() + ": \"kind\" must be picture, link or notice, not \"" + kind + "\"");
         }

@@ -240,9 +240,12 @@ void PlaceEvenPoints(Sampler& s, const Texture& image, int wanted, Random& rando
 }
 
 // The drawing: its longer side DRAWING_SIDE units, each triangle a polygon in its mean colour.
+// The compact form draws on the point grid itself, so that every corner is a whole number and a
+// triangle a short path: a third fewer bytes for the same pieces.
 std::string SvgOf(const Texture& image, const std::vector<GridPoint>& points,
-                  const std::vector<std::array<int32_t, 3>>& mesh) {
-    const double scale = DRAWING_SIDE / (std::max(image.width, image.height) * SUB);
+                  const std::vector<std::array<int32_t, 3>>& mesh, LowPolyForm form) {
+    const bool compact = form == LowPolyForm::Compact;
+    const double scale = compact ? 1.0 : DRAWING_SIDE / (std::max(image.width, image.height) * SUB);
     std::string out;
     out.reserve(mesh.size() * 48 + 256);
     out += "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 ";
@@ -252,11 +255,11 @@ std::string SvgOf(const Texture& image, const std::vector<GridPoint>& points,
     out += "\">\n";
     for (const auto& t : mesh) {
         const std::array<uint8_t, 3> colour = MeanColour(image, points[t[0]], points[t[1]], points[t[2]]);
-        out += "<polygon points=\"";
+        out += compact ? "<path d=\"M" : "<polygon points=\"";
         for (int k = 0; k < 3; ++k) {
             if (k > 0) out += ' ';
             AppendNumber(out, points[t[k]].x * scale);
-            out += ',';
+            out += compact ? ' ' : ',';
             AppendNumber(out, points[t[k]].y * scale);
         }
         char fill[16];
@@ -271,7 +274,7 @@ std::string SvgOf(const Texture& image, const std::vector<GridPoint>& points,
 
 }  // namespace
 
-std::string MakeLowPoly(const Texture& image, int triangles, uint64_t seed, std::string& error) {
+std::string MakeLowPoly(const Texture& image, int triangles, uint64_t seed, std::string& error, LowPolyForm form) {
     if (!CheckInput(image, triangles, error)) return {};
 
     Sampler s{image.width * SUB, image.height * SUB, {}, {}};
@@ -296,5 +299,5 @@ std::string MakeLowPoly(const Texture& image, int triangles, uint64_t seed, std:
                 std::to_string(triangles);
         return {};
     }
-    return SvgOf(image, s.points, mesh);
+    return SvgOf(image, s.points, mesh, form);
 }

@@ -23,8 +23,8 @@ public:
     // cached copies): their header is read first, and one larger than MAX_IMAGE_SIDE on a side or
     // MAX_IMAGE_PIXELS in all is refused without being decoded, which keeps a decode to about a
     // frame's time and 4 MiB; one taken is scaled down to MAX_TEXTURE_PIXELS at most (the
-    // demo's banners are 720 x 360, its thumbnails 384 x 288). The app's built-in resources are
-    // taken up to 8192 pixels on a side, at their size.
+    // demo's images are drawn within it: banners 1000 x 480, thumbnails up to 720 x 720). The app's built-in resources
+    // are taken up to 8192 pixels on a side, at their size.
     static constexpr int MAX_IMAGE_SIDE = 4096;
     static constexpr int64_t MAX_IMAGE_PIXELS = 1024 * 1024;
     static constexpr int64_t MAX_TEXTURE_PIXELS = 1024 * 512;

@@ -112,7 +112,7 @@ TEST_F(PackTest, APackListsAddressesAreReadAgainstTheList) {
     CatalogueServer catalogue(std::filesystem::path(SHARDLUME_ASSETS) / "catalogue");
     std::vector<GameData> started;
     PackController::playPicture = [&started](const GameData& g) { started.push_back(g); };
-    Open(Pack(catalogue.Base() + "packs/harbour.json"));
+    Open(Pack(catalogue.Base() + "packs/ocean-friends.json"));
     const std::vector<GameData>& pictures = pack->gameDataList.dataList;
     ASSERT_FALSE(pictures.empty());
     EXPECT_EQ(pack->list->listItemPositions.size(), pictures.size());
@@ -121,8 +121,8 @@ TEST_F(PackTest, APackListsAddressesAreReadAgainstTheList) {
         EXPECT_TRUE(g.thumbUrl.starts_with(catalogue.Base() + "thumbs/")) << g.thumbUrl;
         EXPECT_TRUE(g.mapUrl.starts_with(catalogue.Base() + "pictures/")) << g.mapUrl;
     }
-    EXPECT_EQ(pictures[0].thumbUrl, catalogue.Base() + "thumbs/sea/bay-1.png");
-    EXPECT_EQ(catalogue.Requests("/thumbs/sea/bay-1.png"), 1);
+    EXPECT_EQ(pictures[0].thumbUrl, catalogue.Base() + "thumbs/sea/octopus.png");
+    EXPECT_EQ(catalogue.Requests("/thumbs/sea/octopus.png"), 1);
     SceneObject* first = pack->list->listItemPositions[0].go;
     ASSERT_TRUE(first);
     EXPECT_TRUE(first->GetComponent<ItemDataSource>()->imgThumb->sprite) << "not the placeholder";
@@ -130,9 +130,9 @@ TEST_F(PackTest, APackListsAddressesAreReadAgainstTheList) {
 
     Tap(first);
     ASSERT_EQ(started.size(), 1u);
-    EXPECT_EQ(started[0].mapUrl, catalogue.Base() + "pictures/sea/bay-1.svg");
+    EXPECT_EQ(started[0].mapUrl, catalogue.Base() + "pictures/sea/octopus.svg");
     ASSERT_TRUE(GlobalGameState::pickedItem);
-    EXPECT_EQ(GlobalGameState::pickedItem->thumbUrl, catalogue.Base() + "thumbs/sea/bay-1.png");
+    EXPECT_EQ(GlobalGameState::pickedItem->thumbUrl, catalogue.Base() + "thumbs/sea/octopus.png");
     PackController::playPicture = nullptr;
 }
 
@@ -153,9 +153,9 @@ TEST_F(PackTest, APackListThatFailedShowsThePreviewAndSaysSo) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.caption);
-        catalogue.SetFault("/packs/harbour.json", c.fault);
+        catalogue.SetFault("/packs/ocean-friends.json", c.fault);
         if (c.serverDown) catalogue.Stop();
-        Open(Pack(catalogue.Base() + "packs/harbour.json"));
+        Open(Pack(catalogue.Base() + "packs/ocean-friends.json"));
         EXPECT_EQ(State(), PackController::PACK_STATE_SHOW);
         EXPECT_TRUE(pack->list->listItemPositions.empty());
         EXPECT_EQ(RectTransform::Of(pack->content)->sizeDelta.y, RectTransform::Of(pack->pnlPreview)->sizeDelta.y);

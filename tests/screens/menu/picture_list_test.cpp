@@ -340,7 +340,7 @@ TEST_F(PictureListTest, UnsolvedPicturesKeepThePlaceholderUnlessAlwaysShown) {
 TEST_F(PictureListTest, AThumbnailHeldForARevealStaysHiddenUntilItAppears) {
     auto data = Pictures(2, "/thumb/");
     const std::vector<uint8_t> png(
-        FileSystem::ReadAllBytes(std::string(SHARDLUME_ASSETS) + "/catalogue/thumbs/sea/bay-1.png"));
+        FileSystem::ReadAllBytes(std::string(SHARDLUME_ASSETS) + "/catalogue/thumbs/sea/octopus.png"));
     FileSystem::WriteAllBytes(FileSystem::DataPath(data[0].GetThumbUrl()), png);
     list->PrepareListGameData(data, 50);
     for (int i : {0, 1}) {
