@@ -93,7 +93,8 @@ TEST(ScreensLayoutE2e, CardsAndTheListFillTheirPlaceAtEverySize) {
                 SCOPED_TRACE(name);
                 seen.insert(name);
                 EXPECT_EQ(name.find('\n'), std::string::npos);
-                const bool leadsNowhere = name == "Balloon Festival" || name == "Winter Storms";
+                // The demo catalogue's notices: nothing to play and no address to open.
+                const bool leadsNowhere = name == "Blast Off" || name == "Ocean Friends" || name == "Winter Wonderland";
                 const auto* open = Element(shot, path + "/Open");
                 EXPECT_EQ(open == nullptr, leadsNowhere) << "a button only where the card leads somewhere";
                 const float right = open ? BoxOf(*open).minX : BoxOf(e).maxX;
@@ -110,9 +111,9 @@ TEST(ScreensLayoutE2e, CardsAndTheListFillTheirPlaceAtEverySize) {
             }
         }
         EXPECT_TRUE(seen.count("25 December")) << "the daily card, on one line";
-        EXPECT_TRUE(seen.count("Made with Debian"));
-        EXPECT_TRUE(seen.count("Balloon Festival"));
-        EXPECT_TRUE(seen.count("Winter Storms"));
+        EXPECT_TRUE(seen.count("Fluent Emoji")) << "a card with an address";
+        EXPECT_TRUE(seen.count("Blast Off"));
+        EXPECT_TRUE(seen.count("Winter Wonderland"));
         const nlohmann::json dump = ReadJson(folder.path / "list.json");
         ASSERT_TRUE(dump.is_object());
 

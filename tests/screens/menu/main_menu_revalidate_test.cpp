@@ -31,7 +31,7 @@ namespace fs = std::filesystem;
 
 // Within the demo catalogue's daily span and its cards' dates.
 const DateTime TODAY{2026, 12, 24, 10, 0, 0};
-const char* const FIRST_LIST = "/categories/landscapes.json";
+const char* const FIRST_LIST = "/categories/animals.json";
 const char* const FEEDS[] = {"/ad_config.json", "/ad_display.json", "/categories.json", "/daily.json",
                              "/top_pages.json"};
 
@@ -182,7 +182,7 @@ TEST_F(MainMenuRevalidateTest, AChangedFeedIsDownloadedAndReplacesItsCache) {
     list.replace(title, 10, "\"title\":\"Renamed\"");
     Put(FIRST_LIST, list);
     std::string categories = Read("/categories.json");
-    categories.replace(categories.find("Landscapes"), 10, "Hills");
+    categories.replace(categories.find("\"Animals\""), 9, "\"Wildlife\"");
     Put("/categories.json", categories);
 
     Clock::Set(TODAY.AddSeconds(2 * 3600));
@@ -192,7 +192,7 @@ TEST_F(MainMenuRevalidateTest, AChangedFeedIsDownloadedAndReplacesItsCache) {
     EXPECT_EQ(answers["/categories.json"], 200);
     for (const char* feed : {"/ad_config.json", "/ad_display.json", "/daily.json", "/top_pages.json"})
         EXPECT_EQ(answers[feed], 304) << feed;
-    EXPECT_EQ(GlobalData::ListCategory.at(0).title, "Hills");
+    EXPECT_EQ(GlobalData::ListCategory.at(0).title, "Wildlife");
     EXPECT_TRUE(std::any_of(GlobalData::ListGameData.begin(), GlobalData::ListGameData.end(),
                             [](const GameData& g) { return g.title == "Renamed"; }));
     EXPECT_EQ(Util::ReadCompressFile(CacheFile()), list);
@@ -204,7 +204,7 @@ TEST_F(MainMenuRevalidateTest, AChangedFeedIsDownloadedAndReplacesItsCache) {
     Clock::Set(TODAY.AddSeconds(4 * 3600));
     Launch();
     for (const auto& [path, status] : Answers()) EXPECT_EQ(status, 304) << path;
-    EXPECT_EQ(GlobalData::ListCategory.at(0).title, "Hills");
+    EXPECT_EQ(GlobalData::ListCategory.at(0).title, "Wildlife");
 }
 
 // A feed that comes compressed and inflates past the 4 MiB of a feed is refused as any feed over
