@@ -167,7 +167,8 @@ void BM_RendererPrepareInWindow(benchmark::State& state) {
     backend.Close();
     engine.Reset();
 }
-BENCHMARK(BM_RendererPrepareInWindow)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
+// A set number of frames: the time counted is a small part of each, and a minimum time would take thousands.
+BENCHMARK(BM_RendererPrepareInWindow)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(200);
 
 // The game's own CPU a frame in the window: from the start of the update phase to the render hook, and
 // the renderer's Prepare(); the driver's Draw() runs after it, every frame, and is given apart (driver_ms).
@@ -211,7 +212,7 @@ void BM_GameCpuInWindow(benchmark::State& state) {
     backend.Close();
     engine.Reset();
 }
-BENCHMARK(BM_GameCpuInWindow)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(3.0);
+BENCHMARK(BM_GameCpuInWindow)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(200);
 
 }  // namespace
 
