@@ -101,7 +101,8 @@ void BM_RendererPrepare(benchmark::State& state) {
         list.Build(scene);
         made += allocations - before;
     }
-    state.counters["pieces"] = static_cast<double>(list.clouds.begin()->second->count);
+    state.counters["pieces"] =
+        list.pieceClouds.empty() ? 0.0 : static_cast<double>(list.pieceClouds.begin()->second->count);
     state.counters["allocs_per_frame"] = static_cast<double>(made) / COUNTED;
     engine.Reset();
 }

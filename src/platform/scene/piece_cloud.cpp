@@ -112,7 +112,8 @@ void PieceCloud::Reread() {
         const bool member = !holder->destroyed() && holder->parent() == gameObject && !members[i]->removed &&
                             PieceMesh(*holder, batchId) == members[i] && holder->children()[0] == pieces[i];
         if (!member) {
-            Release(i);
+            // One that goes whole, holder and piece, needs nothing back: its objects are freed.
+            if (!holder->destroyed() || !pieces[i]->destroyed()) Release(i);
             continue;
         }
         holders[kept] = holder;
