@@ -28,10 +28,11 @@ public:
     void Update() override;
 };
 
-// The cloud's holders among the root's children become its data (their LookAtCamera's work then done
-// by FaceCloud); `camera` is the main camera's object as the holders take it when they start.
+// The cloud's holders among the root's children become its data, their LookAtCamera's work then done
+// by FaceCloud.
 void GatherCloud(PieceCloud& cloud, int batch);
-// What every holder's LookAtCamera would do this frame, for all of them at once.
+// What every holder's LookAtCamera would do this frame, for all of them at once: `camera` is the main
+// camera's object as the holders would have taken it.
 void FaceCloud(PieceCloud& cloud, const SceneObject* camera);
 
 // The root of a picture's cloud of pieces: builds and scatters it, lets the player turn it, and

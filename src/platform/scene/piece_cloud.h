@@ -17,7 +17,8 @@ class SceneObject;
 // A cloud of pieces kept as data, on the cloud's root: the holders among the root's children (each
 // with one piece below it drawing one mesh of the cloud's batch) are its members. Their places, what
 // shows and their meshes are copied into arrays once, so that a frame turns every holder and works out
-// every piece's place in one pass over those arrays, without visiting the members' objects.
+// every piece's place in one pass over those arrays, reading none of the members' objects (each
+// holder's rotation is only written, so that the scene still says where every piece is).
 // The members stay scene objects: they are found, moved, hidden and destroyed as any other. Destroying
 // or re-parenting one, the scene's setters (SetPosition, SetRotation, ...) and MarkChanged of a mesh
 // are noticed; a member whose fields (localPosition, activeSelf, enabled, ...) are written directly
