@@ -1,9 +1,11 @@
 // A cloud of 21,844 random one-triangle pieces turning every frame, drawn in a real window
-// (run it under Xvfb: xvfb-run -a -s "-screen 0 1024x1024x24" build/bin/desktop_cloud_bench).
-// Three figures: the whole frame (Mesa's software rasteriser dominates it); the main thread's CPU time
-// inside the renderer's Render(), without the swap that waits for the rasteriser (Mesa's own work for the
-// draw calls is in it: it shades vertices on this thread); and the renderer's own CPU work alone, its
-// Prepare(), with the heap allocations it makes per frame.
+// (run it under Xvfb: xvfb-run -a -s "-screen 0 1024x1024x24" build/bin/desktop_cloud_bench), built as
+// the game builds it: the holders face the camera, the cloud kept as data. Four figures: the whole frame
+// (Mesa's software rasteriser dominates it); the main thread's CPU time inside the renderer's Render(),
+// without the swap that waits for the rasteriser (Mesa's own work for the draw calls is in it: it shades
+// vertices on this thread); the renderer's own CPU work alone, its Prepare(), with the heap allocations
+// it makes per frame; and the game's own CPU a frame, the driver's work left out: the update phase up to
+// the render hook, and Prepare(), measured while the driver's work of every frame runs between them.
 #include <benchmark/benchmark.h>
 
 #include "allocation_counter.h"
@@ -23,16 +25,29 @@
 
 namespace {
 
-class Spin : public Component {
-public:
-    void Update() override { gameObject->RotateAround(glm::vec3(0), glm::vec3(0.3f, 1, 0.2f), 0.7f); }
-};
-
 double ThreadSeconds() {
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
+
+// The root turning, then its holders facing the camera, as the game's root does.
+class Spin : public Component {
+public:
+    PieceCloud* cloud = nullptr;
+    SceneObject* camera = nullptr;
+    void Update() override {
+        gameObject->RotateAround(glm::vec3(0), glm::vec3(0.3f, 1, 0.2f), 0.7f);
+        if (cloud) FaceCloud(*cloud, camera);
+    }
+};
+
+// The first thing of every update phase: when it began, on the main thread's CPU clock.
+class FrameStart : public Component {
+public:
+    double at = 0;
+    void Update() override { at = ThreadSeconds(); }
+};
 
 // Opens the window and builds the cloud; false (with the reason given to the benchmark) without a display.
 bool OpenCloud(benchmark::State& state, DesktopBackend& backend) {
@@ -47,11 +62,12 @@ bool OpenCloud(benchmark::State& state, DesktopBackend& backend) {
         return false;
     }
     Scene& scene = Scene::Current();
+    scene.CreateObject("frame start")->AddComponent<FrameStart>();
     SceneObject* camera = scene.CreateObject("camera");
     camera->localPosition = {0, 0, -10};
     camera->AddComponent<Camera>();
     SceneObject* root = scene.CreateObject("root");
-    root->AddComponent<Spin>();
+    Spin* spin = root->AddComponent<Spin>();
     std::mt19937 random(5);
     std::uniform_real_distribution<float> spread(-2.5f, 2.5f), depth(-1, 1), corner(-0.05f, 0.05f);
     std::uniform_int_distribution<int> channel(0, 255);
@@ -70,6 +86,9 @@ bool OpenCloud(benchmark::State& state, DesktopBackend& backend) {
         mesh->uv = {{0, 0}, {0, 0}, {0, 0}};
         mesh->batch = 1;
     }
+    spin->cloud = root->AddComponent<PieceCloud>();
+    spin->camera = camera;
+    GatherCloud(*spin->cloud, 1);
     backend.Run();  // the cloud's vertex buffer is made here
     return true;
 }
@@ -148,7 +167,52 @@ void BM_RendererPrepareInWindow(benchmark::State& state) {
     backend.Close();
     engine.Reset();
 }
-BENCHMARK(BM_RendererPrepareInWindow)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
+// A set number of frames: the time counted is a small part of each, and a minimum time would take thousands.
+BENCHMARK(BM_RendererPrepareInWindow)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(200);
+
+// The game's own CPU a frame in the window: from the start of the update phase to the render hook, and
+// the renderer's Prepare(); the driver's Draw() runs after it, every frame, and is given apart (driver_ms).
+void BM_GameCpuInWindow(benchmark::State& state) {
+    DesktopBackend backend;
+    if (!OpenCloud(state, backend)) return;
+    Engine& engine = Engine::Instance();
+    const std::function<void()> render = engine.render;
+    FrameStart* start = nullptr;
+    if (SceneObject* o = Scene::Current().Find("frame start")) start = o->GetComponent<FrameStart>();
+    {
+        GlRenderer renderer;
+        double update = 0, prepare = 0, draw = 0;
+        engine.render = [&] {
+            const double begin = ThreadSeconds();
+            update = begin - start->at;
+            renderer.Prepare(Scene::Current());
+            const double prepared = ThreadSeconds();
+            prepare = prepared - begin;
+            renderer.Draw(540, 960);
+            draw = ThreadSeconds() - prepared;
+        };
+        backend.Run();
+        double updateTotal = 0, prepareTotal = 0, drawTotal = 0;
+        for (auto _ : state) {
+            backend.Run();
+            state.SetIterationTime(update + prepare);
+            updateTotal += update;
+            prepareTotal += prepare;
+            drawTotal += draw;
+        }
+        const auto perFrame = [](double seconds) {
+            return benchmark::Counter(seconds * 1000, benchmark::Counter::kAvgIterations);
+        };
+        state.counters["update_ms"] = perFrame(updateTotal);
+        state.counters["prepare_ms"] = perFrame(prepareTotal);
+        state.counters["driver_ms"] = perFrame(drawTotal);
+        state.counters["pieces"] = 21844;
+        engine.render = render;
+    }
+    backend.Close();
+    engine.Reset();
+}
+BENCHMARK(BM_GameCpuInWindow)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(200);
 
 }  // namespace
 

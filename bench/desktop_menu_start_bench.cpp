@@ -5,7 +5,9 @@
 // closed, the cover faded out). The time is from the spawn to the exit, so it holds the process's
 // start and end on top of the start-up chain: an upper bound of exec-to-interactive. Two catalogues:
 // the built-in demo one (file://, as `./x play`) and the same over HTTP on 127.0.0.1; and a run that
-// ends on its first frame, which shows what the process, the window and the menu's build cost alone.
+// ends on its first frame, which shows what the process, the window and the menu's build cost alone,
+// with the UI sprites read from the cache folder (as every launch after the first) and with that
+// cache emptied before each run (as the first launch, which draws them).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -56,7 +58,8 @@ Run Launch(const TempFolder& folder, const std::string& home, std::vector<std::s
 
 // The catalogue base: the demo folder (empty) or a loopback server's address. `firstFrame`: the run
 // ends on its first frame instead, the floor that the process, its window and the menu's build set.
-void ColdStart(benchmark::State& state, const std::string& catalogue, bool firstFrame = false) {
+void ColdStart(benchmark::State& state, const std::string& catalogue, bool firstFrame = false,
+               bool emptySpriteCache = false) {
     TempFolder folder;
     const std::string home = (folder.path / "home").string();
     const std::string ready = (folder.path / "ready.txt").string();
@@ -80,6 +83,7 @@ void ColdStart(benchmark::State& state, const std::string& catalogue, bool first
         return;
     }
     for (auto _ : state) {
+        if (emptySpriteCache) std::filesystem::remove_all(std::filesystem::path(home) / "cache" / "ui-sprites");
         const Run run = Launch(folder, home, with({"--script", ready}));
         if (run.status != 0 || run.output.find("script: the run ended") != std::string::npos) {
             state.SkipWithError(("the menu never became interactive: " + run.output).c_str());
@@ -91,6 +95,7 @@ void ColdStart(benchmark::State& state, const std::string& catalogue, bool first
 
 void BM_ColdStartToInteractiveMenu_DemoCatalogue(benchmark::State& state) { ColdStart(state, ""); }
 void BM_ColdStartToFirstFrame_DemoCatalogue(benchmark::State& state) { ColdStart(state, "", true); }
+void BM_ColdStartToFirstFrame_NoSpriteCache(benchmark::State& state) { ColdStart(state, "", true, true); }
 
 void BM_ColdStartToInteractiveMenu_LoopbackHttp(benchmark::State& state) {
     CatalogueServer server(std::filesystem::path(SHARDLUME_ASSETS) / "catalogue");
@@ -101,6 +106,7 @@ void BM_ColdStartToInteractiveMenu_LoopbackHttp(benchmark::State& state) {
 
 BENCHMARK(BM_ColdStartToInteractiveMenu_DemoCatalogue)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ColdStartToFirstFrame_DemoCatalogue)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ColdStartToFirstFrame_NoSpriteCache)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ColdStartToInteractiveMenu_LoopbackHttp)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 BENCHMARK_MAIN();

@@ -1,7 +1,7 @@
 // A cloud as large as the largest picture: 21,844 holders, each with its piece, every holder turning
-// to face the camera every frame, the root turning too. Three figures: a live frame of the scene (no
-// renderer); the renderer's own per-frame CPU work for that scene, without a window (what it draws,
-// worked out without OpenGL); and the frame of the solve, which takes the whole cloud down.
+// to face the camera every frame, the root turning too (the cloud kept as data, as the game builds it). Three figures:
+// a live frame of the scene (no renderer); the renderer's own per-frame CPU work for that scene, without a window (what
+// it draws, worked out without OpenGL); and the frame of the solve, which takes the whole cloud down.
 #include <benchmark/benchmark.h>
 
 #include "allocation_counter.h"
@@ -52,6 +52,10 @@ RotationCenter* BuildCloud(Scene& scene) {
         mesh->batch = 1;
     }
     picture->activeSelf = false;  // hidden while the cloud is live
+    // Kept as data, as the game's build leaves it.
+    center->cloud = root->AddComponent<PieceCloud>();
+    center->cloudCamera = camera;
+    GatherCloud(*center->cloud, 1);
     return center;
 }
 
@@ -97,7 +101,8 @@ void BM_RendererPrepare(benchmark::State& state) {
         list.Build(scene);
         made += allocations - before;
     }
-    state.counters["pieces"] = static_cast<double>(list.clouds.begin()->second->count);
+    state.counters["pieces"] =
+        list.pieceClouds.empty() ? 0.0 : static_cast<double>(list.pieceClouds.begin()->second->count);
     state.counters["allocs_per_frame"] = static_cast<double>(made) / COUNTED;
     engine.Reset();
 }

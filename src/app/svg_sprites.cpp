@@ -1,9 +1,11 @@
 #include "app/svg_sprites.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <optional>
 
+#include "app/sprite_cache.h"
 #include "platform/core/file_system.h"
 #include "platform/ui/ui_sprites.h"
 #include "vector_import/mesh/flat_renderer.h"
@@ -38,7 +40,29 @@ bool SvgSprites::Rasterize(const std::string& svg, int width, int& height, std::
     return true;
 }
 
+namespace {
+
+// What drew the cached sprites: this very build of the game (its size and time), and the supersampling.
+std::string Recipe() {
+    std::error_code ec;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    std::string recipe = "x" + std::to_string(SvgSprites::SUPERSAMPLE);
+    if (ec) return recipe;
+    const auto size = std::filesystem::file_size(self, ec);
+    const auto time = std::filesystem::last_write_time(self, ec).time_since_epoch().count();
+    return recipe + " " + std::to_string(size) + " " + std::to_string(time);
+}
+
+}  // namespace
+
 bool SvgSprites::Install(std::string& error) {
-    UiSprites::rasterizer = Rasterize;
+    // A later launch uploads what an earlier one drew.
+    const SpriteCache cache(FileSystem::CacheFolder() + "/ui-sprites", Recipe());
+    UiSprites::rasterizer = [cache](const std::string& svg, int width, int& height, std::vector<uint8_t>& pixels) {
+        if (cache.Read(svg, width, height, pixels)) return true;
+        if (!Rasterize(svg, width, height, pixels)) return false;
+        cache.Write(svg, width, height, pixels);
+        return true;
+    };
     return UiSprites::Instance().LoadManifest(FileSystem::AssetsFolder() + "/ui/sprites.json", error);
 }

@@ -139,6 +139,15 @@ void LookAtCamera::Update() {
     Face(*gameObject, *camera);
 }
 
+void GatherCloud(PieceCloud& cloud, int batch) {
+    cloud.Gather(batch, [](const Component& c) { return dynamic_cast<const LookAtCamera*>(&c) != nullptr; });
+}
+
+void FaceCloud(PieceCloud& cloud, const SceneObject* camera) {
+    // Only while that camera is still the main one (and so not freed), as LookAtCamera.
+    if (camera && Camera::main && Camera::main->gameObject == camera) cloud.FaceCamera(camera);
+}
+
 bool RotationCenter::BuildPieces(const std::string& svgData) {
     std::shared_ptr<Meshform::Mesh> combined;
     std::optional<std::vector<MeshObject>> list;
@@ -170,6 +179,9 @@ void RotationCenter::BuildPieces(std::vector<MeshObject>& list) {
     }
     list.clear();
     if (imageSR) imageSR->gameObject->activeSelf = false;
+    if (!cloud) cloud = gameObject->AddComponent<PieceCloud>();
+    GatherCloud(*cloud, CLOUD_BATCH);
+    cloudCamera = Camera::main ? Camera::main->gameObject : nullptr;
 }
 
 Task RotationCenter::AsyncBuild(std::string svgData, std::optional<std::vector<MeshObject>> pieces, int tutIndex) {
@@ -246,12 +258,15 @@ glm::vec3 RotationCenter::CorrectedPointer() const {
 }
 
 void RotationCenter::Update() {
-    if (!started) return;
-    if (canRotate) {
-        Control();
-    } else {
-        Finish();
+    if (started) {
+        if (canRotate) {
+            Control();
+        } else {
+            Finish();
+        }
     }
+    // After the turn: the holders face the camera as the root now stands.
+    if (cloud) FaceCloud(*cloud, cloudCamera);
 }
 
 void RotationCenter::Control() {

@@ -8,6 +8,7 @@
 
 #include "platform/anim/animator.h"
 #include "platform/scene/components.h"
+#include "platform/scene/piece_cloud.h"
 #include "platform/scene/scene.h"
 #include "vector_import/mesh/mesh.h"
 
@@ -18,13 +19,21 @@ public:
     virtual void GameEnd() = 0;
 };
 
-// Turns a piece holder so that its +z points along the main camera's: the pieces never tilt.
+// Turns a piece holder so that its +z points along the main camera's: the pieces never tilt. The
+// holders of a built cloud are turned all at once by FaceCloud instead.
 class LookAtCamera : public Component {
 public:
     SceneObject* mainCamera = nullptr;
     void Start() override;
     void Update() override;
 };
+
+// The cloud's holders among the root's children become its data, their LookAtCamera's work then done
+// by FaceCloud.
+void GatherCloud(PieceCloud& cloud, int batch);
+// What every holder's LookAtCamera would do this frame, for all of them at once: `camera` is the main
+// camera's object as the holders would have taken it.
+void FaceCloud(PieceCloud& cloud, const SceneObject* camera);
 
 // The root of a picture's cloud of pieces: builds and scatters it, lets the player turn it, and
 // finishes the puzzle when the picture has formed.
@@ -56,6 +65,8 @@ public:
     SpriteRenderer* imageSR = nullptr;
     Animator* imageAnimator = nullptr;
     int _meshCount = 0;
+    PieceCloud* cloud = nullptr;         // the pieces as data, made with the first build
+    SceneObject* cloudCamera = nullptr;  // the main camera as the cloud was built
 
     void SplitImage(const std::string& svgData);
     void SplitTutorialImage(const std::string& svgData, int tutIndex);

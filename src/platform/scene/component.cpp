@@ -1,6 +1,7 @@
 #include "platform/scene/component.h"
 
 #include "platform/runtime/scheduler.h"
+#include "platform/scene/scene.h"
 #include "platform/scene/scene_object.h"
 
 Component::~Component() {
@@ -11,4 +12,8 @@ void Component::StartCoroutine(Task task) {
     startedTasks = true;
     if (gameObject) gameObject->componentTasks = true;
     Scheduler::Instance().Start(std::move(task), this);
+}
+
+void Component::TellCloud() {
+    if (cloudMember && gameObject && gameObject->scene) gameObject->scene->CloudMemberChanged();
 }

@@ -68,11 +68,15 @@ public:
 
 protected:
     explicit Component(ComponentKind kind) : componentKind(kind) {}
+    // A mesh of a PieceCloud tells the cloud that it changed.
+    void TellCloud();
 
 private:
     friend class Scene;
     friend class SceneObject;
+    friend class PieceCloud;
     bool started = false;
+    bool cloudMember = false;
     bool removed = false;
     // Set once it starts a task: only then may it have tasks to end when it goes.
     bool startedTasks = false;

@@ -55,7 +55,10 @@ public:
 
     // Whoever edits the mesh once it has been drawn says so (SetMesh does): the renderer then makes
     // again what it made from it.
-    void MarkChanged() { stamp = Stamp(); }
+    void MarkChanged() {
+        stamp = Stamp();
+        TellCloud();
+    }
     void SetMesh(const std::vector<glm::vec3>& newVertices, const std::vector<int>& newTriangles,
                  const std::vector<Rgba8>& newColors, const std::vector<glm::vec2>& newUv) {
         vertices.assign(newVertices.begin(), newVertices.end());

@@ -7,6 +7,7 @@
 void Scene::DestroyTree(SceneObject* object) {
     object->destroyedObject = true;
     ++pendingDestroyed;
+    if (object->cloudMember) CloudMemberChanged();
     if (object->componentTasks) {
         for (const auto& component : object->components) {
             if (component->startedTasks) Scheduler::Instance().EndTasksOf(component.get());
@@ -56,6 +57,7 @@ void Scene::Destroy(Component* component) {
     if (!component || component->removed) return;
     component->removed = true;
     component->enabled = false;
+    if (component->cloudMember) CloudMemberChanged();
     Scheduler::Instance().EndTasksOf(component);
     componentsToRemove.push_back(component);
 }

@@ -40,6 +40,7 @@ void Scene::RemoveQueuedComponents() {
         for (KindList& kind : kinds)
             std::erase_if(kind.entries, [](const KindEntry& e) { return e.component->removed; });
     }
+    RereadClouds();
     removedComponents.clear();
 }
 
@@ -76,6 +77,7 @@ void Scene::FreeDestroyedObjects() {
     std::erase_if(updateList, [](const UpdateEntry& u) { return u.object->destroyedObject; });
     for (KindList& kind : kinds)
         std::erase_if(kind.entries, [](const KindEntry& e) { return e.object->destroyedObject; });
+    RereadClouds();
     for (auto& o : dead) {
         o->components.clear();  // their destructors end whatever tasks are left
         if (POOLED_SCENE_BLOCKS && recycled.size() < RECYCLED_OBJECTS) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/scene/piece_cloud.h"
+
 namespace {
 
 // Beside CreateObject, so that making an object takes its block without a call. Lives as long as the
@@ -111,5 +113,15 @@ void Scene::PauseNotice(bool paused) {
         if (o->destroyedObject) continue;
         const size_t components = o->components.size();
         for (size_t c = 0; c < components; ++c) o->components[c]->OnApplicationPause(paused);
+    }
+}
+
+void Scene::CloudMemberChanged() {
+    for (PieceCloud* cloud : clouds) cloud->Refresh();
+}
+
+void Scene::RereadClouds() {
+    for (PieceCloud* cloud : clouds) {
+        if (cloud->stale) cloud->Reread();
     }
 }

@@ -10,6 +10,8 @@
 #include "platform/scene/scene_blocks.h"
 #include "platform/scene/scene_object.h"
 
+class PieceCloud;
+
 // Every object of the running app, in creation order. Objects are owned here; destroying one
 // takes it (and its subtree) out of the hierarchy at once and frees it after the frame's updates.
 class Scene {
@@ -62,6 +64,8 @@ public:
                 visit(*e.object, *static_cast<T*>(e.component));
         }
     }
+    // The clouds kept as data (PieceCloud), in the order they were gathered.
+    const std::vector<PieceCloud*>& Clouds() const { return clouds; }
     void PauseNotice(bool paused);
     // Frees what was destroyed this frame.
     void FlushDestroyed();
@@ -71,6 +75,8 @@ public:
 
 private:
     friend class SceneObject;
+    friend class Component;
+    friend class PieceCloud;
     struct KindEntry {
         Component* component;
         SceneObject* object;
@@ -88,6 +94,11 @@ private:
     void DestroyTree(SceneObject* object);
     void RemoveQueuedComponents();
     void FreeDestroyedObjects();
+    // A member of some cloud was moved, destroyed or edited: the clouds read their members again.
+    void CloudMemberChanged();
+    // While what went is still allocated: the clouds let go of it.
+    void RereadClouds();
+    std::vector<PieceCloud*> clouds;
 
     std::vector<std::unique_ptr<SceneObject>> objects;
     // The objects with per-frame components, in creation order: the update phase walks these only.

@@ -5,6 +5,8 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "platform/scene/scene.h"
+
 namespace {
 
 glm::mat4 WorldMatrix(const SceneObject& o) {
@@ -50,6 +52,7 @@ void SceneObject::SetParent(SceneObject* newParent, bool worldPositionStays) {
     }
     parentObject = newParent;
     if (newParent) newParent->childObjects.push_back(this);
+    CloudMemberMoved();
     if (worldPositionStays) {
         SetPosition(worldPosition);
         SetRotation(worldRotation);
@@ -67,27 +70,38 @@ glm::vec3 SceneObject::position() const {
 
 void SceneObject::SetPosition(glm::vec3 world) {
     localPosition = parentObject ? parentObject->InverseTransformPoint(world) : world;
+    CloudMemberMoved();
 }
 
 void SceneObject::SetRotation(glm::quat world) {
     // Rotations are unit quaternions: the conjugate is the inverse.
     localRotation = parentObject ? glm::conjugate(parentObject->rotation()) * world : world;
+    CloudMemberMoved();
+}
+
+void SceneObject::CloudMemberMoved() {
+    if (cloudMember && scene) scene->CloudMemberChanged();
 }
 
 glm::vec3 SceneObject::localEulerAngles() const { return ToEuler(localRotation); }
-void SceneObject::SetLocalEulerAngles(glm::vec3 degrees) { localRotation = FromEuler(degrees); }
+void SceneObject::SetLocalEulerAngles(glm::vec3 degrees) {
+    localRotation = FromEuler(degrees);
+    CloudMemberMoved();
+}
 glm::vec3 SceneObject::eulerAngles() const { return ToEuler(rotation()); }
 void SceneObject::SetEulerAngles(glm::vec3 degrees) { SetRotation(FromEuler(degrees)); }
 glm::quat SceneObject::EulerRotation(glm::vec3 degrees) { return FromEuler(degrees); }
 
-void SceneObject::SetForward(glm::vec3 forward, glm::vec3 up) {
+glm::quat SceneObject::ForwardRotation(glm::vec3 forward, glm::vec3 up) {
     const glm::vec3 z = glm::normalize(forward);
     glm::vec3 x = glm::cross(up, z);
     if (glm::length(x) < 1e-6f) x = glm::cross(std::fabs(z.y) < 0.9f ? glm::vec3(0, 1, 0) : glm::vec3(1, 0, 0), z);
     x = glm::normalize(x);
     const glm::vec3 y = glm::cross(z, x);
-    SetRotation(glm::quat_cast(glm::mat3(x, y, z)));
+    return glm::quat_cast(glm::mat3(x, y, z));
 }
+
+void SceneObject::SetForward(glm::vec3 forward, glm::vec3 up) { SetRotation(ForwardRotation(forward, up)); }
 
 void SceneObject::RotateAround(glm::vec3 point, glm::vec3 axis, float degrees) {
     const glm::quat turn = glm::angleAxis(glm::radians(degrees), glm::normalize(axis));
@@ -111,7 +125,7 @@ void SceneObject::Recycle() {
         SceneObject* parentObject;
         glm::quat localRotation;
         glm::vec3 localPosition, localScale;
-        bool activeSelf, destroyedObject, inUpdateList, appWideObject, destroyHandlers, componentTasks;
+        bool activeSelf, destroyedObject, inUpdateList, appWideObject, destroyHandlers, componentTasks, cloudMember;
         float opacity;
         SceneList<std::unique_ptr<Component>> components;
         std::string name;
@@ -125,7 +139,7 @@ void SceneObject::Recycle() {
     localPosition = glm::vec3(0);
     localScale = glm::vec3(1);
     activeSelf = true;
-    destroyedObject = inUpdateList = appWideObject = destroyHandlers = componentTasks = false;
+    destroyedObject = inUpdateList = appWideObject = destroyHandlers = componentTasks = cloudMember = false;
     components.clear();
     name.clear();
     opacity = 1.0f;

@@ -36,6 +36,7 @@ private:
     // components of one that has neither.
     bool destroyHandlers = false;
     bool componentTasks = false;
+    bool cloudMember = false;  // a holder or piece of a PieceCloud: what moves it tells the cloud
 
 public:
     // Multiplies what the object's renderers draw (animated by opacity tweens).
@@ -86,6 +87,8 @@ public:
     glm::vec3 forward() const { return rotation() * glm::vec3(0, 0, 1); }
     // Points +z along `forward`, keeping +y as close to `up` as it can.
     void SetForward(glm::vec3 forward, glm::vec3 up = glm::vec3(0, 1, 0));
+    // The world rotation SetForward gives.
+    static glm::quat ForwardRotation(glm::vec3 forward, glm::vec3 up);
     // Turns the object (place and rotation) by `degrees` about `axis` through the world point.
     void RotateAround(glm::vec3 point, glm::vec3 axis, float degrees);
     glm::vec3 TransformPoint(glm::vec3 local) const;
@@ -131,6 +134,8 @@ public:
 private:
     friend class Scene;
     friend class Component;
+    friend class PieceCloud;
+    void CloudMemberMoved();
     void Attach(std::unique_ptr<Component> component, bool perFrame, bool onDestroy);
     // Back to a new object's state, keeping the room of its lists.
     void Recycle();

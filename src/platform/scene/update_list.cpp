@@ -27,6 +27,8 @@ void Scene::AddToUpdateList(SceneObject* object, Component* component) {
 }
 
 void Scene::UpdateComponents() {
+    // Members that left a cloud since the last frame are back in the walks for this one.
+    RereadClouds();
     // Objects made during the phase come last in the list (it is in creation order), and wait for
     // the next frame.
     updating = true;

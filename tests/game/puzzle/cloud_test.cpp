@@ -69,6 +69,34 @@ TEST_F(CloudTest, EveryHolderFacesTheCameraWhateverItsParent) {
     }
 }
 
+// The built cloud is kept as data: its holders take no part in the update phase, yet each faces the
+// camera exactly as its LookAtCamera would, frame after frame, while the camera and the root turn.
+TEST_F(CloudTest, TheBuiltCloudsHoldersFaceTheCameraWithoutUpdatesOfTheirOwn) {
+    Scene& scene = Scene::Current();
+    SceneObject* root = scene.CreateObject("root");
+    auto* center = root->AddComponent<RotationCenter>();
+    center->SplitTutorialImage(PICTURE, 0);
+    Frames(3);
+    ASSERT_EQ(center->meshCount(), 3);
+    ASSERT_NE(center->cloud, nullptr);
+    EXPECT_EQ(center->cloud->size(), 3u);
+    for (int frame = 0; frame < 3; ++frame) {
+        camera->SetLocalEulerAngles({4.0f * frame, -6.0f * frame, 0});
+        root->RotateAround(glm::vec3(0), glm::vec3(0, 1, 0), 11);
+        Frames(1);
+        SceneObject* alone = scene.CreateObject("alone", root);
+        alone->SetForward(camera->forward(), glm::vec3(0, 1, 0));
+        for (SceneObject* holder : root->children()) {
+            if (holder == alone) continue;
+            EXPECT_TRUE(SameBits(holder->localRotation, alone->localRotation)) << "frame " << frame;
+            const auto* facing = holder->GetComponent<LookAtCamera>();
+            ASSERT_NE(facing, nullptr);
+            EXPECT_EQ(facing->mainCamera, nullptr) << "its own Update never ran";
+        }
+        scene.Destroy(alone);
+    }
+}
+
 TEST_F(CloudTest, HoldersOutliveTheCamera) {
     SceneObject* holder = Scene::Current().CreateObject("holder");
     holder->AddComponent<LookAtCamera>();

@@ -115,11 +115,8 @@ GlRenderer::GlRenderer() {
 }
 
 GlRenderer::~GlRenderer() {
-    for (auto& [id, batch] : list.clouds) {
-        glDeleteVertexArrays(1, &batch->vao);
-        glDeleteBuffers(1, &batch->vbo);
-        glDeleteTextures(1, &batch->transforms);
-    }
+    for (auto& [id, batch] : list.clouds) ForgetCloud(*batch);
+    for (auto& [id, batch] : list.pieceClouds) ForgetCloud(*batch);
     for (auto& [mesh, single] : list.singles) {
         glDeleteVertexArrays(1, &single->vao);
         glDeleteBuffers(1, &single->vbo);
@@ -205,7 +202,21 @@ void GlRenderer::Draw(int width, int height) {
     glBindVertexArray(0);
 }
 
+void GlRenderer::ForgetCloud(RenderList::Cloud& batch) {
+    glDeleteVertexArrays(1, &batch.vao);
+    glDeleteBuffers(1, &batch.vbo);
+    glDeleteTextures(1, &batch.transforms);
+}
+
 void GlRenderer::DropUnseenSingles() {
+    for (auto it = list.pieceClouds.begin(); it != list.pieceClouds.end();) {
+        if (it->second->frame != list.frame) {
+            ForgetCloud(*it->second);
+            it = list.pieceClouds.erase(it);
+        } else {
+            ++it;
+        }
+    }
     // Meshes drawn on their own that were not seen this frame are gone, or no longer drawn.
     for (auto it = list.singles.begin(); it != list.singles.end();) {
         if (it->second->frame != list.frame) {
@@ -229,6 +240,7 @@ void GlRenderer::DrawMeshes() {
         if (batch->count == 0) continue;
         DrawCloud(*batch);
     }
+    for (auto& [id, batch] : list.pieceClouds) DrawCloud(*batch);
 }
 
 void GlRenderer::UploadSingle(RenderList::Single& single) {

@@ -36,7 +36,9 @@ private:
     // Frees the uploads of textures that are gone (once a frame).
     void ForgetDeadTextures();
     // The steps of Draw, in its order.
+    // Records of meshes and clouds kept as data that the last Prepare did not see.
     void DropUnseenSingles();
+    void ForgetCloud(RenderList::Cloud& batch);
     void DrawMeshes();
     void UploadSingle(RenderList::Single& single);
     void DrawSingle(RenderList::Single& single);

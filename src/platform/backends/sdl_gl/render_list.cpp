@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/scene/components.h"
+#include "platform/scene/piece_cloud.h"
 
 namespace {
 
@@ -47,6 +48,31 @@ void RenderList::AddSingle(const MeshRenderer& mesh, const glm::mat4& world, flo
     singleDraws.push_back(single.get());
 }
 
+void RenderList::AddPieceClouds(Scene& scene) {
+    for (PieceCloud* piece : scene.Clouds()) {
+        SceneObject& root = *piece->root();
+        if (!piece->enabled || root.destroyed() || !root.activeInHierarchy()) continue;
+        std::unique_ptr<Cloud>& record = pieceClouds[piece->id()];
+        if (!record) record = std::make_unique<Cloud>();
+        Cloud& cloud = *record;
+        const PieceCloud::Frame* shown = piece->Prepare(worlds.Of(root), cloud.translations, cloud.matrices);
+        if (!shown) continue;
+        cloud.frame = frame;
+        cloud.count = shown->meshes.size();
+        if (cloud.shown != shown->shown) {
+            cloud.vertices.clear();
+            for (size_t i = 0; i < shown->meshes.size(); ++i)
+                AppendMesh(*shown->meshes[i], static_cast<float>(i), cloud.vertices);
+            cloud.shown = shown->shown;
+            cloud.toUpload = true;
+        }
+        cloud.sharedColumns = shown->sharedColumns;
+        cloud.columns = shown->columns;
+        cloud.opacity = shown->opacity;
+        cloud.texture = &shown->meshes[0]->texture;
+    }
+}
+
 void RenderList::Build(Scene& scene) {
     ++frame;
     worlds.BeginFrame();
@@ -57,6 +83,7 @@ void RenderList::Build(Scene& scene) {
     camera = Camera::main;
     if (!camera) return;
     cameraWorld = worlds.Of(*camera->gameObject);
+    AddPieceClouds(scene);
 
     scene.ForEachLiveWith<MeshRenderer>([&](SceneObject& object, MeshRenderer& mesh) {
         if (!mesh.enabled) return;

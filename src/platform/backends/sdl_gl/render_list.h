@@ -53,6 +53,9 @@ public:
         unsigned vao = 0, vbo = 0, transforms = 0;
         int vertexCount = 0;
         int rows = 0;
+        // Of a cloud kept as data: the frame it was last drawn in, and the pieces shown as its vertices were made.
+        uint64_t frame = 0;
+        uint64_t shown = 0;
     };
     // A mesh drawn on its own.
     struct Single {
@@ -83,6 +86,9 @@ public:
     const Camera* camera = nullptr;  // none: nothing to draw
     glm::mat4 cameraWorld{1.0f};
     std::unordered_map<int, std::unique_ptr<Cloud>> clouds;
+    // The clouds kept as data (PieceCloud), by their id; one not seen in a frame is no longer drawn
+    // (its record is the renderer's to drop).
+    std::unordered_map<uint64_t, std::unique_ptr<Cloud>> pieceClouds;
     // By mesh; one not seen in a frame is no longer drawn (its record is the renderer's to drop).
     std::unordered_map<const MeshRenderer*, std::unique_ptr<Single>> singles;
     std::vector<Single*> singleDraws;  // this frame's, in drawing order
@@ -91,6 +97,7 @@ public:
 private:
     Cloud& CloudFor(int id);
     void AddSingle(const MeshRenderer& mesh, const glm::mat4& world, float opacity);
+    void AddPieceClouds(Scene& scene);
 
     WorldMatrices worlds;
     Cloud* lastCloud = nullptr;
