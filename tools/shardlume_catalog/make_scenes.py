@@ -142,8 +142,9 @@ COUNTS = [1200, 1800, 2200, 900, 2600, 1500, 2000, 3000, 1000, 1600, 1400, 3600,
 # The library's greatest challenge (as many pieces as a picture may have), and a first picture that
 # a new player solves quickly.
 PIECES = {"sea/coral": 21844, "animals/fox": 800, "food/croissant": 1600, "fruit/pineapple": 1800}
-# Cells in the order shown: a full-width cell, then six grid cells (whole rows of two and of three),
-# and so on, so that no row is left half empty on a phone or a tablet.
+# Cells in the order shown: six grid cells (whole rows of two and of three), then a full-width cell,
+# and so on, the last few grid cells full-width too, so that no row is left half empty on a phone or a
+# tablet.
 LARGE_EVERY = 7
 
 
@@ -177,7 +178,9 @@ def categories():
         if title is None:
             continue
         order = [p.split("|")[0] for p in pictures]
-        entries.append({"folder": folder, "title": title, "order": order, "large": order[::LARGE_EVERY],
+        tail = (len(order) % LARGE_EVERY) % (LARGE_EVERY - 1)
+        large = order[LARGE_EVERY - 1::LARGE_EVERY] + (order[len(order) - tail:] if tail else [])
+        entries.append({"folder": folder, "title": title, "order": order, "large": large,
                         "new": order[1:3], "videoReward": [order[9]]})
     return entries + [{"title": "Bonus", "bonus": True}]
 
