@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "game/game_state.h"
+#include "platform/core/log.h"
 #include "platform/core/random.h"
 #include "platform/core/screen.h"
 #include "platform/input/pointer.h"
@@ -148,14 +149,28 @@ bool RotationCenter::BuildPieces(const std::string& svgData) {
     return true;
 }
 
+ResumePoint RotationCenter::Snapshot() const {
+    ResumePoint point;
+    const glm::quat q = gameObject->localRotation;
+    point.rotation = {q.w, q.x, q.y, q.z};
+    point.depths = depths;
+    return point;
+}
+
 void RotationCenter::BuildPieces(std::vector<MeshObject>& list) {
     _meshCount = static_cast<int>(list.size());
     Scene& scene = Scene::Current();
+    // A point taken of another cloud (the picture was changed without a new version) is of no use.
+    resumed = resumeFrom && resumeFrom->depths.size() == list.size();
+    if (resumeFrom && !resumed) Log::Warning("resume point: its pieces do not match the picture's; a new cloud");
+    depths.clear();
     for (const MeshObject& record : list) {
         SceneObject* holder = scene.CreateObject("holder");
         holder->SetParent(gameObject, true);
         holder->AddComponent<LookAtCamera>();
-        holder->SetPosition(glm::vec3(record.Bound.center.x, record.Bound.center.y, Random::Range(-1.0f, 1.0f)));
+        const float depth = resumed ? resumeFrom->depths[depths.size()] : Random::Range(-1.0f, 1.0f);
+        depths.push_back(depth);
+        holder->SetPosition(glm::vec3(record.Bound.center.x, record.Bound.center.y, depth));
         SceneObject* piece = pieceTemplate ? pieceTemplate(holder) : scene.CreateObject("piece", holder);
         piece->SetPosition(glm::vec3(0));
         piece->SetRotation(glm::quat(1, 0, 0, 0));
@@ -179,7 +194,10 @@ Task RotationCenter::AsyncBuild(std::string svgData, std::optional<std::vector<M
     } else if (!BuildPieces(svgData)) {
         co_return;  // an unreadable picture never becomes live
     }
-    if (tutIndex < 0) {
+    if (resumed) {
+        const std::array<float, 4>& r = resumeFrom->rotation;
+        gameObject->localRotation = glm::normalize(glm::quat(r[0], r[1], r[2], r[3]));
+    } else if (tutIndex < 0) {
         // Drawn in the order a, b, c (one statement each: argument order is not sequenced). A draw
         // that the turn in below would leave near the solution (a picture that starts solved) is
         // drawn again.
@@ -199,6 +217,7 @@ Task RotationCenter::AsyncBuild(std::string svgData, std::optional<std::vector<M
         static const glm::vec3 TUTORIAL_TURNS[] = {{0, 115, 0}, {-90, 0, 0}, {40, -75, -25}};
         if (tutIndex <= 2) gameObject->SetLocalEulerAngles(TUTORIAL_TURNS[tutIndex]);
     }
+    resumeFrom.reset();
     canRotate = true;
     co_await Wait::FrameTime();
     started = true;

@@ -13,6 +13,7 @@
 #include "platform/core/file_system.h"
 #include "platform/core/log.h"
 #include "platform/net/http.h"
+#include "platform/runtime/engine.h"
 #include "platform/scene/components.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/controls.h"
@@ -101,13 +102,42 @@ Task GameController::AsyncLayout() {
 }
 
 void GameController::OnDestroy() {
+    // Leaving the screen, or the game closing: the cloud is kept as it stands.
+    SaveResume(true);
     // The screen goes with its tasks; a transfer left running would go on for nobody.
     if (download) Http::Cancel(*download);
     if (instance == this) instance = nullptr;
     if (RotationCenter::gameController == this) RotationCenter::gameController = nullptr;
 }
 
+void GameController::OnApplicationPause(bool paused) {
+    PuzzleScreenController::OnApplicationPause(paused);
+    if (paused) SaveResume(true);
+}
+
+void GameController::TrackResume() {
+    if (!rotationCenter || !currentGameData || !gamePlaying || !rotationCenter->started || !rotationCenter->canRotate)
+        return;
+    ResumePoint now = rotationCenter->Snapshot();
+    if (live && live->rotation == now.rotation) return;
+    now.itemID = currentGameData->itemID;
+    now.version = currentGameData->version;
+    live = std::move(now);
+    liveChanged = true;
+}
+
+void GameController::SaveResume(bool now) {
+    if (!live || !liveChanged || (!now && sinceResumeSaved < RESUME_SAVE_SECONDS)) return;
+    live->savedAt = ResumePoints::Now();
+    ResumePoints::Save(*live);
+    liveChanged = false;
+    sinceResumeSaved = 0;
+}
+
 void GameController::Update() {
+    TrackResume();
+    sinceResumeSaved += static_cast<float>(Engine::Instance().deltaTime());
+    SaveResume(false);
     if (progressBar && progressBar->gameObject->activeSelf && rotationCenter)
         progressBar->SetValue((3 - rotationCenter->GetDeltaAngle()) / 3, false);
 }
@@ -250,6 +280,9 @@ Task GameController::AsyncGameLoad() {
         co_return;
     }
     PlaceFlatPicture(thumbSprite, picture->bounds->bounds.center, picture->bounds->bounds.size().x);
+    // A fixed start (a scripted run) is asked for; otherwise the cloud is where the player left it.
+    if (startOrientation < 0)
+        rotationCenter->resumeFrom = ResumePoints::Find(currentGameData->itemID, currentGameData->version);
     rotationCenter->SplitPieces(std::move(picture->pieces), startOrientation);
     if (GlobalGameState::testMode && triangleCount)
         triangleCount->text = "Triangle count: " + std::to_string(rotationCenter->meshCount());
@@ -323,6 +356,9 @@ void GameController::ShowPuzzleEnd() {
         panel->Show();
     };
     if (gameChanged) {
+        // Solved: the next opening is the finished picture, and a replay a new cloud.
+        live.reset();
+        ResumePoints::Clear(currentGameData->itemID);
         SetFinished(true);
         StoreNotices::Tell(GlobalData::CacheNewGame(*currentGameData));
         StartCoroutine(finishedArt(finishedPanel));

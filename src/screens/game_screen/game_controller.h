@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/resume_points.h"
 #include "platform/runtime/task.h"
 #include "platform/scene/scene.h"
 #include "screens/game_screen/puzzle_screen_controller.h"
@@ -38,8 +39,12 @@ public:
     // Reads the editor values and finds the screen's elements under `root` (the layout's names).
     bool Bind(SceneObject* root, std::string& error);
 
+    // How often the cloud's turn is kept while it moves, in seconds.
+    static constexpr float RESUME_SAVE_SECONDS = 3;
+
     void Update() override;
     void OnDestroy() override;
+    void OnApplicationPause(bool paused) override;
     void OnHelpButtonClicked();
     void OnSkipButtonClicked();
 
@@ -78,6 +83,14 @@ private:
     // Once the layout has had its first frame: the finished panel measures from its anchor, and the
     // triangle count goes but in test runs.
     Task AsyncLayout();
+
+    // Keeps the cloud in play as a resume point: `live` follows it every frame, the file when it
+    // changed and RESUME_SAVE_SECONDS went by, or at once when `now`.
+    void TrackResume();
+    void SaveResume(bool now);
+    std::optional<ResumePoint> live;
+    bool liveChanged = false;
+    float sinceResumeSaved = 0;
 
     std::shared_ptr<Sprite> thumbSprite;
     // The SVG as downloaded in this load: played from memory when the data folder cannot keep it.
