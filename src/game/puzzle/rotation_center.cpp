@@ -7,9 +7,11 @@
 #include <optional>
 
 #include "game/game_state.h"
+#include "game/player_settings.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
 #include "platform/core/screen.h"
+#include "platform/input/keyboard.h"
 #include "platform/input/pointer.h"
 #include "platform/runtime/engine.h"
 #include "vector_import/mesh/runtime_import.h"
@@ -46,6 +48,22 @@ float DragStep(float& amount, float target, float smooth, double frames) {
     const double turned = (amount - steady) * memory * (1.0 - kept) / (1.0 - memory) + steady * frames;
     amount = static_cast<float>(steady + (amount - steady) * kept);
     return static_cast<float>(turned);
+}
+
+// A key press turns the cloud as a short swipe does once let go: a flick that coasts out over this
+// many degrees, at the player's sensitivity.
+constexpr float KEY_TURN_DEGREES = 10.0f;
+
+// The flick of this frame's arrow and WASD keys, as drag amounts (x: about the vertical axis).
+glm::vec2 KeyFlicks() {
+    glm::vec2 flick(0);
+    for (const std::string& key : Keyboard::keysThisFrame()) {
+        if (key == "Left" || key == "A") flick.x += 1;
+        if (key == "Right" || key == "D") flick.x -= 1;
+        if (key == "Up" || key == "W") flick.y += 1;
+        if (key == "Down" || key == "S") flick.y -= 1;
+    }
+    return flick;
 }
 
 // The pieces of a cloud are drawn together.
@@ -284,6 +302,15 @@ void RotationCenter::Control() {
     }
     const double frames = ReferenceFrames(Engine::Instance().deltaTime());
     const glm::vec3 self = gameObject->position();
+    const float sensitivity = PlayerSettings::TurnSensitivity();
+    if (const glm::vec2 flick = KeyFlicks(); flick != glm::vec2(0)) {
+        if (tutorial && hideRotateGuide) hideRotateGuide();
+        // Coasting turns amount * (1 - inertia) / inertia in all.
+        const float keep = 1 - std::clamp(inertia, 0.01f, 1.0f);
+        const float amount = KEY_TURN_DEGREES * sensitivity * (1 - keep) / keep;
+        targetRotX += flick.x * amount;
+        targetRotY += flick.y * amount;
+    }
     if (!Pointer::heldOutsideUi()) {
         const float turnY = CoastStep(targetRotY, inertia, frames);
         const float turnX = CoastStep(targetRotX, inertia, frames);
@@ -298,8 +325,9 @@ void RotationCenter::Control() {
     actualPos = p;
     const float dx = p.x - pressedPos.x, dy = p.y - pressedPos.y;
     const float w = static_cast<float>(Screen::width), h = static_cast<float>(Screen::height);
-    const float turnX = DragStep(targetRotX, -rotationSpeed * dx / w, smooth, frames);
-    const float turnY = DragStep(targetRotY, rotationSpeed * dy / h, smooth, frames);
+    const float speed = rotationSpeed * sensitivity;
+    const float turnX = DragStep(targetRotX, -speed * dx / w, smooth, frames);
+    const float turnY = DragStep(targetRotY, speed * dy / h, smooth, frames);
     gameObject->RotateAround(glm::vec3(0), glm::vec3(1, 0, 0), turnY);
     gameObject->RotateAround(glm::vec3(0), glm::vec3(0, 1, 0), turnX);
     pressedPos = CorrectedPointer();

@@ -5,6 +5,7 @@
 
 #include "platform/ui/controls.h"
 #include "platform/ui/image.h"
+#include "platform/ui/scroll_view.h"
 #include "platform/ui/ui_sprites.h"
 #include "run_tool.h"
 #include "screen_kit/sound_manager.h"
@@ -41,6 +42,12 @@ protected:
     void Kill() {
         Engine::Instance().Reset();
         SettingsStore::Reload();
+    }
+
+    // The panel scrolls: its last rows come into view at its end.
+    void ScrollToEnd() {
+        SettingsController::instance->gameObject->GetComponent<ScrollView>()->SetNormalizedPosition({0, 0});
+        Run(0.1);
     }
 
     bool built = false;
@@ -150,7 +157,8 @@ TEST_F(SettingsSoundTest, ThePickerShowsTheCheckOfTheSelectedSwatchAndWritesOnly
 
 TEST_F(SettingsSoundTest, TheContactButtonOpensTheAddressThroughThePlatform) {
     SettingsController* s = Open();
-    Tap(UiLayout::Find(s->gameObject, "Contact"));
+    ScrollToEnd();
+    Tap(UiLayout::Find(s->gameObject, "Rows/Contact"));
     ASSERT_EQ(opened->opened.size(), 1u);
     EXPECT_EQ(opened->opened[0], s->contactUsUrl);
 }
