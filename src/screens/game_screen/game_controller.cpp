@@ -12,6 +12,8 @@
 #include "game/store_notices.h"
 #include "platform/core/file_system.h"
 #include "platform/core/log.h"
+#include "platform/input/keyboard.h"
+#include "platform/input/pointer.h"
 #include "platform/net/http.h"
 #include "platform/runtime/engine.h"
 #include "platform/scene/components.h"
@@ -26,6 +28,9 @@
 #include "screen_kit/transitions.h"
 #include "screens/game_screen/editor_value.h"
 #include "screens/game_screen/game_finished_panel.h"
+#include "screens/game_screen/next_picture.h"
+#include "screens/menu/main_menu.h"
+#include "screens/settings/settings_controller.h"
 
 namespace {
 
@@ -98,7 +103,7 @@ void GameController::StartScreen() {
 Task GameController::AsyncLayout() {
     co_await Wait::FrameTime();
     finishedPanel->Layout();
-    if (!GlobalGameState::testMode && triangleCount) triangleCount->gameObject->activeSelf = false;
+    if (triangleCount) triangleCount->gameObject->activeSelf = SettingsController::ShowNumberNow();
 }
 
 void GameController::OnDestroy() {
@@ -138,8 +143,16 @@ void GameController::Update() {
     TrackResume();
     sinceResumeSaved += static_cast<float>(Engine::Instance().deltaTime());
     SaveResume(false);
-    if (progressBar && progressBar->gameObject->activeSelf && rotationCenter)
-        progressBar->SetValue((3 - rotationCenter->GetDeltaAngle()) / 3, false);
+    if (!rotationCenter) return;
+    const float closeness = std::clamp((3 - rotationCenter->GetDeltaAngle()) / 3, 0.0f, 1.0f);
+    if (progressBar && progressBar->gameObject->activeSelf) progressBar->SetValue(closeness, false);
+    // The numbers while a cloud is in play: its pieces and how near the picture it is.
+    if (triangleCount && triangleCount->gameObject->activeSelf) {
+        triangleCount->text = gamePlaying && rotationCenter->started
+                                  ? std::to_string(rotationCenter->meshCount()) + " pieces · " +
+                                        std::to_string(static_cast<int>(closeness * 100)) + "% there"
+                                  : std::string();
+    }
 }
 
 std::string GameController::ThumbPath() const {
@@ -284,8 +297,6 @@ Task GameController::AsyncGameLoad() {
     if (startOrientation < 0)
         rotationCenter->resumeFrom = ResumePoints::Find(currentGameData->itemID, currentGameData->version);
     rotationCenter->SplitPieces(std::move(picture->pieces), startOrientation);
-    if (GlobalGameState::testMode && triangleCount)
-        triangleCount->text = "Triangle count: " + std::to_string(rotationCenter->meshCount());
     DialogManager::CloseProgressDialog();
     StartCoroutine(AsyncShowHelpButton());
 }
@@ -363,6 +374,7 @@ void GameController::ShowPuzzleEnd() {
         StoreNotices::Tell(GlobalData::CacheNewGame(*currentGameData));
         StartCoroutine(finishedArt(finishedPanel));
         finishedPanel->requestShowRateUs = true;
+        if (SettingsController::AutoSwitchNow()) StartCoroutine(AsyncAutoNext());
         GlobalGameState::newGameFinished = true;
         if (AdManager::instance) AdManager::instance->HideBanner();
     } else {
@@ -371,6 +383,35 @@ void GameController::ShowPuzzleEnd() {
 }
 
 // --- next and replay ---
+
+std::vector<GameData>* GameController::ListPlayedFrom() {
+    if (GlobalGameState::playGameDataFromTopPage) return nullptr;
+    if (GlobalGameState::selectedMenuIndex == MainMenuController::TAB_DAILY)
+        return GlobalData::dailyDataList ? &GlobalData::dailyDataList->dataList : nullptr;
+    return &GlobalData::ListGameData;
+}
+
+Task GameController::AsyncAutoNext() {
+    std::vector<GameData>* list = ListPlayedFrom();
+    const std::optional<size_t> next = list ? NextUnsolvedPicture(*list, currentGameData->itemID) : std::nullopt;
+    if (!next) co_return;
+    for (float waited = 0; waited < AUTO_NEXT_SECONDS;) {
+        co_await Wait::NextFrame();
+        // A player who touches the panel (save, share, the rate-us dialog) stays with the picture.
+        if (leaving || Pointer::pressedThisFrame() || Keyboard::anyKeyPressedThisFrame() || DialogManager::DialogOpen())
+            co_return;
+        waited += static_cast<float>(Engine::Instance().deltaTime());
+    }
+    leaving = true;
+    // The list shows the solved picture as finished when the menu comes back.
+    for (GameData& g : *list)
+        if (g.itemID == currentGameData->itemID) g.isFinished = true;
+    GlobalGameState::pickedItem = (*list)[*next];
+    GlobalGameState::selectedGameItemIndex = static_cast<int32_t>(*next);
+    GlobalGameState::requestReplay = false;
+    GlobalGameState::newGameFinished = false;
+    ScreenKit::LoadScreenBehindCover(GameScreen::INDEX);
+}
 
 void GameController::OnReplayGame() {
     if (!currentGameData) return;

@@ -41,6 +41,8 @@ public:
 
     // How often the cloud's turn is kept while it moves, in seconds.
     static constexpr float RESUME_SAVE_SECONDS = 3;
+    // How long the finished panel stands before "Next picture on its own" opens the next one.
+    static constexpr float AUTO_NEXT_SECONDS = 3.5f;
 
     void Update() override;
     void OnDestroy() override;
@@ -86,6 +88,10 @@ private:
 
     // Keeps the cloud in play as a resume point: `live` follows it every frame, the file when it
     // changed and RESUME_SAVE_SECONDS went by, or at once when `now`.
+    Task AsyncAutoNext();
+    // The menu's list the picture was picked from (the library's or the daily tab's); none for a
+    // card of the top page, a pack or a record given on the command line.
+    static std::vector<GameData>* ListPlayedFrom();
     void TrackResume();
     void SaveResume(bool now);
     std::optional<ResumePoint> live;
