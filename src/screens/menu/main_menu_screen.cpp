@@ -6,6 +6,7 @@
 #include "screen_kit/screen_kit.h"
 #include "screen_kit/sound_manager.h"
 #include "screens/menu/catalogue_views.h"
+#include "screens/menu/daily_streak.h"
 #include "screens/menu/main_menu.h"
 #include "screens/settings/settings_controller.h"
 
@@ -104,6 +105,7 @@ bool MainMenuScreen::Build(std::string& error) {
     if (!FindParts(root, LAYOUT, parts, error)) return false;
     parts.settingsPanel->AddComponent<SettingsController>();
     parts.particles->AddComponent<UIParticles>();
+    if (SceneObject* streak = UiLayout::Find(root, "Streak")) streak->AddComponent<DailyStreakView>();
     BindTabs(AddMenu(root, parts, views), parts.tabs);
     MainMenuController::RouteGameStarts();
     return ScreenKit::Install(root, error);

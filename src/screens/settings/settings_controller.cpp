@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "catalogue/global_data.h"
 #include "game/services/progress_transfer.h"
 #include "platform/core/log.h"
 #include "platform/core/settings_store.h"
@@ -17,6 +18,8 @@
 #include "screen_kit/dialogs.h"
 #include "screen_kit/screen_kit.h"
 #include "screen_kit/sound_manager.h"
+#include "screens/menu/main_menu.h"
+#include "screens/menu/top_page_pager.h"
 
 namespace {
 
@@ -60,6 +63,14 @@ bool SettingsController::AutoSwitchNow() {
 
 bool SettingsController::PromotionNow() {
     return instance ? instance->enablePromotion : StoredSwitch(SETTING_ENABLE_PROMOTION, 1);
+}
+
+std::vector<PageItem> SettingsController::PagesShown(const std::vector<PageItem>& pages) {
+    if (PromotionNow()) return pages;
+    std::vector<PageItem> pictures;
+    for (const PageItem& p : pages)
+        if (p.ItemKind == PageItem::PAGE_ITEM_KIND_GAME_DATA) pictures.push_back(p);
+    return pictures;
 }
 
 void SettingsController::ReadStored() {
@@ -222,6 +233,10 @@ void SettingsController::OnButtonHideColoredClicked() { Flip(hideColored, SETTIN
 
 void SettingsController::OnButtonPromotionClicked() {
     Flip(enablePromotion, SETTING_ENABLE_PROMOTION, buttonPromotion);
+    // The menu's carousel behind the panel follows at once.
+    MainMenuController* menu = MainMenuController::instance;
+    if (menu && menu->snapPagerController && GlobalData::pageItemDataList)
+        menu->snapPagerController->PreparePages(PagesShown(GlobalData::pageItemDataList->pages));
 }
 
 void SettingsController::OnButtonReducedMotionClicked() {

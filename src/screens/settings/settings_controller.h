@@ -2,9 +2,11 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <glm/vec4.hpp>
 
+#include "catalogue/records.h"
 #include "game/player_settings.h"
 #include "platform/scene/scene.h"
 
@@ -84,6 +86,8 @@ public:
     static bool ShowNumberNow();
     static bool AutoSwitchNow();
     static bool PromotionNow();
+    // The top page's cards as the switch has them: with "News and offers" off, only the pictures.
+    static std::vector<PageItem> PagesShown(const std::vector<PageItem>& pages);
 
     bool IsEnableSound() const { return enableSound; }
     bool IsEnableMusic() const { return enableMusic; }
