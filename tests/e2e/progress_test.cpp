@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -173,6 +174,61 @@ TEST(ProgressE2e, ADamagedFileIsRefusedWithAMessageAndNothingChanges) {
         std::set<std::string> after;
         for (const auto& e : fs::directory_iterator(home / "data")) after.insert(e.path().filename().string());
         EXPECT_EQ(after, before);
+    }
+}
+
+int Count(const nlohmann::json& dump, const std::string& suffix) {
+    int n = 0;
+    for (const auto& e : dump["elements"]) n += e.value("path", "").ends_with(suffix);
+    return n;
+}
+
+// Each switch of the settings panel as the game acts on it, on and off (the stored keys and defaults of
+// earlier versions).
+TEST(ProgressE2e, EachSwitchActsInTheGame) {
+    TempFolder folder;
+    // The first picture solved, then left alone on its finished panel for six seconds; or the menu.
+    const auto solve = [](const fs::path& shots) {
+        std::string s = Opening("20 tap " + std::string(FIRST_CELL) + "\n21 wait TopBar/Help\n");
+        s += "30 shot " + (shots / "playing.png").string() + "\n";
+        s += Drag(40, 100, 480, 5, 0, 80) + "122 wait Finished/Next\n";
+        return s + "420 shot " + (shots / "later.png").string() + "\n421 quit\n";
+    };
+    const auto menu = [](const fs::path& shots) {
+        return Opening("40 shot " + (shots / "playing.png").string() + "\n41 quit\n");
+    };
+    const struct {
+        const char* set;
+        std::function<std::string(const fs::path&)> script;
+        std::function<void(const nlohmann::json& playing, const nlohmann::json& later)> check;
+    } cases[] = {
+        {"setting_show_number=1", solve,
+         [](const nlohmann::json& playing, const nlohmann::json&) {
+             EXPECT_NE(TextOf(playing, COUNT).find("pieces · "), std::string::npos) << TextOf(playing, COUNT);
+         }},
+        {"setting_show_number=0", solve,
+         [](const nlohmann::json& playing, const nlohmann::json&) { EXPECT_EQ(TextOf(playing, COUNT), "(none)"); }},
+        {"setting_auto_switch=1", solve,
+         [](const nlohmann::json&, const nlohmann::json& later) {
+             EXPECT_EQ(Count(later, "Finished/Next"), 0) << "the next picture is in play";
+             EXPECT_EQ(Count(later, "TopBar/Back"), 1);
+         }},
+        {"setting_auto_switch=0", solve,
+         [](const nlohmann::json&, const nlohmann::json& later) { EXPECT_EQ(Count(later, "Finished/Next"), 1); }},
+        {"setting_enable_promotion=1", menu,
+         [](const nlohmann::json& shown, const nlohmann::json&) { EXPECT_EQ(Count(shown, "Indicator/Dot"), 6); }},
+        {"setting_enable_promotion=0", menu,
+         [](const nlohmann::json& shown, const nlohmann::json&) {
+             EXPECT_EQ(Count(shown, "Indicator/Dot"), 3) << "today's picture and the two picture cards";
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.set);
+        const fs::path home = folder.path / (std::string("home-") + c.set);
+        fs::create_directories(home);
+        const RunResult run = Game(home, c.script(home), std::string("--tutorial-index 0 --set ") + c.set);
+        ASSERT_EQ(run.status, 0) << run.output;
+        c.check(ReadDump(home / "playing.png"), ReadDump(home / "later.png"));
     }
 }
 

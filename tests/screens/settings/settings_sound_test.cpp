@@ -6,9 +6,12 @@
 #include "platform/ui/controls.h"
 #include "platform/ui/image.h"
 #include "platform/ui/scroll_view.h"
+#include "platform/ui/text.h"
 #include "platform/ui/ui_sprites.h"
 #include "run_tool.h"
+#include "screen_kit/screen_kit.h"
 #include "screen_kit/sound_manager.h"
+#include "screen_kit/transitions.h"
 #include "screens/settings/settings_controller.h"
 #include "screens/settings/settings_screen.h"
 #include "screens_fixture.h"
@@ -243,6 +246,78 @@ TEST(SoundToolTest, TheSynthesiserRendersTheCommittedSoundsAndALoopWithoutAClick
     for (size_t i = 1; i < s.size(); ++i) largestStep = std::max(largestStep, std::abs(s[i] - s[i - 1]));
     EXPECT_LE(std::abs(s.front() - s.back()), largestStep) << "the wrap is no bigger a step than any inside";
     EXPECT_LT(largestStep, 4000) << "a calm loop";
+}
+
+}  // namespace
+
+namespace {
+
+// The controls to taste: each switch and slider is stored, and what it acts on follows.
+TEST_F(SettingsSoundTest, ReducedMotionAndLargerTextHoldOnTheNextScreen) {
+    SettingsController* s = Open();
+    EXPECT_GT(PanelBlockTouchController::FadeTime(), PlayerSettings::SHORT_FADE_SECONDS);
+    EXPECT_EQ(Text::sizeScale, 1.0f);
+    ScrollToEnd();
+    Tap(Switch("ReducedMotion"));
+    Tap(Switch("LargerText"));
+    EXPECT_TRUE(s->reducedMotion && s->largerText);
+    EXPECT_EQ(Text::sizeScale, PlayerSettings::LARGER_TEXT_SCALE) << "at once";
+    Restart();
+    Text::sizeScale = 1;
+    Open();
+    EXPECT_EQ(SettingsStore::GetInt(PlayerSettings::REDUCED_MOTION), 1);
+    EXPECT_EQ(Text::sizeScale, PlayerSettings::LARGER_TEXT_SCALE) << "from the store, on a new screen";
+    EXPECT_LE(PanelBlockTouchController::FadeTime(), PlayerSettings::SHORT_FADE_SECONDS) << "short fades";
+    Tap(Switch("LargerText"));
+    EXPECT_EQ(Text::sizeScale, 1.0f);
+}
+
+TEST_F(SettingsSoundTest, VolumeSlidersScaleTheSoundAndZeroIsSilence) {
+    SettingsController* s = Open();
+    Slider* music = UiLayout::Find<Slider>(s->gameObject, "Rows/MusicVolume/Slider");
+    Slider* effects = UiLayout::Find<Slider>(s->gameObject, "Rows/SoundVolume/Slider");
+    ASSERT_TRUE(music && effects);
+    EXPECT_EQ(effects->value(), 100);
+    // A drag moves the slider frame by frame; the value is stored once the pointer is up.
+    Pointer::Queue({Pointer::EventKind::Down, {1, 1}});
+    Engine::Instance().Step(DT);
+    effects->SetValue(40);
+    Run(0.1);
+    EXPECT_FALSE(SettingsStore::HasKey(PlayerSettings::EFFECTS_VOLUME)) << "not while held";
+    Pointer::Queue({Pointer::EventKind::Up, {1, 1}});
+    Run(0.1);
+    EXPECT_EQ(SettingsStore::GetInt(PlayerSettings::EFFECTS_VOLUME), 40);
+    EXPECT_EQ(UiLayout::Find<Text>(s->gameObject, "Rows/SoundVolume/Value")->text, "40%");
+    audio->played.clear();
+    SoundManager::PlayMusicWin(1);
+    ASSERT_EQ(Effects("win"), 1);
+    EXPECT_FLOAT_EQ(audio->played.back().volume, 0.4f * SoundManager::instance->effectVolume);
+
+    effects->SetValue(0);
+    music->SetValue(50);
+    Run(0.1);
+    SoundManager::PlayMusicWin(1);
+    EXPECT_EQ(Effects("win"), 1) << "effects at 0 play nothing, as the switch off";
+    EXPECT_TRUE(audio->musicPlaying);
+    EXPECT_FLOAT_EQ(audio->played.back().volume, 0.5f * SoundManager::instance->musicVolume);
+    music->SetValue(0);
+    Run(0.1);
+    EXPECT_FALSE(audio->musicPlaying) << "music at 0 is the music off";
+}
+
+TEST_F(SettingsSoundTest, TheSwatchSetsTheAccentOfThisScreenAndTheNext) {
+    SettingsController* s = Open();
+    Image* exportButton = UiLayout::Find<Image>(s->gameObject, "Rows/Export");
+    ASSERT_TRUE(exportButton);
+    EXPECT_EQ(exportButton->color, ScreenKit::Accent(PlayerSettings::DEFAULT_ACCENT_INDEX));
+    Tap(UiLayout::Find(s->gameObject, "Rows/Color/Highlight"));
+    Tap(UiLayout::Find(s->gameObject, "Picker/Color2"));
+    EXPECT_EQ(exportButton->color, ScreenKit::Accent(1));
+    EXPECT_NE(ScreenKit::Accent(1), ScreenKit::Accent(PlayerSettings::DEFAULT_ACCENT_INDEX));
+    Restart();
+    s = Open();
+    EXPECT_EQ(UiLayout::Find<Image>(s->gameObject, "Rows/Export")->color, ScreenKit::Accent(1));
+    EXPECT_EQ(UiLayout::Find<Image>(s->gameObject, "Rows/MusicVolume/Slider/Fill")->color, ScreenKit::Accent(1));
 }
 
 }  // namespace
