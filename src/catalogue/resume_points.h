@@ -19,11 +19,12 @@ struct ResumePoint {
     bool operator==(const ResumePoint&) const = default;
 };
 
-// The resume points of the data folder ("resume.json"), one per picture, the most recent first.
-// Every save is atomic and reads the file again first, so two games on one folder keep each other's.
+// The resume points of the data folder, a file "resume_ID.json" per picture, so that a save every few
+// seconds writes only the picture in play. Every save is atomic and reads the picture's file again
+// first under the store lock, so two games on one folder keep the later point.
 class ResumePoints {
 public:
-    static constexpr const char* FILE_NAME = "resume.json";
+    static std::string FileName(int32_t itemID) { return "resume_" + std::to_string(itemID) + ".json"; }
     // A player leaves only so many pictures half-done; the oldest go beyond this.
     static constexpr size_t MAX_POINTS = 50;
 
@@ -34,6 +35,7 @@ public:
     static bool Save(const ResumePoint& point);
     // A finished picture starts afresh.
     static bool Clear(int32_t itemID);
+    // Every picture's point, the most recent first.
     static std::vector<ResumePoint> All();
     // Keeps, per picture, the later of the stored point and the given one.
     static bool Merge(const std::vector<ResumePoint>& points);

@@ -43,7 +43,7 @@ TEST_F(ResumePointsTest, APointComesBackForItsPictureAndVersionOnly) {
     EXPECT_FALSE(ResumePoints::Find(7, 3));
     EXPECT_TRUE(ResumePoints::Find(8, 1));
     ASSERT_TRUE(ResumePoints::Clear(8));
-    EXPECT_FALSE(FileSystem::Exists(Data(ResumePoints::FILE_NAME))) << "no point, no file";
+    EXPECT_EQ(DataFiles(), std::vector<std::string>{}) << "no point, no file";
 }
 
 TEST_F(ResumePointsTest, OnlyTheMostRecentPicturesAreKept) {
@@ -60,6 +60,7 @@ TEST_F(ResumePointsTest, ADamagedFileIsSetAsideAndTheNextSaveStartsClean) {
         std::string text;
     } cases[] = {
         {"cut short", ResumePoints::Serialize({Point(1, 5)}).substr(0, 40)},
+        {"two points", ResumePoints::Serialize({Point(1, 5), Point(2, 6)})},
         {"not json", "\x01\x02garbage"},
         {"another format", R"({"format": 9, "points": []})"},
         {"no rotation",
@@ -70,9 +71,9 @@ TEST_F(ResumePointsTest, ADamagedFileIsSetAsideAndTheNextSaveStartsClean) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::filesystem::remove_all(FileSystem::DataFolder());
-        FileSystem::WriteAllText(Data(ResumePoints::FILE_NAME), c.text);
+        FileSystem::WriteAllText(Data(ResumePoints::FileName(1)), c.text);
         EXPECT_FALSE(ResumePoints::Find(1, 1));
-        EXPECT_TRUE(FileSystem::Exists(Data(std::string(ResumePoints::FILE_NAME) + ".corrupt")));
+        EXPECT_TRUE(FileSystem::Exists(Data(ResumePoints::FileName(1) + ".corrupt")));
         ASSERT_TRUE(ResumePoints::Save(Point(2, 1)));
         EXPECT_TRUE(ResumePoints::Find(2, 1));
     }
@@ -117,7 +118,7 @@ TEST_F(ResumePointsTest, APointSurvivesAKillAtAnyMoment) {
         close(fds[0]);
 
         const std::vector<ResumePoint> points = ResumePoints::All();
-        ASSERT_FALSE(FileSystem::Exists(Data(std::string(ResumePoints::FILE_NAME) + ".corrupt"))) << round;
+        for (const std::string& name : DataFiles()) ASSERT_FALSE(name.ends_with(".corrupt")) << round << " " << name;
         if (told == 0) continue;
         int64_t newest = 0;
         for (const ResumePoint& p : points) {

@@ -66,7 +66,7 @@ std::string Opening(const std::string& at) { return "1 wait " + std::string(LIBR
 TEST(ProgressE2e, APictureLeftHalfSolvedResumesAtItsTurnAfterARelaunch) {
     TempFolder folder;
     const fs::path home = folder.path / "home", shots = folder.path;
-    const std::string resume = (home / "data/resume.json").string();
+    const std::string resume = (home / "data/resume_966605670.json").string();
     // Every game starts from tutorial 0's turn here: a horizontal swipe solves it; this is half of one.
     std::string first = Opening("20 tap " + std::string(FIRST_CELL) + "\n21 wait TopBar/Help\n");
     first += Drag(40, 100, 480, 5, 0, 40);
@@ -86,10 +86,10 @@ TEST(ProgressE2e, APictureLeftHalfSolvedResumesAtItsTurnAfterARelaunch) {
     const RunResult resumed = Game(home, second);
     ASSERT_EQ(resumed.status, 0) << resumed.output;
     EXPECT_EQ(TextOf(ReadDump(shots / "resumed.png"), COUNT), half) << "the same pieces, as near the picture";
-    // The other half of the swipe solved it: only a later picture may have a point now.
+    // The other half of the swipe solved it: its point is gone.
     const std::string finished = FileSystem::ReadAllText((home / "data/game_finished").string());
     EXPECT_NE(finished.find("966605670"), std::string::npos) << resumed.output;
-    if (fs::exists(resume)) EXPECT_EQ(FileSystem::ReadAllText(resume).find("966605670"), std::string::npos);
+    EXPECT_FALSE(fs::exists(resume));
 }
 
 // The elements the menu shows and their texts, on the library, the bonus category and the settings tab.

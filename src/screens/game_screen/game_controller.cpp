@@ -123,8 +123,10 @@ void GameController::OnApplicationPause(bool paused) {
 void GameController::TrackResume() {
     if (!rotationCenter || !currentGameData || !gamePlaying || !rotationCenter->started || !rotationCenter->canRotate)
         return;
+    // The depths stay as built: the cloud changed only if its turn did.
+    const glm::quat q = rotationCenter->gameObject->localRotation;
+    if (live && live->rotation == std::array<float, 4>{q.w, q.x, q.y, q.z}) return;
     ResumePoint now = rotationCenter->Snapshot();
-    if (live && live->rotation == now.rotation) return;
     now.itemID = currentGameData->itemID;
     now.version = currentGameData->version;
     live = std::move(now);
