@@ -128,6 +128,12 @@ ProgressTransfer::Result ProgressTransfer::Import(const std::string& text) {
     for (const auto& [key, value] : c.strings)
         if (!SettingsStore::HasKey(key)) SettingsStore::SetString(key, value);
     written = ResumePoints::Merge(c.resume) && written;
+    // The lists the menu has loaded show the pictures finished elsewhere when they are shown again.
+    const auto mark = [](std::vector<GameData>& list) {
+        for (GameData& g : list) g.isFinished = g.isFinished || GlobalData::IsGameFinished(g.itemID);
+    };
+    mark(GlobalData::ListGameData);
+    if (GlobalData::dailyDataList) mark(GlobalData::dailyDataList->dataList);
     if (!written) return {false, "Your progress was imported only in part: the data folder refused some of it."};
     return {true, "Progress imported: " + std::to_string(c.finished.size()) + " finished pictures and " +
                       std::to_string(c.bonus.dataList.size()) + " bonus pictures joined yours."};
@@ -147,7 +153,9 @@ ProgressTransfer::Result ProgressTransfer::ImportFrom(const std::string& path) {
 
 std::string ProgressTransfer::DefaultPath() {
     std::filesystem::path folder;
-    if (const char* home = std::getenv("SHARDLUME_HOME"); home && *home) {
+    if (!defaultFolder.empty()) {
+        folder = defaultFolder;
+    } else if (const char* home = std::getenv("SHARDLUME_HOME"); home && *home) {
         folder = std::filesystem::path(home) / "documents";
     } else if (const char* documents = std::getenv("XDG_DOCUMENTS_DIR"); documents && *documents) {
         folder = documents;

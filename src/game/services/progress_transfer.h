@@ -34,4 +34,6 @@ public:
     // Where the settings panel puts and looks for the file: the user's documents folder
     // ($XDG_DOCUMENTS_DIR, else ~/Documents; under $SHARDLUME_HOME, its "documents").
     static std::string DefaultPath();
+    // Where DefaultPath() points instead, when set (a test's own folder).
+    static inline std::string defaultFolder;
 };

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "game/services/progress_transfer.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/image.h"
 #include "platform/ui/scroll_view.h"
@@ -47,6 +48,13 @@ protected:
         SettingsStore::Reload();
     }
 
+    // The text of the toast on screen, if one is.
+    std::string ToastText() const {
+        SceneObject* top = SettingsController::instance->gameObject;
+        while (top->parent()) top = top->parent();
+        const Text* title = UiLayout::Find<Text>(top, "Toast/Title");
+        return title ? title->text : std::string("(no toast)");
+    }
     // The panel scrolls: its last rows come into view at its end.
     void ScrollToEnd() {
         SettingsController::instance->gameObject->GetComponent<ScrollView>()->SetNormalizedPosition({0, 0});
@@ -318,6 +326,34 @@ TEST_F(SettingsSoundTest, TheSwatchSetsTheAccentOfThisScreenAndTheNext) {
     s = Open();
     EXPECT_EQ(UiLayout::Find<Image>(s->gameObject, "Rows/Export")->color, ScreenKit::Accent(1));
     EXPECT_EQ(UiLayout::Find<Image>(s->gameObject, "Rows/MusicVolume/Slider/Fill")->color, ScreenKit::Accent(1));
+}
+
+// Export and Import of the panel: the file goes where the panel says, and comes back merged.
+TEST_F(SettingsSoundTest, ExportAndImportGoThroughTheFileThePanelNames) {
+    ProgressTransfer::defaultFolder = (data.path / "documents").string();
+    SettingsController* s = Open();
+    ScrollToEnd();
+    const std::string file = ProgressTransfer::DefaultPath();
+    EXPECT_EQ(UiLayout::Find<Text>(s->gameObject, "Rows/Where")->text, "Progress file: " + file);
+    Tap(UiLayout::Find(s->gameObject, "Rows/Import"));
+    Run(0.1);
+    EXPECT_NE(ToastText().find("Nothing was changed"), std::string::npos) << "no file yet: " << ToastText();
+
+    Tap(Switch("HideColored"));
+    Tap(UiLayout::Find(s->gameObject, "Rows/Export"));
+    ASSERT_TRUE(FileSystem::Exists(file));
+    Run(5);  // the import's toast has gone
+    EXPECT_NE(ToastText().find(file), std::string::npos) << ToastText();
+    // This install forgets the switch; the import brings it back and the panel shows it.
+    SettingsStore::DeleteKey(SettingsController::SETTING_HIDE_COLORED);
+    Restart();
+    s = Open();
+    ScrollToEnd();
+    ASSERT_FALSE(ShowsOn("HideColored"));
+    Tap(UiLayout::Find(s->gameObject, "Rows/Import"));
+    EXPECT_TRUE(ShowsOn("HideColored"));
+    EXPECT_TRUE(s->IsHideColored());
+    ProgressTransfer::defaultFolder.clear();
 }
 
 }  // namespace
