@@ -49,6 +49,9 @@ bool ScreenKit::Install(SceneObject* canvas, std::string& error) {
     // The player's look: the accent colour and the text size hold on every screen from its first frame.
     Text::sizeScale = PlayerSettings::LargerText() ? PlayerSettings::LARGER_TEXT_SCALE : 1.0f;
     TintAccent(canvas, Accent(PlayerSettings::DEFAULT_ACCENT_INDEX), Accent(PlayerSettings::AccentIndex()));
+    UiLayout::onBuilt = [](SceneObject* built) {
+        TintAccent(built, Accent(PlayerSettings::DEFAULT_ACCENT_INDEX), Accent(PlayerSettings::AccentIndex()));
+    };
     return true;
 }
 

@@ -326,6 +326,11 @@ TEST_F(SettingsSoundTest, TheSwatchSetsTheAccentOfThisScreenAndTheNext) {
     s = Open();
     EXPECT_EQ(UiLayout::Find<Image>(s->gameObject, "Rows/Export")->color, ScreenKit::Accent(1));
     EXPECT_EQ(UiLayout::Find<Image>(s->gameObject, "Rows/MusicVolume/Slider/Fill")->color, ScreenKit::Accent(1));
+    // A template made later (a category of the menu's bar) takes it as it is built.
+    std::string error;
+    SceneObject* chip = UiLayout::Instantiate("main_menu_category.json", s->gameObject, error);
+    ASSERT_TRUE(chip) << error;
+    EXPECT_EQ(UiLayout::Find<Image>(chip, "Highlight")->color, ScreenKit::Accent(1));
 }
 
 // Export and Import of the panel: the file goes where the panel says, and comes back merged.
