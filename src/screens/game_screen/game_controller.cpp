@@ -295,8 +295,8 @@ Task GameController::AsyncGameLoad() {
         co_return;
     }
     PlaceFlatPicture(thumbSprite, picture->bounds->bounds.center, picture->bounds->bounds.size().x);
-    // A fixed start (a scripted run) is asked for; otherwise the cloud is where the player left it.
-    if (startOrientation < 0)
+    // A fixed start (a scripted run) or a replay starts afresh; otherwise the cloud is where the player left it.
+    if (startOrientation < 0 && !GlobalGameState::requestReplay)
         rotationCenter->resumeFrom = ResumePoints::Find(currentGameData->itemID, currentGameData->version);
     rotationCenter->SplitPieces(std::move(picture->pieces), startOrientation);
     DialogManager::CloseProgressDialog();
