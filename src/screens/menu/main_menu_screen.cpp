@@ -1,5 +1,6 @@
 // Screen 0 from assets/ui/main_menu.json: the catalogue's views, the settings panel and the menu's
 // controller on the elements it finds by name.
+#include "catalogue/global_data.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/layout_file.h"
 #include "platform/ui/ui_group.h"
@@ -8,6 +9,7 @@
 #include "screens/menu/catalogue_views.h"
 #include "screens/menu/daily_streak.h"
 #include "screens/menu/main_menu.h"
+#include "screens/menu/top_page_pager.h"
 #include "screens/settings/settings_controller.h"
 
 namespace {
@@ -104,6 +106,12 @@ bool MainMenuScreen::Build(std::string& error) {
     MenuParts parts;
     if (!FindParts(root, LAYOUT, parts, error)) return false;
     parts.settingsPanel->AddComponent<SettingsController>();
+    SettingsController::onPromotionChanged = [] {
+        MainMenuController* menu = MainMenuController::instance;
+        if (menu && menu->snapPagerController && GlobalData::pageItemDataList)
+            menu->snapPagerController->PreparePages(
+                SettingsController::PagesShown(GlobalData::pageItemDataList->pages));
+    };
     parts.particles->AddComponent<UIParticles>();
     if (SceneObject* streak = UiLayout::Find(root, "Streak")) streak->AddComponent<DailyStreakView>();
     BindTabs(AddMenu(root, parts, views), parts.tabs);

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "catalogue/global_data.h"
 #include "game/services/progress_transfer.h"
 #include "platform/core/log.h"
 #include "platform/core/settings_store.h"
@@ -18,8 +17,6 @@
 #include "screen_kit/dialogs.h"
 #include "screen_kit/screen_kit.h"
 #include "screen_kit/sound_manager.h"
-#include "screens/menu/main_menu.h"
-#include "screens/menu/top_page_pager.h"
 
 namespace {
 
@@ -233,10 +230,7 @@ void SettingsController::OnButtonHideColoredClicked() { Flip(hideColored, SETTIN
 
 void SettingsController::OnButtonPromotionClicked() {
     Flip(enablePromotion, SETTING_ENABLE_PROMOTION, buttonPromotion);
-    // The menu's carousel behind the panel follows at once.
-    MainMenuController* menu = MainMenuController::instance;
-    if (menu && menu->snapPagerController && GlobalData::pageItemDataList)
-        menu->snapPagerController->PreparePages(PagesShown(GlobalData::pageItemDataList->pages));
+    if (onPromotionChanged) onPromotionChanged();
 }
 
 void SettingsController::OnButtonReducedMotionClicked() {

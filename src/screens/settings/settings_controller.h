@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -88,6 +89,8 @@ public:
     static bool PromotionNow();
     // The top page's cards as the switch has them: with "News and offers" off, only the pictures.
     static std::vector<PageItem> PagesShown(const std::vector<PageItem>& pages);
+    // Told when "News and offers" is flipped (the menu's carousel behind the panel follows at once).
+    static inline std::function<void()> onPromotionChanged;
 
     bool IsEnableSound() const { return enableSound; }
     bool IsEnableMusic() const { return enableMusic; }
