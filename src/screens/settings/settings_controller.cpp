@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <string_view>
 
 #include "game/services/progress_transfer.h"
 #include "platform/core/log.h"
@@ -188,7 +189,9 @@ void SettingsController::Update() {
         if (level.unsaved < 0) continue;
         SettingsStore::SetInt(level.key, level.unsaved);
         level.unsaved = -1;
-        if (level.key == PLAYER_MUSIC_VOLUME || level.key == PLAYER_EFFECTS_VOLUME) StartBackgroundMusic();
+        // By their text: a key's literal may live at more than one address.
+        const std::string_view key = level.key;
+        if (key == PLAYER_MUSIC_VOLUME || key == PLAYER_EFFECTS_VOLUME) StartBackgroundMusic();
     }
 }
 
