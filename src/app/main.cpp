@@ -13,6 +13,7 @@
 
 #include "app/deep_link_launch.h"
 #include "app/launch_flags.h"
+#include "app/progress_flags.h"
 #include "app/puzzle_screen.h"
 #include "app/svg_sprites.h"
 #include "app/ui_gallery.h"
@@ -293,6 +294,7 @@ int main(int argc, char** argv) {
     // The import's defaults (quiet logging), set once for every picture and sprite of the run.
     if (!Meshform::GlobalSettings::current)
         Meshform::GlobalSettings::current = std::make_shared<Meshform::GlobalSettings>();
+    if (const std::optional<int> status = RunProgressFlags({argv + std::min(argc, 1), argv + argc})) return *status;
     Launch launch;
     if (const std::optional<int> status = ParseFlags(argc, argv, launch)) return *status;
     if (const std::optional<int> status = PickMode(launch)) return *status;

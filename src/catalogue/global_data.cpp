@@ -150,6 +150,17 @@ StoreFault GlobalData::CacheNewGame(const GameData& gameData) {
     return Write(GAME_FINISHED, ToJson(*gameFinishedDataList));
 }
 
+StoreFault GlobalData::AddFinished(const std::vector<int32_t>& itemIDs) {
+    const StoreLock lock;
+    MergeFinished();
+    std::vector<int32_t>& ids = gameFinishedDataList->dataList;
+    const size_t before = ids.size();
+    for (int32_t id : itemIDs)
+        if (std::find(ids.begin(), ids.end(), id) == ids.end()) ids.push_back(id);
+    if (ids.size() == before) return StoreFault::None;
+    return Write(GAME_FINISHED, ToJson(*gameFinishedDataList));
+}
+
 StoreFault GlobalData::RemoveFromFinished(const GameData& gameData) {
     const StoreLock lock;
     MergeFinished();

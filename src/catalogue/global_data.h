@@ -50,6 +50,8 @@ public:
     // change either way.
     static StoreFault CacheNewGame(const GameData& gameData);
     static StoreFault RemoveFromFinished(const GameData& gameData);
+    // Adds every id not yet finished (a copy of the player's progress brought in), in one write.
+    static StoreFault AddFinished(const std::vector<int32_t>& itemIDs);
     static bool IsGameFinished(int32_t itemID);
     // Puts the pictures not yet among the bonus pictures (by itemID, each once) in front of them, in
     // their order; past MAX_BONUS_PICTURES the oldest go. Returns how many of them were added.

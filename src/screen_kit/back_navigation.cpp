@@ -1,8 +1,12 @@
 #include "screen_kit/back_navigation.h"
 
+#include <algorithm>
+
 #include "platform/core/screen.h"
 #include "platform/input/back_request.h"
+#include "platform/input/keyboard.h"
 #include "platform/ui/controls.h"
+#include "platform/ui/layout_file.h"
 #include "platform/ui/rect_transform.h"
 #include "platform/ui/ui_group.h"
 #include "platform/ui/ui_system.h"
@@ -49,11 +53,28 @@ bool BackNavigation::CoveredByOtherUi() const {
     return hit && RootOf(hit->gameObject) != RootOf(gameObject);
 }
 
+void BackNavigation::TakeDefaultKey(bool covered) {
+    const auto& keys = Keyboard::keysThisFrame();
+    if (covered || CoverBlocks() || std::none_of(keys.begin(), keys.end(), IsDefaultKey)) return;
+    std::vector<Button*> candidates;
+    if (const DialogManager* d = DialogManager::instance) {
+        for (SceneObject* dialog : {d->errorDialog, d->replayDialog})
+            if (dialog) candidates.push_back(UiLayout::Find<Button>(dialog, "Action"));
+    }
+    candidates.insert(candidates.end(), defaultButtons.begin(), defaultButtons.end());
+    for (Button* b : candidates) {
+        if (!Reachable(b)) continue;
+        b->Click();
+        return;
+    }
+}
+
 void BackNavigation::Update() {
     // Escape ends a video in the input step, before this: the back of that frame was the video's.
     const bool coveredNow = CoveredByOtherUi();
     const bool covered = coveredNow || coveredLastFrame;
     coveredLastFrame = coveredNow;
+    TakeDefaultKey(covered);
     if (!BackRequest::Take() || covered) return;
     if (Reachable(backButton)) {
         backButton->Click();

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "platform/scene/scene.h"
 
@@ -18,6 +20,12 @@ public:
     Button* backButton = nullptr;
     // What back does when nothing above takes it; none: nothing.
     std::function<void()> onBack;
+    // The buttons Enter and Space take, the first a tap could reach (a finished panel's next); an
+    // open dialog's action comes before them.
+    std::vector<Button*> defaultButtons;
+    static bool IsDefaultKey(const std::string& keyName) {
+        return keyName == "Return" || keyName == "Space" || keyName == "Keypad Enter";
+    }
 
     // Whether a tap at the button's centre would land in it: shown, usable, nothing over it.
     static bool Reachable(const Button* button);
@@ -28,5 +36,6 @@ public:
 
 private:
     bool CoveredByOtherUi() const;
+    void TakeDefaultKey(bool covered);
     bool coveredLastFrame = false;
 };

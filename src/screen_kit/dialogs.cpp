@@ -112,6 +112,10 @@ void DialogManager::Update() {
     if (requestCloseDialog) alpha = std::max(0.0f, alpha - fadeSpeed);
 }
 
+bool DialogManager::DialogOpen() {
+    return instance && instance->group && instance->group->blocksTouches && !instance->requestCloseDialog;
+}
+
 void DialogManager::OpenPanel() {
     if (group) group->Show();
     requestOpenDialog = true;

@@ -102,6 +102,8 @@ public:
     static void ShowRateUsDialog(const std::string& applicationUrl);
     // Quit ends the game as closing its window does; Cancel leaves it as it was.
     static void ShowQuitDialog();
+    // A dialog stands over the screen (opened and not closing).
+    static bool DialogOpen();
 
     void OnButtonRetryClicked();
     void OnButtonReplayClicked();

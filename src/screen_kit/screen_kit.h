@@ -1,5 +1,6 @@
 #pragma once
 
+#include <glm/vec4.hpp>
 #include <string>
 
 class SceneObject;
@@ -13,4 +14,10 @@ struct ScreenKit {
     static void LoadScreenBehindCover(int index);
     // Loads screen `index` at the end of this frame, behind a cover its caller has already faded in.
     static void LoadScreenNow(int index);
+
+    // The interface's accent for a swatch index (PlayerSettings::AccentIndex): the game's own blue
+    // for the default swatch and any index out of range.
+    static glm::vec4 Accent(int index);
+    // Every graphic under `root` (inactive ones too) tinted `from` takes `to`, its opacity kept.
+    static void TintAccent(SceneObject* root, glm::vec4 from, glm::vec4 to);
 };

@@ -1,5 +1,6 @@
 #include "screen_kit/sound_manager.h"
 
+#include "game/player_settings.h"
 #include "platform/anim/animator.h"
 #include "platform/audio/audio.h"
 #include "platform/core/file_system.h"
@@ -56,10 +57,11 @@ SoundManager::~SoundManager() {
     if (instance == this) Button::clickSound = nullptr;
 }
 
-bool SoundManager::SoundOn() { return !soundSwitch || *soundSwitch; }
+bool SoundManager::SoundOn() { return (!soundSwitch || *soundSwitch) && PlayerSettings::EffectsVolume() > 0; }
 
 void SoundManager::Effect(const std::shared_ptr<AudioClip>& clip, float scale) {
-    if (instance && clip && SoundOn()) Audio::PlayOneShot(clip, instance->effectVolume * scale);
+    if (instance && clip && SoundOn())
+        Audio::PlayOneShot(clip, instance->effectVolume * PlayerSettings::EffectsVolume() * scale);
 }
 
 void SoundManager::PlayButtonClicked() {
@@ -75,8 +77,14 @@ void SoundManager::PlayMusicWin(float scaleVolume) {
 }
 
 void SoundManager::PlayBackgroundMusic() {
-    if (instance && instance->backgroundClip)
-        Audio::PlayMusic(instance->backgroundClip, instance->musicLoop, instance->musicVolume);
+    if (!instance || !instance->backgroundClip) return;
+    // A volume of 0 is the music switched off.
+    const float level = PlayerSettings::MusicVolume();
+    if (level <= 0) {
+        Audio::StopMusic();
+        return;
+    }
+    Audio::PlayMusic(instance->backgroundClip, instance->musicLoop, instance->musicVolume * level);
 }
 
 void SoundManager::StopBackgroundMusic() {
@@ -103,6 +111,7 @@ void UIParticles::Awake() {
 void UIParticles::PlayParticles(SceneObject* parent) {
     gameObject->SetParent(parent, false);
     if (auto* rt = RectTransform::Of(gameObject)) rt->SetAnchoredPosition({0, 0});
+    if (PlayerSettings::ReducedMotion()) return;
     for (ParticleBurst* p : particles) p->Play();
 }
 

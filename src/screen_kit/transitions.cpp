@@ -1,8 +1,10 @@
 #include "screen_kit/transitions.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "game/game_state.h"
+#include "game/player_settings.h"
 #include "platform/core/log.h"
 #include "platform/core/screen.h"
 #include "platform/runtime/engine.h"
@@ -32,6 +34,7 @@ void PanelBlockTouchController::Awake() {
     group = gameObject->GetComponent<UiGroup>();
     if (!group) group = gameObject->AddComponent<UiGroup>();
     fadeDuration = Value(gameObject, "fadeDuration", fadeDuration);
+    if (PlayerSettings::ReducedMotion()) fadeDuration = std::min(fadeDuration, PlayerSettings::SHORT_FADE_SECONDS);
 }
 
 void PanelBlockTouchController::Start() {
@@ -82,6 +85,7 @@ void FadePanel::Awake() {
     group = gameObject->GetComponent<UiGroup>();
     if (!group) group = gameObject->AddComponent<UiGroup>();
     duration = Value(gameObject, "duration", duration);
+    if (PlayerSettings::ReducedMotion()) duration = std::min(duration, PlayerSettings::SHORT_FADE_SECONDS);
 }
 
 void FadePanel::Start() {

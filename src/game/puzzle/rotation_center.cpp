@@ -7,8 +7,11 @@
 #include <optional>
 
 #include "game/game_state.h"
+#include "game/player_settings.h"
+#include "platform/core/log.h"
 #include "platform/core/random.h"
 #include "platform/core/screen.h"
+#include "platform/input/keyboard.h"
 #include "platform/input/pointer.h"
 #include "platform/runtime/engine.h"
 #include "vector_import/mesh/runtime_import.h"
@@ -45,6 +48,22 @@ float DragStep(float& amount, float target, float smooth, double frames) {
     const double turned = (amount - steady) * memory * (1.0 - kept) / (1.0 - memory) + steady * frames;
     amount = static_cast<float>(steady + (amount - steady) * kept);
     return static_cast<float>(turned);
+}
+
+// A key press turns the cloud as a short swipe does once let go: a flick that coasts out over this
+// many degrees, at the player's sensitivity.
+constexpr float KEY_TURN_DEGREES = 10.0f;
+
+// The flick of this frame's arrow and WASD keys, as drag amounts (x: about the vertical axis).
+glm::vec2 KeyFlicks() {
+    glm::vec2 flick(0);
+    for (const std::string& key : Keyboard::keysThisFrame()) {
+        if (key == "Left" || key == "A") flick.x += 1;
+        if (key == "Right" || key == "D") flick.x -= 1;
+        if (key == "Up" || key == "W") flick.y += 1;
+        if (key == "Down" || key == "S") flick.y -= 1;
+    }
+    return flick;
 }
 
 // The pieces of a cloud are drawn together.
@@ -157,14 +176,28 @@ bool RotationCenter::BuildPieces(const std::string& svgData) {
     return true;
 }
 
+ResumePoint RotationCenter::Snapshot() const {
+    ResumePoint point;
+    const glm::quat q = gameObject->localRotation;
+    point.rotation = {q.w, q.x, q.y, q.z};
+    point.depths = depths;
+    return point;
+}
+
 void RotationCenter::BuildPieces(std::vector<MeshObject>& list) {
     _meshCount = static_cast<int>(list.size());
     Scene& scene = Scene::Current();
+    // A point taken of another cloud (the picture was changed without a new version) is of no use.
+    resumed = resumeFrom && resumeFrom->depths.size() == list.size();
+    if (resumeFrom && !resumed) Log::Warning("resume point: its pieces do not match the picture's; a new cloud");
+    depths.clear();
     for (const MeshObject& record : list) {
         SceneObject* holder = scene.CreateObject("holder");
         holder->SetParent(gameObject, true);
         holder->AddComponent<LookAtCamera>();
-        holder->SetPosition(glm::vec3(record.Bound.center.x, record.Bound.center.y, Random::Range(-1.0f, 1.0f)));
+        const float depth = resumed ? resumeFrom->depths[depths.size()] : Random::Range(-1.0f, 1.0f);
+        depths.push_back(depth);
+        holder->SetPosition(glm::vec3(record.Bound.center.x, record.Bound.center.y, depth));
         SceneObject* piece = pieceTemplate ? pieceTemplate(holder) : scene.CreateObject("piece", holder);
         piece->SetPosition(glm::vec3(0));
         piece->SetRotation(glm::quat(1, 0, 0, 0));
@@ -191,7 +224,10 @@ Task RotationCenter::AsyncBuild(std::string svgData, std::optional<std::vector<M
     } else if (!BuildPieces(svgData)) {
         co_return;  // an unreadable picture never becomes live
     }
-    if (tutIndex < 0) {
+    if (resumed) {
+        const std::array<float, 4>& r = resumeFrom->rotation;
+        gameObject->localRotation = glm::normalize(glm::quat(r[0], r[1], r[2], r[3]));
+    } else if (tutIndex < 0) {
         // Drawn in the order a, b, c (one statement each: argument order is not sequenced). A draw
         // that the turn in below would leave near the solution (a picture that starts solved) is
         // drawn again.
@@ -211,6 +247,7 @@ Task RotationCenter::AsyncBuild(std::string svgData, std::optional<std::vector<M
         static const glm::vec3 TUTORIAL_TURNS[] = {{0, 115, 0}, {-90, 0, 0}, {40, -75, -25}};
         if (tutIndex <= 2) gameObject->SetLocalEulerAngles(TUTORIAL_TURNS[tutIndex]);
     }
+    resumeFrom.reset();
     canRotate = true;
     co_await Wait::FrameTime();
     started = true;
@@ -280,6 +317,15 @@ void RotationCenter::Control() {
     }
     const double frames = ReferenceFrames(Engine::Instance().deltaTime());
     const glm::vec3 self = gameObject->position();
+    const float sensitivity = PlayerSettings::TurnSensitivity();
+    if (const glm::vec2 flick = KeyFlicks(); flick != glm::vec2(0)) {
+        if (tutorial && hideRotateGuide) hideRotateGuide();
+        // Coasting turns amount * (1 - inertia) / inertia in all.
+        const float keep = 1 - std::clamp(inertia, 0.01f, 1.0f);
+        const float amount = KEY_TURN_DEGREES * sensitivity * (1 - keep) / keep;
+        targetRotX += flick.x * amount;
+        targetRotY += flick.y * amount;
+    }
     if (!Pointer::heldOutsideUi()) {
         const float turnY = CoastStep(targetRotY, inertia, frames);
         const float turnX = CoastStep(targetRotX, inertia, frames);
@@ -294,8 +340,9 @@ void RotationCenter::Control() {
     actualPos = p;
     const float dx = p.x - pressedPos.x, dy = p.y - pressedPos.y;
     const float w = static_cast<float>(Screen::width), h = static_cast<float>(Screen::height);
-    const float turnX = DragStep(targetRotX, -rotationSpeed * dx / w, smooth, frames);
-    const float turnY = DragStep(targetRotY, rotationSpeed * dy / h, smooth, frames);
+    const float speed = rotationSpeed * sensitivity;
+    const float turnX = DragStep(targetRotX, -speed * dx / w, smooth, frames);
+    const float turnY = DragStep(targetRotY, speed * dy / h, smooth, frames);
     gameObject->RotateAround(glm::vec3(0), glm::vec3(1, 0, 0), turnY);
     gameObject->RotateAround(glm::vec3(0), glm::vec3(0, 1, 0), turnX);
     pressedPos = CorrectedPointer();

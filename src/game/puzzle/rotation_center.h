@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/resume_points.h"
 #include "platform/anim/animator.h"
 #include "platform/scene/components.h"
 #include "platform/scene/piece_cloud.h"
@@ -68,6 +69,14 @@ public:
     PieceCloud* cloud = nullptr;         // the pieces as data, made with the first build
     SceneObject* cloudCamera = nullptr;  // the main camera as the cloud was built
 
+    // Set before the pieces are split: the cloud is built from it (its depths and turn) when it
+    // has one depth per piece, instead of a random one. Cleared once used.
+    std::optional<ResumePoint> resumeFrom;
+    // The cloud built last came from a resume point.
+    bool resumed = false;
+    // The cloud as it stands now (itemID, version and savedAt are the caller's to fill).
+    ResumePoint Snapshot() const;
+
     void SplitImage(const std::string& svgData);
     void SplitTutorialImage(const std::string& svgData, int tutIndex);
     // The same from pieces the caller has imported already (it needed them for the flat picture
@@ -94,4 +103,6 @@ private:
     void Finish();
     glm::vec3 CorrectedPointer() const;
     void MaskWithPicture();
+    // Each piece's depth, as built.
+    std::vector<float> depths;
 };

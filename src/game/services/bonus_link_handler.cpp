@@ -180,6 +180,23 @@ void BonusLinkHandler::RecordClaim(int32_t id, std::vector<int32_t> claimed) {
     SaveLocalCacheBonus(SerialListBonusID(claimed));
 }
 
+bool BonusLinkHandler::MergeClaims(const std::vector<int32_t>& ids) {
+    const StoreLock lock;
+    std::optional<std::vector<int32_t>> claimed = ReadClaims();
+    if (!claimed) return false;
+    const size_t before = claimed->size();
+    for (int32_t id : ids)
+        if (!Contains(*claimed, id)) claimed->push_back(id);
+    if (claimed->size() == before) return true;
+    try {
+        FileSystem::WriteAllText(FileSystem::DataPath(CACHE_BONUS), SerialListBonusID(*claimed));
+        return true;
+    } catch (const FileError& e) {
+        Log::Error(std::string("deep link: the claimed ids cannot be saved: ") + e.what());
+        return false;
+    }
+}
+
 void BonusLinkHandler::SaveLocalCacheBonus(const std::string& content) {
     try {
         FileSystem::WriteAllText(FileSystem::DataPath(CACHE_BONUS), content);

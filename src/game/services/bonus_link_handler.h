@@ -39,13 +39,17 @@ public:
     static std::string SerialListBonusID(const std::vector<int32_t>& arrayID);
     static void SaveLocalCacheBonus(const std::string& content);
 
+    // The claimed ids on disk; none when the file is there but cannot be read.
+    static std::optional<std::vector<int32_t>> ReadClaims();
+    // Adds ids claimed elsewhere (an imported copy of the player's progress) to those on disk.
+    // False when the claims could not be read or written.
+    static bool MergeClaims(const std::vector<int32_t>& ids);
+
     // The folder bonus lists are asked for in (absolute, ending in '/').
     std::string BonusFolder() const;
 
 private:
     Task AsyncClaim(std::string name, int32_t id);
-    // None when the file is there but cannot be read.
-    static std::optional<std::vector<int32_t>> ReadClaims();
     // Whether `id` may still be claimed (else the toast says why); `claimed` gets the ids claimed so far.
     static bool StillOpen(int32_t id, std::vector<int32_t>& claimed);
     // `id` in front of the ids `claimed`, with those claimed meanwhile on disk, written under the store lock.

@@ -118,6 +118,10 @@ void SettingsStore::Save() {
     store.dirty = false;
 }
 
+std::map<std::string, int> SettingsStore::AllInts() { return Loaded().ints; }
+
+std::map<std::string, std::string> SettingsStore::AllStrings() { return Loaded().strings; }
+
 void SettingsStore::Reload() {
     Store& store = TheStore();
     store = Store{};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <string>
 
 // The key-value settings store of integers and strings, kept in one file ("settings.json") of the
@@ -16,6 +17,9 @@ public:
     static void DeleteKey(const std::string& key);
     static void DeleteAll();
     static void Save();
+    // Every key as stored, for a copy of the player's settings to take elsewhere.
+    static std::map<std::string, int> AllInts();
+    static std::map<std::string, std::string> AllStrings();
 
     // Forgets what is in memory so the next access reads the file again (a new data folder, or a
     // test that plays a fresh process).

@@ -171,7 +171,9 @@ SceneObject* UiLayout::Instantiate(const std::string& file, SceneObject* parent,
     const float ppu = p && p->layout().canvas ? p->layout().unitsToPixels
                                               : ScaleOf(Canvas::tablet ? Canvas::TABLET_WIDTH : Canvas::PHONE_WIDTH);
     try {
-        return BuildFile(file, parent, 0, ppu);
+        SceneObject* built = BuildFile(file, parent, 0, ppu);
+        if (built && onBuilt) onBuilt(built);
+        return built;
     } catch (const LayoutError& e) {
         error = e.what();
         return nullptr;

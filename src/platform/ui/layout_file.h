@@ -28,6 +28,8 @@ public:
     // and `error` naming the file and the element ("assets/ui/x.json: Root/Panel: ..."); nothing
     // of the faulty file is left in the scene.
     static SceneObject* Instantiate(const std::string& file, SceneObject* parent, std::string& error);
+    // Called with every tree Instantiate builds: a look the player chose reaches templates made later.
+    static inline std::function<void(SceneObject*)> onBuilt;
     // `file` relative to the UI assets folder (FileSystem::AssetsFolder() + "/ui").
     static std::string PathOf(const std::string& file);
     // A descendant by name path ("Panel/Play"); none when a name is missing.

@@ -14,15 +14,17 @@ void Text::Refresh() {
     // Before the first layout the scale is the phone canvas's.
     const float scale = laid ? rt->layout().unitsToPixels : Screen::width / Canvas::PHONE_WIDTH;
     const unsigned atlas = UiAtlas::Instance().generation();
-    if (laidOut.box == box && laidOut.scale == scale && laidOut.atlas == atlas && laidOut.style == style &&
+    TextStyle shown = style;
+    shown.size *= sizeScale;
+    if (laidOut.box == box && laidOut.scale == scale && laidOut.atlas == atlas && laidOut.style == shown &&
         laidOut.text == text)
         return;
     laidOut.text = text;
-    laidOut.style = style;
+    laidOut.style = shown;
     laidOut.box = box;
     laidOut.scale = scale;
     laidOut.atlas = atlas;
-    FontLibrary::Instance().Layout(text, style, box, scale, cache);
+    FontLibrary::Instance().Layout(text, shown, box, scale, cache);
 }
 
 float Text::PreferredWidth() {

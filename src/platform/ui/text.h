@@ -11,6 +11,8 @@ class Text : public Graphic {
 public:
     std::string text;
     TextStyle style;
+    // Every text's size is drawn this many times its style's (a player's larger-text setting).
+    static inline float sizeScale = 1.0f;
 
     // The widest line unwrapped, and the height of every line at the rectangle's width (UI units).
     float PreferredWidth();

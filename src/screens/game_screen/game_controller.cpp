@@ -13,6 +13,7 @@
 #include "platform/core/file_system.h"
 #include "platform/core/log.h"
 #include "platform/net/http.h"
+#include "platform/runtime/engine.h"
 #include "platform/scene/components.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/controls.h"
@@ -25,6 +26,7 @@
 #include "screen_kit/transitions.h"
 #include "screens/game_screen/editor_value.h"
 #include "screens/game_screen/game_finished_panel.h"
+#include "screens/settings/settings_controller.h"
 
 namespace {
 
@@ -97,10 +99,12 @@ void GameController::StartScreen() {
 Task GameController::AsyncLayout() {
     co_await Wait::FrameTime();
     finishedPanel->Layout();
-    if (!GlobalGameState::testMode && triangleCount) triangleCount->gameObject->activeSelf = false;
+    if (triangleCount) triangleCount->gameObject->activeSelf = SettingsController::ShowNumberNow();
 }
 
 void GameController::OnDestroy() {
+    // Leaving the screen, or the game closing: the cloud is kept as it stands.
+    SaveResume(true);
     // The screen goes with its tasks; a transfer left running would go on for nobody.
     if (download) Http::Cancel(*download);
     if (instance == this) instance = nullptr;
@@ -108,8 +112,19 @@ void GameController::OnDestroy() {
 }
 
 void GameController::Update() {
-    if (progressBar && progressBar->gameObject->activeSelf && rotationCenter)
-        progressBar->SetValue((3 - rotationCenter->GetDeltaAngle()) / 3, false);
+    TrackResume();
+    sinceResumeSaved += static_cast<float>(Engine::Instance().deltaTime());
+    SaveResume(false);
+    if (!rotationCenter) return;
+    const float closeness = std::clamp((3 - rotationCenter->GetDeltaAngle()) / 3, 0.0f, 1.0f);
+    if (progressBar && progressBar->gameObject->activeSelf) progressBar->SetValue(closeness, false);
+    // The numbers while a cloud is in play: its pieces and how near the picture it is.
+    if (triangleCount && triangleCount->gameObject->activeSelf) {
+        triangleCount->text = gamePlaying && rotationCenter->started
+                                  ? std::to_string(rotationCenter->meshCount()) + " pieces · " +
+                                        std::to_string(static_cast<int>(closeness * 100)) + "% there"
+                                  : std::string();
+    }
 }
 
 std::string GameController::ThumbPath() const {
@@ -250,9 +265,10 @@ Task GameController::AsyncGameLoad() {
         co_return;
     }
     PlaceFlatPicture(thumbSprite, picture->bounds->bounds.center, picture->bounds->bounds.size().x);
+    // A fixed start (a scripted run) or a replay starts afresh; otherwise the cloud is where the player left it.
+    if (startOrientation < 0 && !GlobalGameState::requestReplay)
+        rotationCenter->resumeFrom = ResumePoints::Find(currentGameData->itemID, currentGameData->version);
     rotationCenter->SplitPieces(std::move(picture->pieces), startOrientation);
-    if (GlobalGameState::testMode && triangleCount)
-        triangleCount->text = "Triangle count: " + std::to_string(rotationCenter->meshCount());
     DialogManager::CloseProgressDialog();
     StartCoroutine(AsyncShowHelpButton());
 }
@@ -323,10 +339,14 @@ void GameController::ShowPuzzleEnd() {
         panel->Show();
     };
     if (gameChanged) {
+        // Solved: the next opening is the finished picture, and a replay a new cloud.
+        live.reset();
+        ResumePoints::Clear(currentGameData->itemID);
         SetFinished(true);
         StoreNotices::Tell(GlobalData::CacheNewGame(*currentGameData));
         StartCoroutine(finishedArt(finishedPanel));
         finishedPanel->requestShowRateUs = true;
+        if (SettingsController::AutoSwitchNow()) StartCoroutine(AsyncAutoNext());
         GlobalGameState::newGameFinished = true;
         if (AdManager::instance) AdManager::instance->HideBanner();
     } else {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/resume_points.h"
 #include "platform/runtime/task.h"
 #include "platform/scene/scene.h"
 #include "screens/game_screen/puzzle_screen_controller.h"
@@ -38,8 +39,14 @@ public:
     // Reads the editor values and finds the screen's elements under `root` (the layout's names).
     bool Bind(SceneObject* root, std::string& error);
 
+    // How often the cloud's turn is kept while it moves, in seconds.
+    static constexpr float RESUME_SAVE_SECONDS = 3;
+    // How long the finished panel stands before "Next picture on its own" opens the next one.
+    static constexpr float AUTO_NEXT_SECONDS = 3.5f;
+
     void Update() override;
     void OnDestroy() override;
+    void OnApplicationPause(bool paused) override;
     void OnHelpButtonClicked();
     void OnSkipButtonClicked();
 
@@ -78,6 +85,18 @@ private:
     // Once the layout has had its first frame: the finished panel measures from its anchor, and the
     // triangle count goes but in test runs.
     Task AsyncLayout();
+
+    // Keeps the cloud in play as a resume point: `live` follows it every frame, the file when it
+    // changed and RESUME_SAVE_SECONDS went by, or at once when `now`.
+    Task AsyncAutoNext();
+    // The menu's list the picture was picked from (the library's or the daily tab's); none for a
+    // card of the top page, a pack or a record given on the command line.
+    static std::vector<GameData>* ListPlayedFrom();
+    void TrackResume();
+    void SaveResume(bool now);
+    std::optional<ResumePoint> live;
+    bool liveChanged = false;
+    float sinceResumeSaved = 0;
 
     std::shared_ptr<Sprite> thumbSprite;
     // The SVG as downloaded in this load: played from memory when the data folder cannot keep it.

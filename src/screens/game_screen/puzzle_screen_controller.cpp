@@ -37,6 +37,10 @@ void PuzzleScreenController::Start() {
         BackNavigation::instance->backButton = buttonBack->GetComponent<Button>();
         BackNavigation::instance->onBack = [this] { OnBackWithoutBackButton(); };
     }
+    if (BackNavigation::instance && buttonNext) {
+        if (auto* next = buttonNext->gameObject->GetComponent<Button>())
+            BackNavigation::instance->defaultButtons.push_back(next);
+    }
     StartCoroutine(AsyncPlayGame());
 }
 

@@ -205,7 +205,8 @@ void MainMenuController::ShowLoadedCatalogue() {
     // A retry after a late failure loads again over what is shown: start from an empty bar and list.
     categoryBar.RemoveCategoryUI();
     categoryBar.LoadCategoryUI(GlobalData::ListCategory);
-    if (snapPagerController) snapPagerController->PreparePages(GlobalData::pageItemDataList->pages);
+    if (snapPagerController)
+        snapPagerController->PreparePages(SettingsController::PagesShown(GlobalData::pageItemDataList->pages));
     if (!GlobalData::ListCategory.empty()) {
         ++listGeneration;
         GlobalData::ListGameData.clear();

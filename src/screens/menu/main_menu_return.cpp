@@ -9,6 +9,7 @@
 #include "screen_kit/transitions.h"
 #include "screens/menu/main_menu.h"
 #include "screens/menu/top_page_pager.h"
+#include "screens/settings/settings_controller.h"
 
 // Records are handed to the game screen by value: what it learnt about the picked one goes back
 // into the lists the menu shows again.
@@ -33,7 +34,7 @@ Task MainMenuController::AsyncStartAtItemIndex() {
     categoryBar.LoadCategoryUI(GlobalData::ListCategory);
     co_await Wait::NextFrame();
     if (GlobalData::pageItemDataList && snapPagerController)
-        snapPagerController->PreparePages(GlobalData::pageItemDataList->pages);
+        snapPagerController->PreparePages(SettingsController::PagesShown(GlobalData::pageItemDataList->pages));
     co_await Wait::NextFrame();
     const int32_t category = GlobalGameState::selectedCategoryIndex;
     if (category >= 0) categoryBar.SelectCategoryAtIndex(category);

@@ -1,12 +1,15 @@
 // Screen 0 from assets/ui/main_menu.json: the catalogue's views, the settings panel and the menu's
 // controller on the elements it finds by name.
+#include "catalogue/global_data.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/layout_file.h"
 #include "platform/ui/ui_group.h"
 #include "screen_kit/screen_kit.h"
 #include "screen_kit/sound_manager.h"
 #include "screens/menu/catalogue_views.h"
+#include "screens/menu/daily_streak.h"
 #include "screens/menu/main_menu.h"
+#include "screens/menu/top_page_pager.h"
 #include "screens/settings/settings_controller.h"
 
 namespace {
@@ -103,7 +106,14 @@ bool MainMenuScreen::Build(std::string& error) {
     MenuParts parts;
     if (!FindParts(root, LAYOUT, parts, error)) return false;
     parts.settingsPanel->AddComponent<SettingsController>();
+    SettingsController::onPromotionChanged = [] {
+        MainMenuController* menu = MainMenuController::instance;
+        if (menu && menu->snapPagerController && GlobalData::pageItemDataList)
+            menu->snapPagerController->PreparePages(
+                SettingsController::PagesShown(GlobalData::pageItemDataList->pages));
+    };
     parts.particles->AddComponent<UIParticles>();
+    if (SceneObject* streak = UiLayout::Find(root, "Streak")) streak->AddComponent<DailyStreakView>();
     BindTabs(AddMenu(root, parts, views), parts.tabs);
     MainMenuController::RouteGameStarts();
     return ScreenKit::Install(root, error);

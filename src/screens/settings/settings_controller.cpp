@@ -1,18 +1,27 @@
 #include "screens/settings/settings_controller.h"
 
+#include <cmath>
 #include <cstdlib>
+#include <string_view>
 
+#include "game/services/progress_transfer.h"
 #include "platform/core/log.h"
 #include "platform/core/settings_store.h"
+#include "platform/input/pointer.h"
 #include "platform/os/open_url.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/image.h"
 #include "platform/ui/layout_file.h"
+#include "platform/ui/text.h"
 #include "platform/ui/ui_sprites.h"
+#include "screen_kit/dialogs.h"
+#include "screen_kit/screen_kit.h"
 #include "screen_kit/sound_manager.h"
 
 namespace {
+
+constexpr float TOAST_SECONDS = 4;
 
 bool StoredSwitch(const char* key, int absent) { return SettingsStore::GetInt(key, absent) == 1; }
 
@@ -42,9 +51,27 @@ bool SettingsController::HideColoredNow() {
     return instance ? instance->hideColored : StoredSwitch(SETTING_HIDE_COLORED, 0);
 }
 
-void SettingsController::Awake() {
-    instance = this;
-    SoundManager::SetSoundSwitch(&enableSound);
+bool SettingsController::ShowNumberNow() {
+    return instance ? instance->showNumber : StoredSwitch(SETTING_SHOW_NUMBER, 1);
+}
+
+bool SettingsController::AutoSwitchNow() {
+    return instance ? instance->autoSwitch : StoredSwitch(SETTING_AUTO_SWITCH, 1);
+}
+
+bool SettingsController::PromotionNow() {
+    return instance ? instance->enablePromotion : StoredSwitch(SETTING_ENABLE_PROMOTION, 1);
+}
+
+std::vector<PageItem> SettingsController::PagesShown(const std::vector<PageItem>& pages) {
+    if (PromotionNow()) return pages;
+    std::vector<PageItem> pictures;
+    for (const PageItem& p : pages)
+        if (p.ItemKind == PageItem::PAGE_ITEM_KIND_GAME_DATA) pictures.push_back(p);
+    return pictures;
+}
+
+void SettingsController::ReadStored() {
     enableMusic = StoredSwitch(SETTING_ENABLE_MUSIC, 1);
     enableSound = StoredSwitch(SETTING_ENABLE_SOUND, 1);
     hideColored = StoredSwitch(SETTING_HIDE_COLORED, 0);
@@ -52,6 +79,14 @@ void SettingsController::Awake() {
     autoSwitch = StoredSwitch(SETTING_AUTO_SWITCH, 1);
     enablePromotion = StoredSwitch(SETTING_ENABLE_PROMOTION, 1);
     selectedColorIndex = SettingsStore::GetInt(SETTING_SELECTED_COLOR, 2);
+    reducedMotion = StoredSwitch(PlayerSettings::REDUCED_MOTION, 0);
+    largerText = StoredSwitch(PlayerSettings::LARGER_TEXT, 0);
+}
+
+void SettingsController::Awake() {
+    instance = this;
+    SoundManager::SetSoundSwitch(&enableSound);
+    ReadStored();
 
     SceneObject* root = gameObject;
     const nlohmann::json values =
@@ -80,7 +115,9 @@ void SettingsController::Awake() {
                 {"ShowNumber", &buttonShowNumber, &SettingsController::OnButtonShowNumberClicked},
                 {"AutoSwitch", &buttonAutoSwitch, &SettingsController::OnButtonAutoSwitchClicked},
                 {"HideColored", &buttonHideColored, &SettingsController::OnButtonHideColoredClicked},
-                {"Promotion", &buttonPromotion, &SettingsController::OnButtonPromotionClicked}};
+                {"Promotion", &buttonPromotion, &SettingsController::OnButtonPromotionClicked},
+                {"ReducedMotion", &buttonReducedMotion, &SettingsController::OnButtonReducedMotionClicked},
+                {"LargerText", &buttonLargerText, &SettingsController::OnButtonLargerTextClicked}};
     for (const Row& r : rows) {
         SceneObject* button = UiLayout::Find(root, std::string("Rows/") + r.name + "/Switch");
         if (!button) continue;
@@ -92,7 +129,12 @@ void SettingsController::Awake() {
     };
     buttonHighlight = UiLayout::Find<Image>(root, "Rows/Color/Highlight");
     on("Rows/Color/Highlight", [this] { OnButtonSelectColorClicked(); });
-    on("Contact", [this] { OnButtonContactUsClicked(); });
+    on("Rows/Contact", [this] { OnButtonContactUsClicked(); });
+    on("Rows/Export", [this] { OnButtonExportClicked(); });
+    on("Rows/Import", [this] { OnButtonImportClicked(); });
+    whereText = UiLayout::Find<Text>(root, "Rows/Where");
+    if (whereText) whereText->text = "Progress file: " + ProgressTransfer::DefaultPath();
+    BindLevels(root);
     panelBlockTouch = UiLayout::Find(root, "PickerBlock");
     panelSelectColor = UiLayout::Find(root, "Picker");
     on("PickerBlock", [this] { OnButtonCancelSelectColorClick(); });
@@ -115,7 +157,42 @@ void SettingsController::Start() {
     ShowSwitch(buttonAutoSwitch, autoSwitch);
     ShowSwitch(buttonHideColored, hideColored);
     ShowSwitch(buttonPromotion, enablePromotion);
+    ShowSwitch(buttonReducedMotion, reducedMotion);
+    ShowSwitch(buttonLargerText, largerText);
     RefreshHighlight();
+}
+
+void SettingsController::BindLevels(SceneObject* root) {
+    const char* rows[] = {"Rows/MusicVolume", "Rows/SoundVolume", "Rows/Sensitivity"};
+    for (int i = 0; i < 3; ++i) {
+        Level& level = levels[i];
+        level.slider = UiLayout::Find<Slider>(root, std::string(rows[i]) + "/Slider");
+        level.shown = UiLayout::Find<Text>(root, std::string(rows[i]) + "/Value");
+        if (!level.slider) continue;
+        const int stored = SettingsStore::GetInt(level.key, level.absent);
+        level.slider->SetValue(static_cast<float>(stored), false);
+        const auto show = [&level](int value) {
+            if (level.shown) level.shown->text = std::to_string(value) + "%";
+        };
+        show(static_cast<int>(level.slider->value()));
+        level.slider->onValueChanged = [&level, show](float v) {
+            level.unsaved = static_cast<int>(std::lround(v));
+            show(level.unsaved);
+        };
+    }
+}
+
+void SettingsController::Update() {
+    // A drag moves a slider every frame: its value is written once the pointer is let go.
+    if (Pointer::held()) return;
+    for (Level& level : levels) {
+        if (level.unsaved < 0) continue;
+        SettingsStore::SetInt(level.key, level.unsaved);
+        level.unsaved = -1;
+        // By their text: a key's literal may live at more than one address.
+        const std::string_view key = level.key;
+        if (key == PLAYER_MUSIC_VOLUME || key == PLAYER_EFFECTS_VOLUME) StartBackgroundMusic();
+    }
 }
 
 void SettingsController::OnDestroy() {
@@ -156,6 +233,30 @@ void SettingsController::OnButtonHideColoredClicked() { Flip(hideColored, SETTIN
 
 void SettingsController::OnButtonPromotionClicked() {
     Flip(enablePromotion, SETTING_ENABLE_PROMOTION, buttonPromotion);
+    if (onPromotionChanged) onPromotionChanged();
+}
+
+void SettingsController::OnButtonReducedMotionClicked() {
+    Flip(reducedMotion, PlayerSettings::REDUCED_MOTION, buttonReducedMotion);
+}
+
+void SettingsController::OnButtonLargerTextClicked() {
+    Flip(largerText, PlayerSettings::LARGER_TEXT, buttonLargerText);
+    Text::sizeScale = largerText ? PlayerSettings::LARGER_TEXT_SCALE : 1.0f;
+}
+
+void SettingsController::OnButtonExportClicked() {
+    DialogManager::ShowToast(ProgressTransfer::ExportTo(ProgressTransfer::DefaultPath()).message, TOAST_SECONDS);
+}
+
+void SettingsController::OnButtonImportClicked() {
+    const ProgressTransfer::Result result = ProgressTransfer::ImportFrom(ProgressTransfer::DefaultPath());
+    if (result.ok) {
+        // The switches as the import left them.
+        ReadStored();
+        Start();
+    }
+    DialogManager::ShowToast(result.message, TOAST_SECONDS);
 }
 
 void SettingsController::OnButtonSelectColorClicked() {
@@ -186,9 +287,13 @@ void SettingsController::OnButtonSelectColorClicked() {
 void SettingsController::OnButtonColorClicked(int index) {
     OnButtonCancelSelectColorClick();
     if (index == selectedColorIndex) return;
+    const glm::vec4 before = ScreenKit::Accent(selectedColorIndex);
     selectedColorIndex = index;
     SettingsStore::SetInt(SETTING_SELECTED_COLOR, index);
     RefreshHighlight();
+    SceneObject* top = gameObject;
+    while (top->parent()) top = top->parent();
+    ScreenKit::TintAccent(top, before, ScreenKit::Accent(index));
 }
 
 void SettingsController::OnButtonCancelSelectColorClick() {

@@ -4,11 +4,16 @@
 #include <vector>
 
 #include "game/game_state.h"
+#include "game/player_settings.h"
 #include "game/puzzle/rotation_center.h"
+#include "platform/core/file_system.h"
 #include "platform/core/random.h"
 #include "platform/core/screen.h"
+#include "platform/core/settings_store.h"
+#include "platform/input/keyboard.h"
 #include "platform/input/pointer.h"
 #include "platform/runtime/engine.h"
+#include "temp_folder.h"
 #include "vector_import/reader/global_settings.h"
 
 namespace {
@@ -41,8 +46,12 @@ protected:
     FixedRandom* random = nullptr;
     Ender ender;
     static constexpr double DT = 0.02;
+    // The player's settings (the turning speed) come from a store of the test's own.
+    TempFolder data;
 
     void SetUp() override {
+        FileSystem::SetFolders((data.path / "data").string(), (data.path / "cache").string());
+        SettingsStore::Reload();
         Engine::Instance().Reset();
         Meshform::GlobalSettings::current = std::make_shared<Meshform::GlobalSettings>();
         GlobalGameState::ResetForTests();
@@ -68,6 +77,7 @@ protected:
         Random::Set(nullptr);
         Engine::Instance().Reset();
         GlobalGameState::ResetForTests();
+        SettingsStore::Reload();
     }
     static void Frames(int n) {
         for (int i = 0; i < n; ++i) Engine::Instance().Step(DT);
@@ -294,6 +304,71 @@ TEST_F(RotationCenterTest, AScriptedDragBringsTutorialZeroHome) {
     EXPECT_FALSE(center->started) << "the cloud never came home: " << RotationCenter::AngleToIdentity(Rotation());
     EXPECT_EQ(ender.ended, 1);
     EXPECT_EQ(Rotation(), glm::quat(1, 0, 0, 0));
+}
+
+// The turning speed scales a swipe and a key press alike; a key press turns as a short swipe that
+// way does, its flick coasting out.
+TEST_F(RotationCenterTest, KeysTurnAsASwipeDoesAndTheTurningSpeedScalesBoth) {
+    GlobalGameState::gameMode = GlobalGameState::GameMode::Tutorial;
+    const auto turned = [&](int sensitivity, bool byKey, const char* key = "Right") {
+        SettingsStore::SetInt(PlayerSettings::TURN_SENSITIVITY, sensitivity);
+        center->DestroyParts();
+        center->SplitTutorialImage(PICTURE, 0);  // 115 degrees about the vertical axis
+        UntilLive();
+        const glm::quat start = Rotation();
+        if (byKey) {
+            Keyboard::Queue(key);
+            Frames(1);
+        } else {
+            Pointer::Queue({Pointer::EventKind::Down, {100, 480}});
+            Frames(1);
+            for (int i = 1; i <= 10; ++i) {
+                Pointer::Queue({Pointer::EventKind::Move, {100 + 6.0f * i, 480}});
+                Frames(1);
+            }
+            Pointer::Queue({Pointer::EventKind::Up, {160, 480}});
+            Frames(1);
+        }
+        Frames(100);
+        // Signed: about the vertical axis, towards the solution for a right swipe.
+        return RotationCenter::AngleToIdentity(start) - RotationCenter::AngleToIdentity(Rotation());
+    };
+    const float swipe = turned(100, false), key = turned(100, true);
+    EXPECT_GT(swipe, 5.0f);
+    EXPECT_NEAR(key, 10.0f, 0.5f) << "a press turns ten degrees";
+    EXPECT_NEAR(turned(200, false), 2 * swipe, 0.05f * swipe);
+    EXPECT_NEAR(turned(200, true), 2 * key, 0.05f * key);
+    EXPECT_NEAR(turned(100, true, "D"), key, 0.01f) << "D is Right";
+    EXPECT_NEAR(turned(100, true, "Left"), -key, 0.5f) << "the other way";
+    EXPECT_NEAR(turned(100, true, "Q"), 0, 0.01f) << "other keys do not turn";
+}
+
+// A resume point builds the cloud it was taken of: its depths and its turn, no random draw and no
+// play-in; one of another cloud (a different count of pieces) is passed over for a new one.
+TEST_F(RotationCenterTest, AResumePointBuildsItsCloudAtItsTurn) {
+    random->values = {0.5f, -0.5f, 0.25f, 100.0f, 20.0f, 30.0f};
+    const glm::quat turn = glm::normalize(glm::quat(0.8f, 0.2f, -0.4f, 0.1f));
+    ResumePoint point;
+    point.rotation = {turn.w, turn.x, turn.y, turn.z};
+    point.depths = {0.75f, -0.25f, 0.125f};
+    center->resumeFrom = point;
+    center->SplitImage(PICTURE);
+    UntilLive();
+    EXPECT_TRUE(center->resumed);
+    EXPECT_TRUE(random->asked.empty()) << "nothing drawn";
+    EXPECT_NEAR(std::fabs(glm::dot(center->gameObject->localRotation, turn)), 1.0f, 1e-6);
+    const ResumePoint again = center->Snapshot();
+    EXPECT_EQ(again.depths, point.depths);
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(again.rotation[i], point.rotation[i], 1e-6) << i;
+    EXPECT_FALSE(center->resumeFrom) << "used once";
+
+    center->DestroyParts();
+    point.depths.pop_back();
+    center->resumeFrom = point;
+    center->SplitImage(PICTURE);
+    UntilLive();
+    EXPECT_FALSE(center->resumed);
+    EXPECT_EQ(center->Snapshot().depths, (std::vector<float>{0.5f, -0.5f, 0.25f})) << "a new cloud";
 }
 
 }  // namespace

@@ -3,11 +3,16 @@
 #include <cstdlib>
 #include <fstream>
 
+#include "game/services/progress_transfer.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/image.h"
+#include "platform/ui/scroll_view.h"
+#include "platform/ui/text.h"
 #include "platform/ui/ui_sprites.h"
 #include "run_tool.h"
+#include "screen_kit/screen_kit.h"
 #include "screen_kit/sound_manager.h"
+#include "screen_kit/transitions.h"
 #include "screens/settings/settings_controller.h"
 #include "screens/settings/settings_screen.h"
 #include "screens_fixture.h"
@@ -41,6 +46,19 @@ protected:
     void Kill() {
         Engine::Instance().Reset();
         SettingsStore::Reload();
+    }
+
+    // The text of the toast on screen, if one is.
+    std::string ToastText() const {
+        SceneObject* top = SettingsController::instance->gameObject;
+        while (top->parent()) top = top->parent();
+        const Text* title = UiLayout::Find<Text>(top, "Toast/Title");
+        return title ? title->text : std::string("(no toast)");
+    }
+    // The panel scrolls: its last rows come into view at its end.
+    void ScrollToEnd() {
+        SettingsController::instance->gameObject->GetComponent<ScrollView>()->SetNormalizedPosition({0, 0});
+        Run(0.1);
     }
 
     bool built = false;
@@ -150,7 +168,8 @@ TEST_F(SettingsSoundTest, ThePickerShowsTheCheckOfTheSelectedSwatchAndWritesOnly
 
 TEST_F(SettingsSoundTest, TheContactButtonOpensTheAddressThroughThePlatform) {
     SettingsController* s = Open();
-    Tap(UiLayout::Find(s->gameObject, "Contact"));
+    ScrollToEnd();
+    Tap(UiLayout::Find(s->gameObject, "Rows/Contact"));
     ASSERT_EQ(opened->opened.size(), 1u);
     EXPECT_EQ(opened->opened[0], s->contactUsUrl);
 }
@@ -235,6 +254,111 @@ TEST(SoundToolTest, TheSynthesiserRendersTheCommittedSoundsAndALoopWithoutAClick
     for (size_t i = 1; i < s.size(); ++i) largestStep = std::max(largestStep, std::abs(s[i] - s[i - 1]));
     EXPECT_LE(std::abs(s.front() - s.back()), largestStep) << "the wrap is no bigger a step than any inside";
     EXPECT_LT(largestStep, 4000) << "a calm loop";
+}
+
+}  // namespace
+
+namespace {
+
+// The controls to taste: each switch and slider is stored, and what it acts on follows.
+TEST_F(SettingsSoundTest, ReducedMotionAndLargerTextHoldOnTheNextScreen) {
+    SettingsController* s = Open();
+    EXPECT_GT(PanelBlockTouchController::FadeTime(), PlayerSettings::SHORT_FADE_SECONDS);
+    EXPECT_EQ(Text::sizeScale, 1.0f);
+    ScrollToEnd();
+    Tap(Switch("ReducedMotion"));
+    Tap(Switch("LargerText"));
+    EXPECT_TRUE(s->reducedMotion && s->largerText);
+    EXPECT_EQ(Text::sizeScale, PlayerSettings::LARGER_TEXT_SCALE) << "at once";
+    Restart();
+    Text::sizeScale = 1;
+    Open();
+    EXPECT_EQ(SettingsStore::GetInt(PlayerSettings::REDUCED_MOTION), 1);
+    EXPECT_EQ(Text::sizeScale, PlayerSettings::LARGER_TEXT_SCALE) << "from the store, on a new screen";
+    EXPECT_LE(PanelBlockTouchController::FadeTime(), PlayerSettings::SHORT_FADE_SECONDS) << "short fades";
+    Tap(Switch("LargerText"));
+    EXPECT_EQ(Text::sizeScale, 1.0f);
+}
+
+TEST_F(SettingsSoundTest, VolumeSlidersScaleTheSoundAndZeroIsSilence) {
+    SettingsController* s = Open();
+    Slider* music = UiLayout::Find<Slider>(s->gameObject, "Rows/MusicVolume/Slider");
+    Slider* effects = UiLayout::Find<Slider>(s->gameObject, "Rows/SoundVolume/Slider");
+    ASSERT_TRUE(music && effects);
+    EXPECT_EQ(effects->value(), 100);
+    // A drag moves the slider frame by frame; the value is stored once the pointer is up.
+    Pointer::Queue({Pointer::EventKind::Down, {1, 1}});
+    Engine::Instance().Step(DT);
+    effects->SetValue(40);
+    Run(0.1);
+    EXPECT_FALSE(SettingsStore::HasKey(PlayerSettings::EFFECTS_VOLUME)) << "not while held";
+    Pointer::Queue({Pointer::EventKind::Up, {1, 1}});
+    Run(0.1);
+    EXPECT_EQ(SettingsStore::GetInt(PlayerSettings::EFFECTS_VOLUME), 40);
+    EXPECT_EQ(UiLayout::Find<Text>(s->gameObject, "Rows/SoundVolume/Value")->text, "40%");
+    audio->played.clear();
+    SoundManager::PlayMusicWin(1);
+    ASSERT_EQ(Effects("win"), 1);
+    EXPECT_FLOAT_EQ(audio->played.back().volume, 0.4f * SoundManager::instance->effectVolume);
+
+    effects->SetValue(0);
+    music->SetValue(50);
+    Run(0.1);
+    SoundManager::PlayMusicWin(1);
+    EXPECT_EQ(Effects("win"), 1) << "effects at 0 play nothing, as the switch off";
+    EXPECT_TRUE(audio->musicPlaying);
+    EXPECT_FLOAT_EQ(audio->played.back().volume, 0.5f * SoundManager::instance->musicVolume);
+    music->SetValue(0);
+    Run(0.1);
+    EXPECT_FALSE(audio->musicPlaying) << "music at 0 is the music off";
+}
+
+TEST_F(SettingsSoundTest, TheSwatchSetsTheAccentOfThisScreenAndTheNext) {
+    SettingsController* s = Open();
+    Image* exportButton = UiLayout::Find<Image>(s->gameObject, "Rows/Export");
+    ASSERT_TRUE(exportButton);
+    EXPECT_EQ(exportButton->color, ScreenKit::Accent(PlayerSettings::DEFAULT_ACCENT_INDEX));
+    Tap(UiLayout::Find(s->gameObject, "Rows/Color/Highlight"));
+    Tap(UiLayout::Find(s->gameObject, "Picker/Color2"));
+    EXPECT_EQ(exportButton->color, ScreenKit::Accent(1));
+    EXPECT_NE(ScreenKit::Accent(1), ScreenKit::Accent(PlayerSettings::DEFAULT_ACCENT_INDEX));
+    Restart();
+    s = Open();
+    EXPECT_EQ(UiLayout::Find<Image>(s->gameObject, "Rows/Export")->color, ScreenKit::Accent(1));
+    EXPECT_EQ(UiLayout::Find<Image>(s->gameObject, "Rows/MusicVolume/Slider/Fill")->color, ScreenKit::Accent(1));
+    // A template made later (a category of the menu's bar) takes it as it is built.
+    std::string error;
+    SceneObject* chip = UiLayout::Instantiate("main_menu_category.json", s->gameObject, error);
+    ASSERT_TRUE(chip) << error;
+    EXPECT_EQ(UiLayout::Find<Image>(chip, "Highlight")->color, ScreenKit::Accent(1));
+}
+
+// Export and Import of the panel: the file goes where the panel says, and comes back merged.
+TEST_F(SettingsSoundTest, ExportAndImportGoThroughTheFileThePanelNames) {
+    ProgressTransfer::defaultFolder = (data.path / "documents").string();
+    SettingsController* s = Open();
+    ScrollToEnd();
+    const std::string file = ProgressTransfer::DefaultPath();
+    EXPECT_EQ(UiLayout::Find<Text>(s->gameObject, "Rows/Where")->text, "Progress file: " + file);
+    Tap(UiLayout::Find(s->gameObject, "Rows/Import"));
+    Run(0.1);
+    EXPECT_NE(ToastText().find("Nothing was changed"), std::string::npos) << "no file yet: " << ToastText();
+
+    Tap(Switch("HideColored"));
+    Tap(UiLayout::Find(s->gameObject, "Rows/Export"));
+    ASSERT_TRUE(FileSystem::Exists(file));
+    Run(5);  // the import's toast has gone
+    EXPECT_NE(ToastText().find(file), std::string::npos) << ToastText();
+    // This install forgets the switch; the import brings it back and the panel shows it.
+    SettingsStore::DeleteKey(SettingsController::SETTING_HIDE_COLORED);
+    Restart();
+    s = Open();
+    ScrollToEnd();
+    ASSERT_FALSE(ShowsOn("HideColored"));
+    Tap(UiLayout::Find(s->gameObject, "Rows/Import"));
+    EXPECT_TRUE(ShowsOn("HideColored"));
+    EXPECT_TRUE(s->IsHideColored());
+    ProgressTransfer::defaultFolder.clear();
 }
 
 }  // namespace
