@@ -50,7 +50,7 @@ TEST(KeyboardE2e, ArrowKeysAndWasdSolveTheTutorialAndEnterGoesOn) {
                            " --seed 1 --fixed-step 0.02 --frames 3000 --script " + Quote(file.string()));
     ASSERT_EQ(run.status, 0) << run.output;
     const nlohmann::json second = Dump(folder.path / "second.json");
-    EXPECT_TRUE(Has(second, "Guide/Panel/Text", "SWIPE VERTICALLY TO FIND OUT THE ART")) << "Enter took next";
+    EXPECT_TRUE(Has(second, "Guide/Panel/Text", "SWIPE VERTICALLY TO REVEAL THE PICTURE")) << "Enter took next";
     EXPECT_FALSE(Has(second, "Finished/Next"));
     EXPECT_TRUE(Has(Dump(folder.path / "solved.json"), "Finished/Next")) << "the keys solved the second picture";
 }

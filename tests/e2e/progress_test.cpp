@@ -66,7 +66,7 @@ std::string Opening(const std::string& at) { return "1 wait " + std::string(LIBR
 TEST(ProgressE2e, APictureLeftHalfSolvedResumesAtItsTurnAfterARelaunch) {
     TempFolder folder;
     const fs::path home = folder.path / "home", shots = folder.path;
-    const std::string resume = (home / "data/resume_966605670.json").string();
+    const std::string resume = (home / "data/resume_703171358.json").string();
     // Every game starts from tutorial 0's turn here: a horizontal swipe solves it; this is half of one.
     std::string first = Opening("20 tap " + std::string(FIRST_CELL) + "\n21 wait TopBar/Help\n");
     first += Drag(40, 100, 480, 5, 0, 40);
@@ -88,7 +88,7 @@ TEST(ProgressE2e, APictureLeftHalfSolvedResumesAtItsTurnAfterARelaunch) {
     EXPECT_EQ(TextOf(ReadDump(shots / "resumed.png"), COUNT), half) << "the same pieces, as near the picture";
     // The other half of the swipe solved it: its point is gone.
     const std::string finished = FileSystem::ReadAllText((home / "data/game_finished").string());
-    EXPECT_NE(finished.find("966605670"), std::string::npos) << resumed.output;
+    EXPECT_NE(finished.find("703171358"), std::string::npos) << resumed.output;
     EXPECT_FALSE(fs::exists(resume));
 }
 
@@ -96,11 +96,12 @@ TEST(ProgressE2e, APictureLeftHalfSolvedResumesAtItsTurnAfterARelaunch) {
 std::map<std::string, std::string> Menu(const fs::path& home, const fs::path& shots) {
     std::string s = Opening("");
     s += "40 shot " + (shots / "library.png").string() + "\n";
-    // The category bar slid to its end, where the bonus category is.
-    s += Drag(41, 500, 585, -15, 0, 30) + "90 tap CategoryBar/Content/Category6\n";
-    s += "140 shot " + (shots / "bonus.png").string() + "\n";
-    s += "141 tap BottomMenu/Settings\n";
-    s += "190 shot " + (shots / "settings.png").string() + "\n191 quit\n";
+    // The category bar slid to its end (three swipes past the demo's twelve), where the bonus category is.
+    for (int swipe = 0; swipe < 3; ++swipe) s += Drag(41 + swipe * 20, 500, 585, -90, 0, 5);
+    s += "120 tap CategoryBar/Content/Category11\n";
+    s += "170 shot " + (shots / "bonus.png").string() + "\n";
+    s += "171 tap BottomMenu/Settings\n";
+    s += "220 shot " + (shots / "settings.png").string() + "\n221 quit\n";
     const RunResult run = Game(home, s);
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_TRUE(fs::exists(shots / "settings.json")) << run.output;
@@ -139,7 +140,7 @@ TEST(ProgressE2e, ExportedProgressImportedIntoAFreshHomeGivesTheSameMenu) {
     EXPECT_TRUE(menuA.count("settings: MainMenu/PnlSettings/Panel/Rows/HideColored/Switch"));
     // What the menu shows only with the progress: the bonus category, and the finished picture left
     // out by the hide-finished switch.
-    const std::string bonus = "bonus: MainMenu/TopPanel/CategoryBar/Content/Category6/Label";
+    const std::string bonus = "bonus: MainMenu/TopPanel/CategoryBar/Content/Category11/Label";
     ASSERT_TRUE(menuB.count(bonus)) << [&] {
         std::string all;
         for (const auto& [k, v] : menuB) all += k + " = " + v + "\n";
@@ -219,7 +220,7 @@ TEST(ProgressE2e, EachSwitchActsInTheGame) {
          [](const nlohmann::json& shown, const nlohmann::json&) { EXPECT_EQ(Count(shown, "Indicator/Dot"), 6); }},
         {"setting_enable_promotion=0", menu,
          [](const nlohmann::json& shown, const nlohmann::json&) {
-             EXPECT_EQ(Count(shown, "Indicator/Dot"), 3) << "today's picture and the two picture cards";
+             EXPECT_EQ(Count(shown, "Indicator/Dot"), 2) << "today's picture and the picture card";
          }},
     };
     for (const auto& c : cases) {
