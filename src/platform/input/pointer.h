@@ -55,7 +55,7 @@ private:
 };
 
 // A script of input events for the headless backend (and the desktop one), one per line:
-//   FRAME down|move|up X Y        e.g. "3 down 100 200"
+//   FRAME down|move|up X Y        e.g. "3 down 100 200" (window pixels, origin bottom left)
 //   FRAME tap NAME                a press and release at the centre of the visible UI element whose
 //                                 name path ends with NAME
 //   FRAME key KEY                 a key by its name ("Escape", "Return", "A"); Escape is also back

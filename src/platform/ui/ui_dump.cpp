@@ -39,8 +39,11 @@ std::string UiDump::ToJson() {
         if (!rt || !OnScreen(*rt)) continue;
         const RectTransform::Layout& L = rt->layout();
         const PixelBox b = rt->VisibleBox();
+        // In the window's pixels, as the script's pointer steps are.
+        const float x = b.min.x + static_cast<float>(Screen::originX),
+                    y = b.min.y + static_cast<float>(Screen::originY);
         nlohmann::json e = {{"path", rt->NamePath()},
-                            {"rect", {b.min.x, b.min.y, b.max.x - b.min.x, b.max.y - b.min.y}},
+                            {"rect", {x, y, b.max.x - b.min.x, b.max.y - b.min.y}},
                             {"opacity", L.opacity},
                             {"interactive", L.interactive},
                             {"blocksTouches", L.blocksTouches},
@@ -48,7 +51,13 @@ std::string UiDump::ToJson() {
         if (const Text* text = rt->gameObject->GetComponent<Text>(); text && text->enabled) e["text"] = text->text;
         elements.push_back(std::move(e));
     }
-    return nlohmann::json{{"screen", {Screen::width, Screen::height}}, {"elements", elements}}.dump(1);
+    nlohmann::json dump = {{"screen", {Screen::windowWidth, Screen::windowHeight}},
+                           {"area", {Screen::originX, Screen::originY, Screen::width, Screen::height}},
+                           {"elements", elements}};
+    const auto rect = [](const DesktopRect& r) { return nlohmann::json{r.x, r.y, r.w, r.h}; };
+    if (Screen::window.w > 0) dump["window"] = rect(Screen::window);
+    if (Screen::usableDisplay.w > 0) dump["display"] = rect(Screen::usableDisplay);
+    return dump.dump(1);
 }
 
 bool UiDump::Write(const std::string& path, std::string& error) {
