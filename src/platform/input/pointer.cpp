@@ -132,6 +132,7 @@ void PointerScript::Advance() {
         switch (step.kind) {
             case StepKind::Key:
                 // As the desktop backend takes a key press.
+                if (windowKey && windowKey(step.name)) break;
                 Keyboard::Queue(step.name);
                 if (BackRequest::IsBackKey(step.name)) BackRequest::Queue();
                 break;

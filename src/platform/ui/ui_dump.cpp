@@ -4,6 +4,8 @@
 
 #include "platform/core/file_system.h"
 #include "platform/core/screen.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/image.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_system.h"
 
@@ -12,6 +14,12 @@ namespace {
 bool OnScreen(const RectTransform& rt) {
     const PixelBox screen{{0, 0}, {static_cast<float>(Screen::width), static_cast<float>(Screen::height)}};
     return !rt.VisibleBox().Intersect(screen).Empty();
+}
+
+// In the window's pixels, as the script's pointer steps are: [x, y, w, h].
+nlohmann::json InWindow(const PixelBox& b) {
+    const float x = b.min.x + static_cast<float>(Screen::originX), y = b.min.y + static_cast<float>(Screen::originY);
+    return {x, y, b.max.x - b.min.x, b.max.y - b.min.y};
 }
 
 bool EndsWithName(const std::string& path, const std::string& name) {
@@ -38,17 +46,18 @@ std::string UiDump::ToJson() {
     for (RectTransform* rt : UiSystem::Instance().DrawOrder()) {
         if (!rt || !OnScreen(*rt)) continue;
         const RectTransform::Layout& L = rt->layout();
-        const PixelBox b = rt->VisibleBox();
-        // In the window's pixels, as the script's pointer steps are.
-        const float x = b.min.x + static_cast<float>(Screen::originX),
-                    y = b.min.y + static_cast<float>(Screen::originY);
-        nlohmann::json e = {{"path", rt->NamePath()},
-                            {"rect", {x, y, b.max.x - b.min.x, b.max.y - b.min.y}},
-                            {"opacity", L.opacity},
-                            {"interactive", L.interactive},
-                            {"blocksTouches", L.blocksTouches},
+        nlohmann::json e = {{"path", rt->NamePath()},       {"rect", InWindow(rt->VisibleBox())},
+                            {"box", InWindow(L.screenBox)}, {"opacity", L.opacity},
+                            {"interactive", L.interactive}, {"blocksTouches", L.blocksTouches},
                             {"touch", rt->acceptsTouches}};
-        if (const Text* text = rt->gameObject->GetComponent<Text>(); text && text->enabled) e["text"] = text->text;
+        if (Text* text = rt->gameObject->GetComponent<Text>(); text && text->enabled) {
+            e["text"] = text->text;
+            if (const PixelBox ink = text->InkBox(*rt).Intersect(L.clip); !ink.Empty()) e["ink"] = InWindow(ink);
+        }
+        if (rt->gameObject->GetComponent<Button>()) e["button"] = true;
+        const Image* image = rt->gameObject->GetComponent<Image>();
+        const RawImage* raw = rt->gameObject->GetComponent<RawImage>();
+        if ((image && image->enabled && image->sprite) || (raw && raw->enabled && raw->texture)) e["image"] = true;
         elements.push_back(std::move(e));
     }
     nlohmann::json dump = {{"screen", {Screen::windowWidth, Screen::windowHeight}},

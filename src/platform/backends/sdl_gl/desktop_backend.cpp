@@ -119,6 +119,11 @@ bool DesktopBackend::Open(const Options& o, std::string& error) {
         Engine::Instance().SetPointerScript(*script);
         PointerScript::requestShot = [this](const std::string& path) { pendingShot = path; };
         PointerScript::requestQuit = [this] { quitAsked = true; };
+        PointerScript::windowKey = [this](const std::string& key) {
+            if (key != "F11") return false;
+            ToggleFullScreen();
+            return true;
+        };
     }
     // Touches are followed as touches: no synthetic mouse events for them, and no synthetic touches.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
@@ -412,6 +417,7 @@ void DesktopBackend::Close() {
     if (Engine::Instance().render) Engine::Instance().render = nullptr;
     PointerScript::requestShot = nullptr;
     PointerScript::requestQuit = nullptr;
+    PointerScript::windowKey = nullptr;
     SavePlace();
     renderer.reset();
     uiRenderer.reset();
