@@ -323,6 +323,51 @@ TEST_P(WindowShape, SwipingTheWayTheHandMovesSolvesEachPicture) {
     EXPECT_LT(ways[2].y, 0);
 }
 
+// The window opens where it was last closed while that place still lies on a display, and F11 takes
+// it to full screen and back, the menu laid out again for each size.
+TEST(WindowPlace, TheWindowKeepsItsPlaceWhileItFitsAndGoesFullScreenAndBack) {
+    TempFolder folder;
+    const fs::path home = folder.path / "home", kept = home / "data/window.json";
+    const Shape desktop{"desktop", 1920, 1080, 0, 0}, laptop{"laptop", 1366, 768, 0, 0};
+    const auto run = [&](const Shape& shape, const std::string& name, const std::string& steps) {
+        const fs::path shot = folder.path / (name + ".png");
+        const RunResult result = Launch(shape, home, "--set TUT_COMPLETED_KEY=1",
+                                        steps + "60 shot " + shot.string() + "\n61 quit\n", folder.path / "s.txt");
+        EXPECT_EQ(result.status, 0) << result.output;
+        return ReadDump(fs::path(shot).replace_extension(".json"));
+    };
+    const auto windowOf = [](const nlohmann::json& dump) { return Show(BoxOf(dump["window"])); };
+
+    // A first launch: 540 x 960 in the middle of the display, kept at the end.
+    EXPECT_EQ(windowOf(run(desktop, "first", "")), "[690, 60, 540, 960]");
+    const auto first = nlohmann::json::parse(FileSystem::ReadAllText(kept.string()), nullptr, false);
+    EXPECT_EQ(first.dump(), R"({"fullScreen":false,"h":960,"w":540,"x":690,"y":60})");
+
+    // A place the player left: taken again, the game a centred column of that window.
+    FileSystem::WriteAllText(kept.string(), R"({"x": 100, "y": 40, "w": 700, "h": 900, "fullScreen": false})");
+    const nlohmann::json moved = run(desktop, "moved", "");
+    EXPECT_EQ(windowOf(moved), "[100, 40, 700, 900]");
+    EXPECT_EQ(Show(BoxOf(moved["area"])), "[97, 0, 506, 900]");
+
+    // On a smaller display it would hang off: the first window for that display instead.
+    EXPECT_EQ(windowOf(run(laptop, "smaller", "")), "[467, 0, 432, 768]");
+
+    // Full screen and back: the menu follows the window each time.
+    FileSystem::WriteAllText(kept.string(), first.dump());
+    const fs::path full = folder.path / "full.png";
+    const nlohmann::json back = run(desktop, "back", "10 key F11\n40 shot " + full.string() + "\n41 key F11\n");
+    const nlohmann::json whole = ReadDump(fs::path(full).replace_extension(".json"));
+    EXPECT_EQ(windowOf(whole), "[0, 0, 1920, 1080]");
+    EXPECT_EQ(Show(BoxOf(whole["area"])), "[656, 0, 608, 1080]");
+    for (const nlohmann::json* dump : {&whole, &back}) {
+        const nlohmann::json* bar = Element(*dump, "MainMenu/TopPanel/CategoryBar");
+        ASSERT_TRUE(bar);
+        EXPECT_TRUE(BoxOf((*bar)["box"]).Inside(BoxOf((*dump)["area"]))) << Show(BoxOf((*bar)["box"]));
+    }
+    EXPECT_EQ(windowOf(back), "[690, 60, 540, 960]");
+    EXPECT_EQ(FileSystem::ReadAllText(kept.string()), first.dump()) << "the place to keep is the plain window's";
+}
+
 INSTANTIATE_TEST_SUITE_P(Shapes, WindowShape, ::testing::ValuesIn(SHAPES),
                          [](const ::testing::TestParamInfo<Shape>& info) { return std::string(info.param.name); });
 

@@ -228,14 +228,29 @@ void DesktopBackend::TrackWindow() {
     SDL_Rect usable;
     if (SDL_GetDisplayUsableBounds(SDL_GetWindowDisplayIndex(window), &usable) == 0)
         Screen::usableDisplay = {usable.x, usable.y, usable.w, usable.h};
+}
+
+void DesktopBackend::NoteWindowedPlace() {
     const Uint32 flags = SDL_GetWindowFlags(window);
-    if (!(flags & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED))) windowed = Screen::window;
+    if (!(flags & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED))) {
+        int x = 0, y = 0, w = 0, h = 0;
+        SDL_GetWindowPosition(window, &x, &y);
+        SDL_GetWindowSize(window, &w, &h);
+        windowed = {x, y, w, h};
+    }
 }
 
 void DesktopBackend::ToggleFullScreen() {
     const bool full = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN;
-    if (SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+    if (SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
         Log::Warning(std::string("full screen: ") + SDL_GetError());
+        return;
+    }
+    // Back from full screen, the window returns to where it was (not every window manager does it).
+    if (full) {
+        SDL_SetWindowSize(window, windowed.w, windowed.h);
+        SDL_SetWindowPosition(window, windowed.x, windowed.y);
+    }
 }
 
 void DesktopBackend::SavePlace() {
@@ -267,6 +282,8 @@ void DesktopBackend::PumpEvents(bool& quit) {
         switch (e.type) {
             case SDL_QUIT: quit = true; break;
             case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_MOVED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                    NoteWindowedPlace();
                 if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) Engine::Instance().Pause(true);
                 if (e.window.event == SDL_WINDOWEVENT_RESTORED) Engine::Instance().Pause(false);
                 break;

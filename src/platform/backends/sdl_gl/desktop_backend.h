@@ -63,8 +63,11 @@ private:
     // window manager has told its title bar's height, moved so that the title bar is on screen too.
     WindowPlace::Rect ChoosePlace(bool& fullScreen) const;
     void KeepTitleBarOnScreen(bool remembered);
-    // Notes where the window is (and, while it is not full screen, its place to remember).
+    // Notes where the window is, for the UI dump.
     void TrackWindow();
+    // The place to remember and to come back to from full screen: the window's while it is a
+    // plain window (moved or resized by the player).
+    void NoteWindowedPlace();
     void ToggleFullScreen();
     void SavePlace();
     WindowPlace::Rect windowed;
