@@ -15,16 +15,11 @@
 #include "platform/image/image_decoder.h"
 #include "run_tool.h"
 #include "temp_folder.h"
+#include "ui_dump_reading.h"
 
 namespace {
 
-const nlohmann::json* Element(const nlohmann::json& dump, const std::string& suffix) {
-    for (const auto& e : dump["elements"])
-        if (const std::string path = e.value("path", "");
-            path.size() >= suffix.size() && path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0)
-            return &e;
-    return nullptr;
-}
+const auto Element = DumpElement;
 
 // A drag of `n` frames from (x, y), (dx, dy) pixels a frame, then the release.
 void Drag(std::string& script, int frame, int x, int y, int dx, int dy, int n) {

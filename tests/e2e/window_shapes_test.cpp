@@ -19,6 +19,7 @@
 #include "platform/core/file_system.h"
 #include "run_tool.h"
 #include "temp_folder.h"
+#include "ui_dump_reading.h"
 
 namespace {
 
@@ -79,19 +80,8 @@ std::string ParentPath(const std::string& path) {
 
 bool Shown(const nlohmann::json& e) { return e.value("opacity", 0.0) > 0.01; }
 
-const nlohmann::json* Element(const nlohmann::json& dump, const std::string& suffix) {
-    for (const auto& e : dump["elements"])
-        if (const std::string path = e.value("path", "");
-            path.size() >= suffix.size() && path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0)
-            return &e;
-    return nullptr;
-}
-
-nlohmann::json ReadDump(const fs::path& path) {
-    std::ifstream in(path);
-    nlohmann::json dump = in ? nlohmann::json::parse(in, nullptr, false) : nlohmann::json();
-    return dump.is_object() && dump.contains("elements") ? dump : nlohmann::json{{"elements", nlohmann::json::array()}};
-}
+const auto Element = DumpElement;
+const auto ReadDump = ReadUiDump;
 
 // A run of the game on the shape's screen from `home`, with a script (which takes its own shots).
 RunResult Launch(const Shape& shape, const fs::path& home, const std::string& flags, const std::string& script,
