@@ -15,29 +15,33 @@
 class FramePicture : public Component {
 public:
     glm::vec3 pictureSize{1, 1, 0};
-    // The part of the screen's height (from the top, 0 to 0.6) that UI over the scene keeps: the
-    // picture is framed in the rest, below it. Asked again on every frame, as the screen may change.
-    std::function<float()> keptAtTop;
+    // The parts of the screen's height (from the top and from the bottom, fractions) that UI over
+    // the scene keeps: the picture is framed between them. Asked again on every frame, as the screen
+    // may change.
+    std::function<float()> keptAtTop, keptAtBottom;
 
     void Frame() {
         framedWidth = Screen::width;
         framedHeight = Screen::height;
-        framedKept = KeptAtTop();
+        framedTop = Kept(keptAtTop);
+        framedBottom = Kept(keptAtBottom);
         const float aspect = static_cast<float>(Screen::width) / static_cast<float>(std::max(Screen::height, 1));
         const float halfView = std::tan(glm::radians(30.0f));
-        const float free = 1.0f - framedKept;
+        const float free = std::max(1.0f - framedTop - framedBottom, 0.2f);
         const float distance =
             std::max(pictureSize.y * 1.25f / (2 * halfView * free), pictureSize.x * 1.25f / (2 * halfView * aspect));
         const float back = std::max(distance, 0.5f);
-        // Raising the camera lowers the picture to the middle of the free part.
-        gameObject->localPosition = {0, framedKept * back * halfView, -back};
+        // Raising the camera lowers the picture: its middle is the middle of the free part.
+        gameObject->localPosition = {0, (framedTop - framedBottom) * back * halfView, -back};
     }
     void Update() override {
-        if (Screen::width != framedWidth || Screen::height != framedHeight || KeptAtTop() != framedKept) Frame();
+        if (Screen::width != framedWidth || Screen::height != framedHeight || Kept(keptAtTop) != framedTop ||
+            Kept(keptAtBottom) != framedBottom)
+            Frame();
     }
 
 private:
-    float KeptAtTop() const { return keptAtTop ? std::clamp(keptAtTop(), 0.0f, 0.6f) : 0.0f; }
+    static float Kept(const std::function<float()>& part) { return part ? std::clamp(part(), 0.0f, 0.4f) : 0.0f; }
     int framedWidth = 0, framedHeight = 0;
-    float framedKept = 0;
+    float framedTop = 0, framedBottom = 0;
 };

@@ -265,13 +265,21 @@ bool TutorialScreen::Build(std::string& error) {
 
     SceneObject* ui = UiLayout::Instantiate(LAYOUT, nullptr, error);
     if (!ui) return false;
-    // The guide's text is read over the cloud: the picture forms below its panel, whatever the
-    // window's shape. The panel keeps its place when the guide fades, so the picture stays put.
-    if (const RectTransform* panel = RectTransform::Of(UiLayout::Find(ui, "Guide/Panel")); panel && scene.framing) {
+    // The guide's text is read over the cloud, and the next button shows under the solved picture:
+    // the picture forms between the two, whatever the window's shape. The panel keeps its place when
+    // the guide fades, so the picture stays put.
+    const RectTransform* panel = RectTransform::Of(UiLayout::Find(ui, "Guide/Panel"));
+    const RectTransform* next = RectTransform::Of(UiLayout::Find(ui, "Finished/Next"));
+    const Canvas* canvas = ui->GetComponent<Canvas>();
+    if (panel && next && canvas && scene.framing) {
         scene.framing->keptAtTop = [panel] {
             const float height = static_cast<float>(std::max(Screen::height, 1));
             return (height - panel->layout().screenBox.min.y) / height;
         };
+        // Where the button stops once it has slid up (units above the bottom).
+        const float top = next->gameObject->localPosition.y + next->sizeDelta.y / 2 +
+                          static_cast<float>(ValueOf(next->gameObject, "distance", 0));
+        scene.framing->keptAtBottom = [canvas, top] { return top / std::max(canvas->SizeInUnits().y, 1.0f); };
     }
     ui->AddComponent<CanvasScaleController>();
     auto* controller = ui->AddComponent<TutController>();
