@@ -1,5 +1,7 @@
 #include "platform/ui/ui_dump.h"
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "platform/core/file_system.h"
@@ -60,7 +62,10 @@ std::string UiDump::ToJson() {
         if ((image && image->enabled && image->sprite) || (raw && raw->enabled && raw->texture)) e["image"] = true;
         elements.push_back(std::move(e));
     }
-    nlohmann::json dump = {{"screen", {Screen::windowWidth, Screen::windowHeight}},
+    // Without a backend's window (a headless run sets the area alone) the window is the area.
+    const int windowW = std::max(Screen::windowWidth, Screen::originX + Screen::width);
+    const int windowH = std::max(Screen::windowHeight, Screen::originY + Screen::height);
+    nlohmann::json dump = {{"screen", {windowW, windowH}},
                            {"area", {Screen::originX, Screen::originY, Screen::width, Screen::height}},
                            {"elements", elements}};
     const auto rect = [](const DesktopRect& r) { return nlohmann::json{r.x, r.y, r.w, r.h}; };
