@@ -165,8 +165,7 @@ bool DesktopBackend::Open(const Options& o, std::string& error) {
     backdrop = std::make_unique<Backdrop>();
     Engine::Instance().render = [this] {
         if (Screen::width < Screen::windowWidth || Screen::height < Screen::windowHeight)
-            backdrop->Draw(Screen::windowWidth, Screen::windowHeight, Screen::originX, Screen::originY, Screen::width,
-                           Screen::height);
+            backdrop->Draw(Screen::windowWidth, Screen::windowHeight, Screen::originX, Screen::width);
         renderer->Render(Scene::Current(), Screen::width, Screen::height, Screen::originX, Screen::originY);
         // The UI over the 3-D scene.
         uiRenderer->Render(Screen::width, Screen::height, Screen::originX, Screen::originY);
