@@ -139,7 +139,8 @@ bool DesktopBackend::Open(const Options& o, std::string& error) {
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
     bool fullScreen = false;
-    windowed = ChoosePlace(fullScreen);
+    bool fitted = false;
+    windowed = ChoosePlace(fullScreen, fitted);
     window = SDL_CreateWindow(o.title.c_str(), windowed.x, windowed.y, windowed.w, windowed.h,
                               SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
                                   (fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
@@ -147,7 +148,7 @@ bool DesktopBackend::Open(const Options& o, std::string& error) {
         error = std::string("no window: ") + SDL_GetError();
         return false;
     }
-    KeepTitleBarOnScreen(fullScreen);
+    KeepTitleBarOnScreen(fullScreen, fitted);
     context = SDL_GL_CreateContext(window);
     if (!context) {
         error = std::string("no OpenGL 3.3 context: ") + SDL_GetError();
@@ -186,7 +187,7 @@ std::vector<WindowPlace::Rect> UsableAreas() {
 
 }  // namespace
 
-WindowPlace::Rect DesktopBackend::ChoosePlace(bool& fullScreen) const {
+WindowPlace::Rect DesktopBackend::ChoosePlace(bool& fullScreen, bool& fitted) const {
     const std::vector<WindowPlace::Rect> areas = UsableAreas();
     const WindowPlace::Rect first = areas.empty() ? WindowPlace::Rect{0, 0, options.width, options.height} : areas[0];
     if (options.sizeGiven) {
@@ -202,21 +203,22 @@ WindowPlace::Rect DesktopBackend::ChoosePlace(bool& fullScreen) const {
             return kept->rect;
         }
     }
+    fitted = true;
     return WindowPlace::FirstWindow(first, options.width, options.height, 0);
 }
 
-void DesktopBackend::KeepTitleBarOnScreen(bool fullScreen) {
+void DesktopBackend::KeepTitleBarOnScreen(bool fullScreen, bool fitted) {
     int top = 0, left = 0, bottom = 0, right = 0;
     if (fullScreen || SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) != 0 || top <= 0) return;
     SDL_Rect usable;
     if (SDL_GetDisplayUsableBounds(SDL_GetWindowDisplayIndex(window), &usable) != 0) return;
     const WindowPlace::Rect room{usable.x, usable.y, usable.w, usable.h};
-    WindowPlace::Rect fitted =
-        options.sizeGiven ? windowed : WindowPlace::FirstWindow(room, windowed.w, windowed.h, top);
-    fitted = WindowPlace::KeepOn(fitted, room, top);
-    if (fitted.w != windowed.w || fitted.h != windowed.h) SDL_SetWindowSize(window, fitted.w, fitted.h);
-    if (fitted.x != windowed.x || fitted.y != windowed.y) SDL_SetWindowPosition(window, fitted.x, fitted.y);
-    windowed = fitted;
+    // A window the game sized is fitted again with its title bar; one asked for or kept only moves.
+    const WindowPlace::Rect place = WindowPlace::KeepOn(
+        fitted ? WindowPlace::FirstWindow(room, options.width, options.height, top) : windowed, room, top);
+    if (place.w != windowed.w || place.h != windowed.h) SDL_SetWindowSize(window, place.w, place.h);
+    if (place.x != windowed.x || place.y != windowed.y) SDL_SetWindowPosition(window, place.x, place.y);
+    windowed = place;
 }
 
 void DesktopBackend::TrackWindow() {

@@ -61,8 +61,9 @@ private:
     void PumpEvents(bool& quit);
     // The window's first place: remembered, asked for, or fitted to the display; and once the
     // window manager has told its title bar's height, moved so that the title bar is on screen too.
-    WindowPlace::Rect ChoosePlace(bool& fullScreen) const;
-    void KeepTitleBarOnScreen(bool remembered);
+    // `fitted`: the game chose the size from the display (neither asked for nor kept).
+    WindowPlace::Rect ChoosePlace(bool& fullScreen, bool& fitted) const;
+    void KeepTitleBarOnScreen(bool fullScreen, bool fitted);
     // Notes where the window is, for the UI dump.
     void TrackWindow();
     // The place to remember and to come back to from full screen: the window's while it is a
