@@ -2,6 +2,7 @@
 // window, a full-HD one and a laptop's short screen. Each must show the whole menu and play the
 // tutorial; the window opens on screen, is remembered, and goes full screen.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -83,6 +84,15 @@ bool Shown(const nlohmann::json& e) { return e.value("opacity", 0.0) > 0.01; }
 const auto Element = DumpElement;
 const auto ReadDump = ReadUiDump;
 
+// A display number of its own for each run: these tests run side by side, and servers that `xvfb-run
+// -a` starts at the same moment can pick the same number. Ours start far above where -a looks.
+int FreeDisplay() {
+    static int next = 300 + static_cast<int>(getpid() % 100) * 4;
+    for (int tries = 0; tries < 400; ++tries, ++next)
+        if (!fs::exists("/tmp/.X" + std::to_string(next) + "-lock")) return next++;
+    return next;
+}
+
 // A run of the game on the shape's screen from `home`, with a script (which takes its own shots).
 RunResult Launch(const Shape& shape, const fs::path& home, const std::string& flags, const std::string& script,
                  const fs::path& scriptPath) {
@@ -91,9 +101,10 @@ RunResult Launch(const Shape& shape, const fs::path& home, const std::string& fl
     if (shape.windowW > 0) size = " --size " + std::to_string(shape.windowW) + "x" + std::to_string(shape.windowH);
     const std::string screen = std::to_string(shape.screenW) + "x" + std::to_string(shape.screenH) + "x24";
     return RunTool("env", "SDL_AUDIODRIVER=dummy SHARDLUME_ASSETS=" + Quote(SHARDLUME_ASSETS) +
-                              " SHARDLUME_HOME=" + Quote(home.string()) + " xvfb-run -a -s '-screen 0 " + screen +
-                              "' " + Quote(SHARDLUME_PATH) + size + " --seed 1 --fixed-step 0.02 --frames 3000 " +
-                              flags + " --script " + Quote(scriptPath.string()));
+                              " SHARDLUME_HOME=" + Quote(home.string()) + " xvfb-run -n " +
+                              std::to_string(FreeDisplay()) + " -s '-screen 0 " + screen + "' " +
+                              Quote(SHARDLUME_PATH) + size + " --seed 1 --fixed-step 0.02 --frames 3000 " + flags +
+                              " --script " + Quote(scriptPath.string()));
 }
 
 fs::path ShotsFolder() {
