@@ -27,6 +27,7 @@
 #include "platform/core/file_system.h"
 #include "platform/core/log.h"
 #include "platform/core/random.h"
+#include "platform/core/screen.h"
 #include "platform/core/settings_store.h"
 #include "platform/os/ad_network.h"
 #include "platform/os/sample_video_network.h"
@@ -253,15 +254,30 @@ int FirstScreen(const Launch& launch) {
     return firstScreen;
 }
 
+// The tablet test looks at the widest area a tablet's layouts take; a window that is no tablet's
+// shows the game as a phone-shaped column (the whole window when it is a phone's shape or narrower).
+// The bare puzzle screen has no layout: its picture takes the whole window.
+void ChooseLayoutShape(const Launch& launch) {
+    const bool bareScene =
+        !launch.plain && !launch.gallery && !launch.listFeed && !launch.sampleVideo && launch.record.empty();
+    Screen::maxAspect = bareScene ? 0 : Screen::TABLET_ASPECT;
+    Screen::FitArea(Screen::windowWidth, Screen::windowHeight);
+    Canvas::tablet = Util::IsTablet();
+    if (!bareScene) Screen::maxAspect = Canvas::tablet ? Screen::TABLET_ASPECT : Screen::PHONE_ASPECT;
+    Screen::FitArea(Screen::windowWidth, Screen::windowHeight);
+}
+
 // Opens the window, starts the services and the first screen, and runs until the window closes.
 int Run(const Launch& launch) {
     if (const std::optional<int> handedOver = DeepLinkLaunch::Start(launch.link)) return *handedOver;
     DesktopBackend backend;
     std::string error;
-    if (!backend.Open(launch.options, error)) return Fail(error);
+    DesktopBackend::Options options = launch.options;
+    options.placeFile = FileSystem::DataPath("window.json");
+    if (!backend.Open(options, error)) return Fail(error);
     Audio::SetBackend(std::make_unique<DeferredAudio>());
     InstallDesktopServices();
-    Canvas::tablet = Util::IsTablet();
+    ChooseLayoutShape(launch);
     // The puzzle screen has no UI yet: there a missing sprite manifest is only worth a line.
     if (!SvgSprites::Install(error)) {
         if (launch.gallery || launch.listFeed || launch.plain) return Fail(error);

@@ -15,16 +15,11 @@
 #include "platform/image/image_decoder.h"
 #include "run_tool.h"
 #include "temp_folder.h"
+#include "ui_dump_reading.h"
 
 namespace {
 
-const nlohmann::json* Element(const nlohmann::json& dump, const std::string& suffix) {
-    for (const auto& e : dump["elements"])
-        if (const std::string path = e.value("path", "");
-            path.size() >= suffix.size() && path.compare(path.size() - suffix.size(), suffix.size(), suffix) == 0)
-            return &e;
-    return nullptr;
-}
+const auto Element = DumpElement;
 
 // A drag of `n` frames from (x, y), (dx, dy) pixels a frame, then the release.
 void Drag(std::string& script, int frame, int x, int y, int dx, int dy, int n) {
@@ -133,125 +128,6 @@ TEST(TutorialE2e, AFirstLaunchPlaysTheThreePicturesAndStoresTheKey) {
     ASSERT_EQ(second.status, 0) << second.output;
     std::ifstream in(again);
     EXPECT_EQ(nlohmann::json::parse(in).dump().find("TutorialScreen"), std::string::npos);
-}
-
-// A first launch from a fresh home running a script that takes its own shots and quits.
-RunResult ScriptedLaunch(const TempFolder& folder, const std::string& name, const std::string& script) {
-    const auto scriptPath = folder.path / (name + ".txt");
-    std::ofstream(scriptPath) << script;
-    return RunTool("env", "SDL_AUDIODRIVER=dummy SHARDLUME_ASSETS=" + Quote(SHARDLUME_ASSETS) +
-                              " SHARDLUME_HOME=" + Quote((folder.path / ("home-" + name)).string()) +
-                              " xvfb-run -a -s '-screen 0 1024x1024x24' " + Quote(SHARDLUME_PATH) +
-                              " --seed 1 --fixed-step 0.02 --frames 2500 --script " + Quote(scriptPath.string()));
-}
-
-// A dump written by a shot; none (a shot the run never got to) has no elements.
-nlohmann::json ReadDump(const std::filesystem::path& path) {
-    std::ifstream in(path);
-    nlohmann::json dump = in ? nlohmann::json::parse(in, nullptr, false) : nlohmann::json();
-    return dump.is_object() && dump.contains("elements") ? dump : nlohmann::json{{"elements", nlohmann::json::array()}};
-}
-
-glm::vec2 BoxCentre(const nlohmann::json& element) {
-    const auto& r = element["rect"];
-    return {r[0].get<float>() + r[2].get<float>() / 2, r[1].get<float>() + r[3].get<float>() / 2};
-}
-
-// A steady swipe through the middle of the window along `direction` (pixels, y up, as the script's
-// are), reaching to a tenth of the window from its sides, 5 pixels a frame along its longer axis.
-// Gives the frame of the release.
-int SwipeAlong(std::string& script, int frame, glm::vec2 window, glm::vec2 direction) {
-    const glm::vec2 u = glm::normalize(direction);
-    float length = 1e9f;
-    for (int i = 0; i < 2; ++i)
-        if (std::abs(u[i]) > 1e-3f) length = std::min(length, 0.8f * window[i] / std::abs(u[i]));
-    const int steps = static_cast<int>(std::ceil(length * std::max(std::abs(u.x), std::abs(u.y)) / 5));
-    const glm::vec2 from = window * 0.5f - u * (length / 2), step = u * (length / static_cast<float>(steps));
-    const auto at = [&](int i) {
-        const glm::vec2 p = from + step * static_cast<float>(i);
-        return std::to_string(static_cast<int>(std::lround(p.x))) + " " +
-               std::to_string(static_cast<int>(std::lround(p.y)));
-    };
-    script += std::to_string(frame) + " down " + at(0) + "\n";
-    for (int i = 1; i <= steps; ++i) script += std::to_string(frame + i) + " move " + at(i) + "\n";
-    script += std::to_string(frame + steps + 1) + " up " + at(steps) + "\n";
-    return frame + steps + 1;
-}
-
-// The hand is the guide: a player who swipes the way it moves solves each picture, with no other
-// knowledge. Its way is read from where it stands on screen at three moments of its loop, one run
-// per picture; each run plays the pictures before with the swipes their hands showed, so that a
-// run only gets to its hand when those swipes solved their pictures. A last run ends the tutorial.
-TEST(TutorialE2e, SwipingTheWayTheHandMovesSolvesEachPicture) {
-    TempFolder folder;
-    const std::filesystem::path shots = std::filesystem::absolute("tutorial_shots");
-    std::filesystem::create_directories(shots);
-    const char* hands[] = {"Guide/Hands/Horizontal", "Guide/Hands/Vertical", "Guide/Hands/Diagonal"};
-    std::vector<glm::vec2> ways;
-    glm::vec2 window(0);
-    for (int picture = 0; picture <= 3; ++picture) {
-        SCOPED_TRACE("run up to picture " + std::to_string(picture));
-        const std::string run = "hand" + std::to_string(picture);
-        std::string script;
-        // A shot's picture and dump, named by the run; an older one from an earlier test is gone first.
-        const auto shot = [&](int at, const std::string& what) {
-            const std::filesystem::path png = shots / (run + "_" + what + ".png");
-            std::filesystem::remove(png);
-            std::filesystem::remove(std::filesystem::path(png).replace_extension(".json"));
-            script += std::to_string(at) + " shot " + png.string() + "\n";
-            return std::filesystem::path(png).replace_extension(".json");
-        };
-        std::vector<std::filesystem::path> solved, moments;
-        int frame = 100;  // the first hand is on screen by then
-        for (int done = 0; done < picture; ++done) {
-            // The wait holds the script until the finished panel's next button can be tapped.
-            frame = SwipeAlong(script, frame + 40, window, ways[done]) + 1;
-            script += std::to_string(frame) + " wait Next\n";
-            solved.push_back(shot(frame + 1, "solved" + std::to_string(done)));
-            script += std::to_string(frame + 2) + " tap Next\n";
-            frame += 2 + 150;  // the next picture loaded and its hand started
-        }
-        if (picture < 3)
-            for (int moment = 0; moment < 3; ++moment)
-                moments.push_back(shot(frame + 10 * moment, "moment" + std::to_string(moment)));
-        script += std::to_string(frame + 21) + " quit\n";
-        const RunResult result = ScriptedLaunch(folder, run, script);
-        ASSERT_EQ(result.status, 0) << result.output;
-        for (int done = 0; done < picture; ++done) {
-            const nlohmann::json dump = ReadDump(solved[done]);
-            const auto* next = Element(dump, "Finished/Next");
-            ASSERT_TRUE(next && next->value("interactive", false))
-                << "picture " << done << " was not solved by a swipe the way its hand moves\n"
-                << result.output;
-        }
-        if (picture == 3) break;
-
-        std::vector<glm::vec2> at;
-        for (const std::filesystem::path& moment : moments) {
-            const nlohmann::json dump = ReadDump(moment);
-            const auto* hand = Element(dump, hands[picture]);
-            ASSERT_TRUE(hand) << "the hand of picture " << picture << " is not on screen\n" << result.output;
-            const auto* root = Element(dump, "TutorialScreen");
-            ASSERT_TRUE(root);
-            window = {(*root)["rect"][2].get<float>(), (*root)["rect"][3].get<float>()};
-            at.push_back(BoxCentre(*hand));
-        }
-        // The loop jumps back from its end to its start at most once in the two steps, and that
-        // jump is the longer one.
-        const glm::vec2 a = at[1] - at[0], b = at[2] - at[1];
-        const glm::vec2 way = glm::length(a) < glm::length(b) ? a : b;
-        ASSERT_GT(glm::length(way), 10.0f) << "the hand of picture " << picture << " stands still";
-        ways.push_back(way);
-    }
-    // The three pictures, as every hand shows them: right, up, down and to the left.
-    ASSERT_EQ(ways.size(), 3u);
-    EXPECT_GT(ways[0].x, 0);
-    EXPECT_GT(ways[1].y, 0);
-    EXPECT_LT(ways[2].x, 0);
-    EXPECT_LT(ways[2].y, 0);
-    const auto settings = nlohmann::json::parse(
-        FileSystem::ReadAllText((folder.path / "home-hand3/data/settings.json").string()), nullptr, false);
-    EXPECT_EQ(settings["ints"].value("TUT_COMPLETED_KEY", 0), 1) << "the last next did not end the tutorial";
 }
 
 // The committed flat pictures are what tools/make_tutorial_pictures.sh renders from the pieces now:

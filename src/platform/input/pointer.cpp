@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "platform/core/log.h"
+#include "platform/core/screen.h"
 #include "platform/input/back_request.h"
 #include "platform/input/keyboard.h"
 #include "platform/os/deep_link.h"
@@ -131,6 +132,7 @@ void PointerScript::Advance() {
         switch (step.kind) {
             case StepKind::Key:
                 // As the desktop backend takes a key press.
+                if (windowKey && windowKey(step.name)) break;
                 Keyboard::Queue(step.name);
                 if (BackRequest::IsBackKey(step.name)) BackRequest::Queue();
                 break;
@@ -167,7 +169,12 @@ void PointerScript::Advance() {
             case StepKind::Quit:
                 if (requestQuit) requestQuit();
                 break;
-            case StepKind::Pointer: Pointer::Queue(step.event); break;
+            case StepKind::Pointer: {
+                // The script's positions are the window's, as a mouse's are; the game sees its area's.
+                const glm::vec2 origin(static_cast<float>(Screen::originX), static_cast<float>(Screen::originY));
+                Pointer::Queue({step.event.kind, step.event.position - origin});
+                break;
+            }
         }
     }
 }

@@ -55,7 +55,7 @@ private:
 };
 
 // A script of input events for the headless backend (and the desktop one), one per line:
-//   FRAME down|move|up X Y        e.g. "3 down 100 200"
+//   FRAME down|move|up X Y        e.g. "3 down 100 200" (window pixels, origin bottom left)
 //   FRAME tap NAME                a press and release at the centre of the visible UI element whose
 //                                 name path ends with NAME
 //   FRAME key KEY                 a key by its name ("Escape", "Return", "A"); Escape is also back
@@ -84,6 +84,9 @@ public:
     // Installed by a backend that can take screenshots or end its run.
     static inline std::function<void(const std::string& path)> requestShot;
     static inline std::function<void()> requestQuit;
+    // The window's own keys (full screen): true when the window took the key, which the game then
+    // does not see, as with a real key press.
+    static inline std::function<bool(const std::string& key)> windowKey;
     std::vector<Step> steps;  // in the order they run: by frame, then as written
 
     // Nothing (and the reason) for a line that does not read.

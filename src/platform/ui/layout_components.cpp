@@ -272,7 +272,10 @@ const std::vector<std::pair<std::string, UiLayout::ComponentReader>>& BuiltIn() 
         {"values",
          [](const json& j, UiLayout::Context& c) {
              if (!j.is_object()) throw std::invalid_argument("field \"values\" wants an object");
-             c.object->AddComponent<EditorValues>()->values = j;
+             // Over a template's values, the element's own win key by key (one component, read by name).
+             auto* values = c.object->GetComponent<EditorValues>();
+             if (!values) values = c.object->AddComponent<EditorValues>();
+             values->values.update(j);
          }},
     };
     return list;

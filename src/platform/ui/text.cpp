@@ -1,6 +1,7 @@
 #include "platform/ui/text.h"
 
 #include <cmath>
+#include <glm/common.hpp>
 #include <glm/matrix.hpp>
 
 #include "platform/core/screen.h"
@@ -42,6 +43,18 @@ int Text::LineCount() {
 bool Text::Truncated() {
     Refresh();
     return cache.truncated;
+}
+
+PixelBox Text::InkBox(const RectTransform& rt) {
+    Refresh();
+    PixelBox ink{{1e30f, 1e30f}, {-1e30f, -1e30f}};
+    const glm::vec2 origin = rt.rect().min;
+    for (const GlyphQuad& q : cache.quads) {
+        const PixelBox b = BoxOf(rt.layout().toScreen, UiRect{origin + q.min, q.max - q.min});
+        ink.min = glm::min(ink.min, b.min);
+        ink.max = glm::max(ink.max, b.max);
+    }
+    return cache.quads.empty() ? PixelBox{} : ink;
 }
 
 void Text::Populate(UiDrawList& list, const RectTransform& rt) {

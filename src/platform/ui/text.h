@@ -19,6 +19,8 @@ public:
     float PreferredHeight();
     int LineCount();
     bool Truncated();
+    // Where its glyphs land on screen (pixels, before any clip); empty with no glyphs.
+    PixelBox InkBox(const RectTransform& rt);
 
     void Populate(UiDrawList& list, const RectTransform& rt) override;
     std::unique_ptr<Component> Clone() const override { return std::make_unique<Text>(*this); }

@@ -9,12 +9,14 @@
 #include "platform/anim/animator.h"
 #include "platform/core/file_system.h"
 #include "platform/core/log.h"
+#include "platform/core/screen.h"
 #include "platform/core/settings_store.h"
 #include "platform/runtime/engine.h"
 #include "platform/scene/components.h"
 #include "platform/ui/canvas.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/layout_file.h"
+#include "platform/ui/rect_transform.h"
 #include "platform/ui/text.h"
 #include "platform/ui/ui_group.h"
 #include "platform/util/util.h"
@@ -258,10 +260,27 @@ void TutController::OnReplayGame() {
 // --- the screen ---
 
 bool TutorialScreen::Build(std::string& error) {
-    RotationCenter* center = CreatePuzzleScene(true).center;
+    const PuzzleScene scene = CreatePuzzleScene(true);
+    RotationCenter* center = scene.center;
 
     SceneObject* ui = UiLayout::Instantiate(LAYOUT, nullptr, error);
     if (!ui) return false;
+    // The guide's text is read over the cloud, and the next button shows under the solved picture:
+    // the picture forms between the two, whatever the window's shape. The panel keeps its place when
+    // the guide fades, so the picture stays put.
+    const RectTransform* panel = RectTransform::Of(UiLayout::Find(ui, "Guide/Panel"));
+    const RectTransform* next = RectTransform::Of(UiLayout::Find(ui, "Finished/Next"));
+    const Canvas* canvas = ui->GetComponent<Canvas>();
+    if (panel && next && canvas && scene.framing) {
+        scene.framing->keptAtTop = [panel] {
+            const float height = static_cast<float>(std::max(Screen::height, 1));
+            return (height - panel->layout().screenBox.min.y) / height;
+        };
+        // Where the button stops once it has slid up (units above the bottom).
+        const float top = next->gameObject->localPosition.y + next->sizeDelta.y / 2 +
+                          static_cast<float>(ValueOf(next->gameObject, "distance", 0));
+        scene.framing->keptAtBottom = [canvas, top] { return top / std::max(canvas->SizeInUnits().y, 1.0f); };
+    }
     ui->AddComponent<CanvasScaleController>();
     auto* controller = ui->AddComponent<TutController>();
     controller->rotationCenter = center;

@@ -40,7 +40,7 @@ protected:
 };
 
 const char* CELL = R"({"name": "Cell", "size": [300, 120],
-  "image": {"color": "#336699"}, "button": {},
+  "image": {"color": "#336699"}, "button": {}, "values": {"distance": 620, "duration": 0.25},
   "children": [{"name": "Label", "anchor": "stretch", "text": {"text": "Cell", "size": 30, "align": "center"}}]})";
 
 TEST_F(LayoutFileTest, AScreenWithComponentsReferencesAndEditorValues) {
@@ -51,7 +51,8 @@ TEST_F(LayoutFileTest, AScreenWithComponentsReferencesAndEditorValues) {
         {"name": "List", "anchor": "stretch", "size": [-100, -200], "mask": {},
          "scrollView": {"content": "Content", "horizontal": false, "deceleration": 0.2},
          "children": [{"name": "Content", "anchor": "stretchTop", "size": [0, 2000],
-                       "children": [{"template": "cell.json", "name": "First", "pos": [0, -100], "anchor": "top"}]}]},
+                       "children": [{"template": "cell.json", "name": "First", "pos": [0, -100], "anchor": "top",
+                                     "values": {"distance": 350}}]}]},
         {"name": "Sound", "pos": [0, 800], "size": [120, 60], "toggle": {"isOn": true, "checkmark": "Check"},
          "children": [{"name": "Check", "size": [40, 40], "image": {}}]}]})");
     std::string error;
@@ -70,6 +71,9 @@ TEST_F(LayoutFileTest, AScreenWithComponentsReferencesAndEditorValues) {
     EXPECT_EQ(label->style.align, TextAlign::Center);
     EXPECT_EQ(UiLayout::Find<Toggle>(root, "Sound")->checkmark, UiLayout::Find(root, "Sound/Check"));
     EXPECT_EQ(root->GetComponent<EditorValues>()->values["title"], "Pictures");
+    // An element's own values win over its template's, key by key.
+    EXPECT_EQ(UiLayout::Find<EditorValues>(root, "List/Content/First")->values,
+              nlohmann::json::parse(R"({"distance": 350, "duration": 0.25})"));
     const glm::vec4 blue = UiLayout::Find<Image>(root, "List/Content/First")->color;
     EXPECT_NEAR(blue.b, 0x99 / 255.0f, 1e-6);
 }

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/audio/audio.h"
+#include "platform/backends/sdl_gl/backdrop.h"
 #include "platform/backends/sdl_gl/gl_renderer.h"
 #include "platform/backends/sdl_gl/gl_ui_renderer.h"
 #include "platform/core/file_system.h"
@@ -77,6 +78,7 @@ bool DesktopBackend::ParseArguments(int argc, char** argv, Options& o, std::vect
                 return error = "--size wants WxH", false;
             o.width = w;
             o.height = h;
+            o.sizeGiven = true;
         } else {
             rest.push_back(a);
         }
@@ -117,6 +119,11 @@ bool DesktopBackend::Open(const Options& o, std::string& error) {
         Engine::Instance().SetPointerScript(*script);
         PointerScript::requestShot = [this](const std::string& path) { pendingShot = path; };
         PointerScript::requestQuit = [this] { quitAsked = true; };
+        PointerScript::windowKey = [this](const std::string& key) {
+            if (key != "F11") return false;
+            ToggleFullScreen();
+            return true;
+        };
     }
     // Touches are followed as touches: no synthetic mouse events for them, and no synthetic touches.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
@@ -131,12 +138,17 @@ bool DesktopBackend::Open(const Options& o, std::string& error) {
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
-    window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height,
-                              SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    bool fullScreen = false;
+    bool fitted = false;
+    windowed = ChoosePlace(fullScreen, fitted);
+    window = SDL_CreateWindow(o.title.c_str(), windowed.x, windowed.y, windowed.w, windowed.h,
+                              SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                                  (fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
     if (!window) {
         error = std::string("no window: ") + SDL_GetError();
         return false;
     }
+    KeepTitleBarOnScreen(fullScreen, fitted);
     context = SDL_GL_CreateContext(window);
     if (!context) {
         error = std::string("no OpenGL 3.3 context: ") + SDL_GetError();
@@ -144,29 +156,124 @@ bool DesktopBackend::Open(const Options& o, std::string& error) {
     }
     SDL_GL_SetSwapInterval(o.vsync ? 1 : 0);
     // The first screen is built before any event arrives: give it the real size now.
-    SDL_GL_GetDrawableSize(window, &Screen::width, &Screen::height);
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window, &w, &h);
+    Screen::FitArea(w, h);
+    TrackWindow();
     ReadDisplayDpi();
     renderer = std::make_unique<GlRenderer>();
     uiRenderer = std::make_unique<GlUiRenderer>();
+    backdrop = std::make_unique<Backdrop>();
     Engine::Instance().render = [this] {
-        int w = 0, h = 0;
-        SDL_GL_GetDrawableSize(window, &w, &h);
-        renderer->Render(Scene::Current(), w, h);
+        if (Screen::width < Screen::windowWidth || Screen::height < Screen::windowHeight)
+            backdrop->Draw(Screen::windowWidth, Screen::windowHeight, Screen::originX, Screen::width);
+        renderer->Render(Scene::Current(), Screen::width, Screen::height, Screen::originX, Screen::originY);
         // The UI over the 3-D scene.
-        uiRenderer->Render(w, h);
+        uiRenderer->Render(Screen::width, Screen::height, Screen::originX, Screen::originY);
     };
     return true;
+}
+
+namespace {
+
+std::vector<WindowPlace::Rect> UsableAreas() {
+    std::vector<WindowPlace::Rect> areas;
+    for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+        SDL_Rect r;
+        if (SDL_GetDisplayUsableBounds(i, &r) == 0 && r.w > 0 && r.h > 0) areas.push_back({r.x, r.y, r.w, r.h});
+    }
+    return areas;
+}
+
+}  // namespace
+
+WindowPlace::Rect DesktopBackend::ChoosePlace(bool& fullScreen, bool& fitted) const {
+    const std::vector<WindowPlace::Rect> areas = UsableAreas();
+    const WindowPlace::Rect first = areas.empty() ? WindowPlace::Rect{0, 0, options.width, options.height} : areas[0];
+    if (options.sizeGiven) {
+        const WindowPlace::Rect centred{first.x + (first.w - options.width) / 2,
+                                        first.y + (first.h - options.height) / 2, options.width, options.height};
+        return WindowPlace::KeepOn(centred, first, 0);
+    }
+    if (!options.placeFile.empty()) {
+        // A place on a display that is gone (or now smaller) is not kept.
+        if (const auto kept = WindowPlace::Load(options.placeFile);
+            kept && WindowPlace::FitsADisplay(kept->rect, areas)) {
+            fullScreen = kept->fullScreen;
+            return kept->rect;
+        }
+    }
+    fitted = true;
+    return WindowPlace::FirstWindow(first, options.width, options.height, 0);
+}
+
+void DesktopBackend::KeepTitleBarOnScreen(bool fullScreen, bool fitted) {
+    int top = 0, left = 0, bottom = 0, right = 0;
+    if (fullScreen || SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) != 0 || top <= 0) return;
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(SDL_GetWindowDisplayIndex(window), &usable) != 0) return;
+    const WindowPlace::Rect room{usable.x, usable.y, usable.w, usable.h};
+    // A window the game sized is fitted again with its title bar; one asked for or kept only moves.
+    const WindowPlace::Rect place = WindowPlace::KeepOn(
+        fitted ? WindowPlace::FirstWindow(room, options.width, options.height, top) : windowed, room, top);
+    if (place.w != windowed.w || place.h != windowed.h) SDL_SetWindowSize(window, place.w, place.h);
+    if (place.x != windowed.x || place.y != windowed.y) SDL_SetWindowPosition(window, place.x, place.y);
+    windowed = place;
+}
+
+void DesktopBackend::TrackWindow() {
+    int x = 0, y = 0, w = 0, h = 0;
+    SDL_GetWindowPosition(window, &x, &y);
+    SDL_GetWindowSize(window, &w, &h);
+    Screen::window = {x, y, w, h};
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(SDL_GetWindowDisplayIndex(window), &usable) == 0)
+        Screen::usableDisplay = {usable.x, usable.y, usable.w, usable.h};
+}
+
+void DesktopBackend::NoteWindowedPlace() {
+    const Uint32 flags = SDL_GetWindowFlags(window);
+    if (!(flags & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED))) {
+        int x = 0, y = 0, w = 0, h = 0;
+        SDL_GetWindowPosition(window, &x, &y);
+        SDL_GetWindowSize(window, &w, &h);
+        windowed = {x, y, w, h};
+    }
+}
+
+void DesktopBackend::ToggleFullScreen() {
+    const bool full = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN;
+    if (SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+        Log::Warning(std::string("full screen: ") + SDL_GetError());
+        return;
+    }
+    // Back from full screen, the window returns to where it was (not every window manager does it).
+    if (full) {
+        SDL_SetWindowSize(window, windowed.w, windowed.h);
+        SDL_SetWindowPosition(window, windowed.x, windowed.y);
+    }
+}
+
+void DesktopBackend::SavePlace() {
+    // A run given its size (a test, a screenshot for the docs) is not the player's window.
+    if (options.placeFile.empty() || options.sizeGiven || !window) return;
+    const WindowPlace::Remembered place{windowed, (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0};
+    if (std::string error; !WindowPlace::Save(options.placeFile, place, error))
+        Log::Warning("the window's place is not kept: " + error);
 }
 
 void DesktopBackend::PumpEvents(bool& quit) {
     int w = 0, h = 0, windowW = 0, windowH = 0;
     SDL_GL_GetDrawableSize(window, &w, &h);
     SDL_GetWindowSize(window, &windowW, &windowH);
+    Screen::FitArea(w, h);
     const float scaleX = windowW > 0 ? static_cast<float>(w) / windowW : 1.0f;
     const float scaleY = windowH > 0 ? static_cast<float>(h) / windowH : 1.0f;
-    // Pointer positions are drawable pixels with the origin at the bottom left.
-    const auto fromWindow = [&](int x, int y) { return glm::vec2(x * scaleX, h - y * scaleY); };
-    const auto fromTouch = [&](float x, float y) { return glm::vec2(x * w, h - y * h); };
+    // Pointer positions are the game area's pixels with the origin at its bottom left; beside the
+    // area they lie outside it, so a drag that leaves the area goes on.
+    const glm::vec2 origin(static_cast<float>(Screen::originX), static_cast<float>(Screen::originY));
+    const auto fromWindow = [&](int x, int y) { return glm::vec2(x * scaleX, h - y * scaleY) - origin; };
+    const auto fromTouch = [&](float x, float y) { return glm::vec2(x * w, h - y * h) - origin; };
     if (DeepLinks::TakeForegroundRequest()) {
         SDL_RestoreWindow(window);
         SDL_RaiseWindow(window);
@@ -176,6 +283,8 @@ void DesktopBackend::PumpEvents(bool& quit) {
         switch (e.type) {
             case SDL_QUIT: quit = true; break;
             case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_MOVED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+                    NoteWindowedPlace();
                 if (e.window.event == SDL_WINDOWEVENT_MINIMIZED) Engine::Instance().Pause(true);
                 if (e.window.event == SDL_WINDOWEVENT_RESTORED) Engine::Instance().Pause(false);
                 break;
@@ -191,6 +300,13 @@ void DesktopBackend::PumpEvents(bool& quit) {
                 break;
             case SDL_KEYDOWN: {
                 if (e.key.repeat) break;
+                // F11 and Alt+Enter are the window's own: the game never sees them.
+                if (e.key.keysym.sym == SDLK_F11 ||
+                    ((e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER) &&
+                     (e.key.keysym.mod & KMOD_ALT))) {
+                    ToggleFullScreen();
+                    break;
+                }
                 const std::string key = SDL_GetKeyName(e.key.keysym.sym);
                 Keyboard::Queue(key);
                 if (BackRequest::IsBackKey(key)) BackRequest::Queue();
@@ -222,8 +338,10 @@ void DesktopBackend::PumpEvents(bool& quit) {
             default: break;
         }
     }
-    Screen::width = w;
-    Screen::height = h;
+    // A resize (or full screen) lays the area out again; the UI and the camera follow its size.
+    SDL_GL_GetDrawableSize(window, &w, &h);
+    Screen::FitArea(w, h);
+    TrackWindow();
     ReadDisplayDpi();
 }
 
@@ -317,8 +435,11 @@ void DesktopBackend::Close() {
     if (Engine::Instance().render) Engine::Instance().render = nullptr;
     PointerScript::requestShot = nullptr;
     PointerScript::requestQuit = nullptr;
+    PointerScript::windowKey = nullptr;
+    SavePlace();
     renderer.reset();
     uiRenderer.reset();
+    backdrop.reset();
     if (context) SDL_GL_DeleteContext(context);
     if (window) SDL_DestroyWindow(window);
     context = nullptr;

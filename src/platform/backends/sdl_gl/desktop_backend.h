@@ -4,8 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/backends/sdl_gl/window_place.h"
 #include "platform/image/texture.h"
 
+class Backdrop;
 class GlRenderer;
 class GlUiRenderer;
 struct SDL_Window;
@@ -18,6 +20,11 @@ public:
     struct Options {
         int width = 540;
         int height = 960;
+        // --size: that size, neither the remembered place (which such a run leaves as it was) nor
+        // the display's fit.
+        bool sizeGiven = false;
+        // Where the window's place and size are kept between runs; none: not kept.
+        std::string placeFile;
         std::string title = "Shardlume";
         bool vsync = true;
         double fixedDeltaTime = 0;  // 0: the real frame time
@@ -52,12 +59,26 @@ private:
     // The tablet test at start-up needs the display density before the first event arrives.
     void ReadDisplayDpi();
     void PumpEvents(bool& quit);
+    // The window's first place: remembered, asked for, or fitted to the display; and once the
+    // window manager has told its title bar's height, moved so that the title bar is on screen too.
+    // `fitted`: the game chose the size from the display (neither asked for nor kept).
+    WindowPlace::Rect ChoosePlace(bool& fullScreen, bool& fitted) const;
+    void KeepTitleBarOnScreen(bool fullScreen, bool fitted);
+    // Notes where the window is, for the UI dump.
+    void TrackWindow();
+    // The place to remember and to come back to from full screen: the window's while it is a
+    // plain window (moved or resized by the player).
+    void NoteWindowedPlace();
+    void ToggleFullScreen();
+    void SavePlace();
+    WindowPlace::Rect windowed;
     Options options;
     SDL_Window* window = nullptr;
     void* context = nullptr;
     void DumpUi() const;
     std::unique_ptr<GlRenderer> renderer;
     std::unique_ptr<GlUiRenderer> uiRenderer;
+    std::unique_ptr<Backdrop> backdrop;
     long long activeFinger = -1;
     // Asked for by the script: written after the frame that asked is drawn.
     std::string pendingShot;

@@ -174,16 +174,20 @@ void GlRenderer::DrawSprite(const RenderList::SpriteDraw& draw) {
     ++drawCalls;
 }
 
-void GlRenderer::Draw(int width, int height) {
+void GlRenderer::Draw(int width, int height, int x, int y) {
     drawCalls = 0;
     ForgetDeadTextures();
     DropUnseenSingles();
-    glViewport(0, 0, width, height);
+    glViewport(x, y, width, height);
+    // The clears stay inside the area: the window beside it has its backdrop.
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(x, y, width, height);
     const Camera* camera = list.camera;
     const glm::vec4 background = camera ? camera->background : glm::vec4(0, 0, 0, 1);
     glClearColor(background.r, background.g, background.b, background.a);
     glClearStencil(0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
     if (!camera) return;
 
     // The camera looks along its +z (a left-handed view): flip z into OpenGL's right-handed clip space.

@@ -20,14 +20,15 @@ public:
     GlRenderer(const GlRenderer&) = delete;
     GlRenderer& operator=(const GlRenderer&) = delete;
 
-    void Render(Scene& scene, int width, int height) {
+    // Into a `width` x `height` area whose bottom-left corner lies at (x, y) of the window.
+    void Render(Scene& scene, int width, int height, int x = 0, int y = 0) {
         Prepare(scene);
-        Draw(width, height);
+        Draw(width, height, x, y);
     }
     // The two halves of Render: what the frame draws, worked out from the scene without a call to
     // OpenGL, then the drawing (the scene must not change in between).
     void Prepare(Scene& scene) { list.Build(scene); }
-    void Draw(int width, int height);
+    void Draw(int width, int height, int x = 0, int y = 0);
     // Draw calls made by the last Render.
     int drawCalls = 0;
 

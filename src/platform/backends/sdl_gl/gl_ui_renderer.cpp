@@ -115,7 +115,7 @@ unsigned GlUiRenderer::TextureFor(const Texture* texture) {
     return u.id;
 }
 
-void GlUiRenderer::Render(int width, int height) {
+void GlUiRenderer::Render(int width, int height, int x, int y) {
     ++frame;
     UiSystem::Instance().BuildDrawList(drawList);
     drawCalls = 0;
@@ -141,7 +141,7 @@ void GlUiRenderer::Render(int width, int height) {
     GLboolean depthMask = GL_TRUE;
     glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask);
 
-    glViewport(0, 0, width, height);
+    glViewport(x, y, width, height);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_STENCIL_TEST);
     glDisable(GL_CULL_FACE);
@@ -177,7 +177,7 @@ void GlUiRenderer::Render(int width, int height) {
         if (!id) continue;
         const int x0 = static_cast<int>(std::floor(clip.min.x)), y0 = static_cast<int>(std::floor(clip.min.y));
         const int x1 = static_cast<int>(std::ceil(clip.max.x)), y1 = static_cast<int>(std::ceil(clip.max.y));
-        glScissor(x0, y0, x1 - x0, y1 - y0);
+        glScissor(x + x0, y + y0, x1 - x0, y1 - y0);
         glBindTexture(GL_TEXTURE_2D, id);
         glUniform1i(straightUniform, c.straightAlpha ? 1 : 0);
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(c.indexCount), GL_UNSIGNED_INT,

@@ -14,8 +14,9 @@ public:
     GlUiRenderer(const GlUiRenderer&) = delete;
     GlUiRenderer& operator=(const GlUiRenderer&) = delete;
 
-    // Lays the UI out, builds its draw list and draws it into a `width` x `height` frame.
-    void Render(int width, int height);
+    // Lays the UI out, builds its draw list and draws it into a `width` x `height` area whose
+    // bottom-left corner lies at (x, y) of the window.
+    void Render(int width, int height, int x = 0, int y = 0);
     int drawCalls = 0;
     const UiDrawList& list() const { return drawList; }
 
