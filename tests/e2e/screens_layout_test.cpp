@@ -76,7 +76,10 @@ TEST(ScreensLayoutE2e, CardsAndTheListFillTheirPlaceAtEverySize) {
             Game(folder, size,
                  "--today 20261225 --set TUT_COMPLETED_KEY=1 --frames 1200 --script " + Quote(scriptPath.string()));
         ASSERT_EQ(run.status, 0) << run.output;
-        const float windowWidth = std::stof(size);
+        // The game's column of the window (the whole of a phone-shaped one).
+        const nlohmann::json first = ReadJson(folder.path / "menu0.json");
+        ASSERT_TRUE(first.contains("area"));
+        const float areaLeft = first["area"][0].get<float>(), areaWidth = first["area"][2].get<float>();
 
         const std::regex card(R"(.*/Pager/Content/Page\d+)");
         std::set<std::string> seen;
@@ -86,7 +89,8 @@ TEST(ScreensLayoutE2e, CardsAndTheListFillTheirPlaceAtEverySize) {
             for (const auto& e : shot["elements"]) {
                 const std::string path = e.value("path", "");
                 // Only a card wholly in the window: the pager's mask hides the others' parts.
-                if (!std::regex_match(path, card) || BoxOf(e).minX < 0 || BoxOf(e).maxX > windowWidth) continue;
+                if (!std::regex_match(path, card) || BoxOf(e).minX < areaLeft || BoxOf(e).maxX > areaLeft + areaWidth)
+                    continue;
                 const auto* title = Element(shot, path + "/Title");
                 ASSERT_TRUE(title) << path;
                 const std::string name = title->value("text", "");
@@ -132,7 +136,7 @@ TEST(ScreensLayoutE2e, CardsAndTheListFillTheirPlaceAtEverySize) {
             EXPECT_NEAR(span.first, left, 1.0f) << "row at " << top;
             EXPECT_NEAR(span.second, right, 1.0f) << "row at " << top << " left short";
         }
-        EXPECT_GT(right - left, 0.9f * windowWidth) << "the list spans the canvas";
+        EXPECT_GT(right - left, 0.9f * areaWidth) << "the list spans the canvas";
 
         // An unsolved large tile shows a small mark, not a screenful of it.
         for (const auto& e : dump["elements"]) {
@@ -198,13 +202,17 @@ TEST(ScreensLayoutE2e, TheFinishedPanelLeavesThePictureInSight) {
         Texture image;
         std::string error;
         ASSERT_TRUE(ImageDecoder::Decode(FileSystem::ReadAllBytes(shot.string()), image, error)) << error;
-        const uint8_t* background = image.Pixel(2, 2);
+        // Beside a column the window shows its backdrop: the game's own background is inside the column.
+        const int column = std::min(w, h * 9 / 16);
+        const uint8_t* background = image.Pixel((w - column) / 2 + 2, 2);
         const int messageTop = h - static_cast<int>(messageBox.maxY);  // rows from the top
+        // The picture is the first lit run of the middle column; the message's own box lies below it.
         int first = -1, last = -1;
         for (int y = 0; y < messageTop; ++y) {
-            if (!Lit(image, w / 2, y, background)) continue;
-            if (first < 0) first = y;
-            last = y;
+            const bool lit = Lit(image, w / 2, y, background);
+            if (lit && first < 0) first = y;
+            if (lit) last = y;
+            if (!lit && first >= 0) break;
         }
         ASSERT_GE(first, 0) << "no picture above the panel";
         EXPECT_GT(last - first, h * 2 / 5) << "the picture is shown large";

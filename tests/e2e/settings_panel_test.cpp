@@ -1,6 +1,7 @@
 // The settings panel on short and tall windows: every row can be brought into the window, the last
 // one after a drag up.
 #include <gtest/gtest.h>
+#include <algorithm>
 
 #include <filesystem>
 #include <fstream>
@@ -36,8 +37,10 @@ TEST(SettingsPanelE2e, EveryRowComesIntoTheWindowOnShortAndTallScreens) {
         std::string s = "1 wait BottomMenu/Settings\n2 tap BottomMenu/Settings\n50 shot " + top.string() + "\n";
         // Drags up the panel until its end, each a short swipe from the panel's lower part.
         for (int drag = 0; drag < 14; ++drag) {
-            // At the panel's left margin, clear of the sliders (a drag on one moves it).
-            const int f = 60 + drag * 20, x = w * 5 / 100, y = h * 45 / 100;
+            // At the panel's left margin, clear of the sliders (a drag on one moves it); a wide window shows
+            // the game as a centred column of the phone's shape.
+            const int column = std::min(w, h * 9 / 16);
+            const int f = 60 + drag * 20, x = w / 2 - column * 45 / 100, y = h * 45 / 100;
             s += std::to_string(f) + " down " + std::to_string(x) + " " + std::to_string(y) + "\n";
             for (int i = 1; i <= 6; ++i)
                 s += std::to_string(f + i) + " move " + std::to_string(x) + " " + std::to_string(y + i * h / 16) + "\n";

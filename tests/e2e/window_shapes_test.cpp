@@ -38,15 +38,6 @@ const Shape SHAPES[] = {
     {"full_hd", 1920, 1080, 1920, 1080}, {"laptop", 1366, 768, 0, 0},
 };
 
-// What the screens branch changes in the menu's own layouts; each entry is one finding of the
-// checks below ("check: element path"). Fixed on the screens branch: empty this list at the merge.
-const std::set<std::string> SCREENS_BRANCH_FINDINGS = {
-    // The carousel's last card has no action and shows an empty button.
-    "button without a label or icon: MainMenu/TopPanel/Pager/Content/Page5/Open",
-    // A medium cell and then a large one, half a row left empty: the large one does not fit whole.
-    "fewer than two whole list cells: MainMenu/List",
-};
-
 struct Box {
     float x = 0, y = 0, w = 0, h = 0;
     float Right() const { return x + w; }
@@ -149,7 +140,9 @@ std::vector<std::string> Findings(const nlohmann::json& dump) {
         const std::string path = e->value("path", "");
         const bool says = std::any_of(shown.begin(), shown.end(), [&](const nlohmann::json* inner) {
             const std::string p = inner->value("path", "");
-            return p.starts_with(path + "/") && (inner->contains("ink") || inner->value("image", false));
+            // A label that the list's mask cuts away still names the button (a neighbour half scrolled out).
+            return p.starts_with(path + "/") &&
+                   (inner->contains("ink") || !inner->value("text", "").empty() || inner->value("image", false));
         });
         if (!says) found.push_back("button without a label or icon: " + path);
     }
@@ -210,11 +203,7 @@ TEST_P(WindowShape, TheMenuShowsWholeOnTheWindow) {
     }
     std::vector<std::string> findings = Findings(dump);
     if (whole < 2) findings.push_back("fewer than two whole list cells: MainMenu/List");
-    for (const std::string& finding : findings) {
-        const bool known = std::any_of(SCREENS_BRANCH_FINDINGS.begin(), SCREENS_BRANCH_FINDINGS.end(),
-                                       [&](const std::string& k) { return finding.starts_with(k); });
-        EXPECT_TRUE(known) << finding;
-    }
+    for (const std::string& finding : findings) ADD_FAILURE() << finding;
 }
 
 // A steady swipe through the middle of `area` along `direction` (pixels, y up, as the script's
