@@ -66,7 +66,14 @@ void BM_FirstImportInFreshProcess(benchmark::State& state) {
     state.counters["page_faults"] = benchmark::Counter(faults, benchmark::Counter::kAvgIterations);
     state.counters["pieces"] = PIECES;
 }
-BENCHMARK(BM_FirstImportInFreshProcess)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+// One child a repetition, so that the median is over single first imports: a slow one (the machine is
+// shared) would otherwise drag a whole repetition's mean.
+BENCHMARK(BM_FirstImportInFreshProcess)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(15)
+    ->ReportAggregatesOnly(true);
 
 }  // namespace
 

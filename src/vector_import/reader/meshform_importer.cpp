@@ -12,7 +12,13 @@
 namespace Meshform {
 
 MeshformImporter::MeshformImporter(std::string svgData, std::string name, std::shared_ptr<ImportSettings> settings)
-    : name(std::move(name)), importSettings(std::move(settings)), svgData(std::move(svgData)) {
+    : MeshformImporter(BorrowedText{}, std::move(name), std::move(settings)) {
+    ownedText = std::move(svgData);
+    this->svgData = ownedText;
+}
+
+MeshformImporter::MeshformImporter(BorrowedText svgData, std::string name, std::shared_ptr<ImportSettings> settings)
+    : name(std::move(name)), importSettings(std::move(settings)), svgData(svgData.text) {
     if (!importSettings) importSettings = std::make_shared<ImportSettings>();
 }
 

@@ -29,7 +29,7 @@ public:
     std::shared_ptr<ImportSettings> importSettings;
     std::shared_ptr<SVGDocument> document;
     std::vector<std::shared_ptr<SVGDocument>> svgDocumentLayers;
-    std::string svgData;
+    std::string_view svgData;  // the owned copy, or the caller's text while the importer lives
     std::vector<std::shared_ptr<Mesh>> meshLayers;
     std::vector<std::string> names;
     std::string errors;
@@ -45,7 +45,15 @@ public:
     // `importSettings->splitMeshesByLayers`, whose Build reads each layer again as it meshes it.
     bool listLayers = false;
 
+    // Text that outlives the importer, read where it is instead of copied.
+    struct BorrowedText {
+        std::string_view text;
+    };
+
     MeshformImporter(std::string svgData, std::string name, std::shared_ptr<ImportSettings> settings = nullptr);
+    MeshformImporter(BorrowedText svgData, std::string name, std::shared_ptr<ImportSettings> settings = nullptr);
+    MeshformImporter(const MeshformImporter&) = delete;
+    MeshformImporter& operator=(const MeshformImporter&) = delete;
 
     void Import();
 
@@ -64,6 +72,7 @@ private:
     using LayerSink = std::function<void(std::shared_ptr<SVGDocument>)>;
 
     std::unordered_map<std::string, size_t> unsupportedIndex;
+    std::string ownedText;
 
     // Reads the text into `into`, handing layers to `layers` when there is one; `record`: unsupported
     // features go to the report.

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <thread>
 
 #include "import_fixtures.h"
+#include "vector_import/mesh/import_digest.h"
 #include "vector_import/mesh/runtime_import.h"
+#include "vector_import/reader/import_error.h"
 
 using namespace Meshform;
 
@@ -259,6 +264,71 @@ TEST_F(MeshBuilderTest, RepeatedUsesStopAtTheVertexLimit) {
     const Built b = Build(svg);
     EXPECT_FALSE(b.ok);
     EXPECT_TRUE(log.Contains(Log::Severity::Error, "more than 65534 vertices"));
+}
+
+}  // namespace
+
+namespace {
+
+// What an import gave, in a form that compares: the pieces' corners, or the error it logged.
+std::string Outcome(MeshformImporter& importer) {
+    LogCapture log;
+    std::shared_ptr<Mesh> mesh;
+    std::optional<std::vector<MeshObject>> pieces;
+    std::ostringstream out;
+    try {
+        importer.Import();
+        if (importer.Build(mesh, pieces) && pieces) {
+            for (const MeshObject& piece : *pieces) {
+                for (const glm::vec3& v : piece.TriangleMesh->vertices) out << v.x << ',' << v.y << ' ';
+            }
+        }
+    } catch (const ImportException& e) {
+        out << "refused: " << e.what();
+    }
+    for (const auto& line : log.lines) out << '\n' << line.second;
+    return out.str();
+}
+
+// A borrowed text ends where its view ends, even when the memory after it would read on.
+TEST_F(MeshBuilderTest, BorrowedTextIsReadToItsEndOnly) {
+    const struct {
+        const char* text;
+        const char* after;
+    } cases[] = {
+        {"<svg><polygon points='0,0 4,0 0,4'/></svg>", "<polygon points='9,9 12,9 9,12'/>"},
+        {"<svg><polygon points='0,0 4,0 0,4'/>", "</svg>"},
+        {"<svg><polygon points='0,0 4,0 0,4 1", "'/></svg>"},
+        {"<svg>\n<rect width='x'/>", "\n\n</svg>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::string buffer = std::string(c.text) + c.after;
+        MeshformImporter owned(std::string(c.text), "");
+        MeshformImporter borrowed(MeshformImporter::BorrowedText{std::string_view(buffer).substr(0, strlen(c.text))},
+                                  "");
+        EXPECT_EQ(Outcome(borrowed), Outcome(owned));
+    }
+}
+
+// A thread's first big import readies that thread's memory; pictures import the same on any thread,
+// before and after.
+TEST_F(MeshBuilderTest, BigImportsAreTheSameOnEveryThread) {
+    const std::string big = TriangleGrid(12000);
+    const std::string small = TriangleGrid(3);
+    const ImportDigest bigHere = DigestImport(big), smallHere = DigestImport(small);
+    ImportDigest bigThere, smallThere, bigAgain;
+    std::thread other([&] {
+        smallThere = DigestImport(small);
+        bigThere = DigestImport(big);
+        bigAgain = DigestImport(big);
+    });
+    other.join();
+    EXPECT_EQ(bigHere.pieces, 12000u);
+    EXPECT_EQ(bigThere.Line(), bigHere.Line());
+    EXPECT_EQ(bigAgain.Line(), bigHere.Line());
+    EXPECT_EQ(smallThere.Line(), smallHere.Line());
+    EXPECT_EQ(DigestImport(big).Line(), bigHere.Line());
 }
 
 }  // namespace
