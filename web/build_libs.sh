@@ -7,7 +7,7 @@ prefix="$1"
 src="$prefix/src"
 mkdir -p "$src" "$prefix/stamps" "$prefix/include"
 export NODE_PATH=/usr/share/nodejs
-jobs="${WEB_JOBS:-$(( $(nproc) < 3 ? $(nproc) : 3 ))}"
+jobs="${WEB_JOBS:-$(nproc)}"
 
 # The unpacked source of a Debian source package (fetched once).
 source_of() {
