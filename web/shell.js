@@ -2,8 +2,8 @@
 // IndexedDB, the page's query as the program's flags, the canvas at the page's size, pointer events,
 // the back gesture and full screen.
 
-// ?today=yyyyMMdd&set=KEY=VALUE&seed=N&tutorial-index=K&catalogue=BASE&bonus=NAME&id=N; the catalogue defaults to the
-// folder beside the page.
+// ?today=yyyyMMdd&set=KEY=VALUE&seed=N&tutorial-index=K&catalogue=BASE&bonus=NAME&id=N&puzzle=URL; the
+// catalogue defaults to the folder beside the page; a puzzle's SVG is fetched before the program starts.
 Module.arguments = (function () {
   var query = new URLSearchParams(location.search);
   var flags = ['--catalogue', new URL(query.get('catalogue') || 'catalogue/', location.href).href];
@@ -11,6 +11,7 @@ Module.arguments = (function () {
   if (query.get('seed')) flags.push('--seed', query.get('seed'));
   if (query.get('tutorial-index')) flags.push('--tutorial-index', query.get('tutorial-index'));
   query.getAll('set').forEach(function (setting) { flags.push('--set', setting); });
+  if (query.get('puzzle')) flags.push('--puzzle', '/puzzle.svg');
   if (query.get('bonus')) flags.push('shardlume://' + query.get('bonus') + '?id=' + (query.get('id') || ''));
   return flags;
 })();
@@ -27,6 +28,14 @@ Module.preRun = (Module.preRun || []).concat(function () {
     if (error) console.error('shardlume: the saved data could not be read', error);
     removeRunDependency('shardlume-data');
   });
+  var puzzle = new URLSearchParams(location.search).get('puzzle');
+  if (puzzle) {
+    addRunDependency('shardlume-puzzle');
+    fetch(puzzle).then(function (r) { return r.text(); }).then(function (svg) {
+      FS.writeFile('/puzzle.svg', svg);
+      removeRunDependency('shardlume-puzzle');
+    });
+  }
 });
 
 Module.shardlumeStores = 0;

@@ -2,7 +2,8 @@
 // main menu) on the catalogue served beside the page. The page's script (web/shell.js) mounts the
 // data folder from IndexedDB before this runs and passes the page's query as flags: --catalogue
 // BASE, --today yyyyMMdd, --set KEY=VALUE, --seed N, --tutorial-index K (every game starts from that
-// tutorial picture's orientation, for tests) and a bonus link.
+// tutorial picture's orientation, for tests), --puzzle FILE.svg (that one picture alone, as the
+// desktop's flag) and a bonus link.
 #include <emscripten.h>
 
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "app/launch_flags.h"
+#include "app/puzzle_screen.h"
 #include "app/svg_sprites.h"
 #include "game/game_state.h"
 #include "game/services/app_services.h"
@@ -62,6 +64,8 @@ bool TakeFlags(int argc, char** argv, std::string& link) {
     for (size_t i = 0; i < rest.size(); ++i) {
         if (rest[i] == "--seed" && i + 1 < rest.size()) {
             Random::Seed(static_cast<unsigned>(std::strtoul(rest[++i].c_str(), nullptr, 10)));
+        } else if (rest[i] == "--puzzle" && i + 1 < rest.size()) {
+            PuzzleScreen::pictures = {rest[++i]};
         } else if (rest[i] == "--tutorial-index" && i + 1 < rest.size()) {
             GameController::startOrientation = std::atoi(rest[++i].c_str());
         } else if (link.empty() && !rest[i].starts_with("-")) {
@@ -78,6 +82,10 @@ bool TakeFlags(int argc, char** argv, std::string& link) {
 std::string layoutError;
 
 void RegisterScreens() {
+    if (!PuzzleScreen::pictures.empty()) {
+        Engine::Instance().RegisterScreen(0, PuzzleScreen::Build);
+        return;
+    }
     Engine::Instance().RegisterScreen(MainMenuScreen::INDEX, [] {
         if (!MainMenuScreen::Build(layoutError)) Log::Error(layoutError);
     });
@@ -114,7 +122,9 @@ int main(int argc, char** argv) {
     RegisterScreens();
     if (std::string servicesError; !AppServices::Start(servicesError)) Log::Warning(servicesError);
     int first = MainMenuScreen::INDEX;
-    if (SettingsStore::GetInt(GlobalConstant::TUT_COMPLETED_KEY, 0) == 0) {
+    if (!PuzzleScreen::pictures.empty()) {
+        first = 0;
+    } else if (SettingsStore::GetInt(GlobalConstant::TUT_COMPLETED_KEY, 0) == 0) {
         GlobalGameState::gameMode = GlobalGameState::GameMode::Tutorial;
         first = TutorialScreen::INDEX;
     }

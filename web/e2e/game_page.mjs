@@ -63,14 +63,14 @@ export class GamePage {
   }
 
   // Waits until the element shows (and, unless told, takes a tap).
-  async waitFor(name, { tappable: needsTap = true, timeout = WAIT_MS } = {}) {
+  async waitFor(name, { tappable: needsTap = true, timeout = WAIT_MS, poll = 100 } = {}) {
     const deadline = Date.now() + timeout;
     let dump = null;
     while (Date.now() < deadline) {
       dump = await this.dump();
       const element = find(dump, name);
       if (element && (!needsTap || tappable(dump, element))) return element;
-      await this.sleep(100);
+      await this.sleep(poll);
     }
     const shown = ((dump && dump.elements) || []).map((e) => e.path).slice(-15).join(', ');
     throw new Error(`waited ${timeout / 1000} s for ${name}; the screen shows ${shown}`);
