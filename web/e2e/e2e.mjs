@@ -33,12 +33,18 @@ async function playThrough(browser, base, device, folder) {
     await page.emulate(device);
     const g = new game.GamePage(page, device.viewport.hasTouch);
     await page.goto(base + QUERY);
-    await g.waitFor('Guide/Panel/Text');
-    await g.shot(path.join(folder, 'tutorial.png'));
     // The three tutorial pictures: horizontal, vertical, diagonal (the desktop script's swipes).
-    for (const [x, y, dx, dy, n] of [[100, 480, 5, 0, 80], [270, 130, 0, 5, 140], [480, 780, -5, -5, 84]]) {
+    const swipes = [[100, 480, 5, 0, 80], [270, 130, 0, 5, 140], [480, 780, -5, -5, 84]];
+    for (const [i, [x, y, dx, dy, n]] of swipes.entries()) {
       await g.waitFor('Guide/Hands');
+      await g.waitUncovered();
       await g.sleep(300);
+      if (i === 0) {
+        const dump = await g.dump();
+        check(game.find(dump, 'Guide/Panel/Text'), 'the first visit opens the tutorial with its guide');
+        check(await g.middleIsLit(), 'the tutorial cloud fills the middle');
+        await g.shot(path.join(folder, 'tutorial.png'));
+      }
       await g.swipe(x, y, dx, dy, n);
       await g.tap('Next');
       await g.sleep(300);

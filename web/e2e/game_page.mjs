@@ -93,13 +93,16 @@ export class GamePage {
     else await this.page.mouse.click(x, y);
   }
 
-  // Until no transition covers the screen (a swipe under a cover would not reach the game).
+  // Until no transition has covered the screen for a while (a swipe under a cover would not reach
+  // the game; a screen's cover starts clear before it fades in).
   async waitUncovered(timeout = WAIT_MS) {
     const deadline = Date.now() + timeout;
+    let clearSince = Date.now();
     while (Date.now() < deadline) {
       const cover = find(await this.dump(), 'Cover');
-      if (!cover || cover.opacity === 0) return;
-      await this.sleep(100);
+      if (cover && cover.opacity > 0) clearSince = Date.now();
+      else if (Date.now() - clearSince >= 1000) return;
+      await this.sleep(50);
     }
     throw new Error('the screen stayed covered');
   }
@@ -131,7 +134,8 @@ export class GamePage {
     await this.page.waitForFunction(() => Module.shardlumeStores > 0 && Module.shardlumeStored(), { timeout: WAIT_MS });
   }
 
-  // Whether the middle of the canvas shows a picture rather than the dark background.
+  // Whether the middle of the canvas shows a picture rather than the dark background: a third of the
+  // pixels of its middle fifth are lit.
   async middleIsLit() {
     return this.page.evaluate(() => {
       const c = document.getElementById('canvas');
@@ -140,8 +144,12 @@ export class GamePage {
       copy.height = c.height;
       const g = copy.getContext('2d');
       g.drawImage(c, 0, 0);
-      const [r, gr, b] = g.getImageData(c.width / 2, c.height / 2, 1, 1).data;
-      return !(r < 30 && gr < 30 && b < 40);
+      const w = Math.round(c.width / 5), h = Math.round(c.height / 5);
+      const pixels = g.getImageData(2 * w, 2 * h, w, h).data;
+      let lit = 0;
+      for (let i = 0; i < pixels.length; i += 4)
+        if (!(pixels[i] < 30 && pixels[i + 1] < 30 && pixels[i + 2] < 40)) lit++;
+      return lit * 3 >= w * h;
     });
   }
 
