@@ -2,7 +2,7 @@
 // build-web/ served on 127.0.0.1. Each run starts with a fresh profile: the tutorial on a first visit,
 // solved by the swipes its hands show; the menu with the demo catalogue's categories; the first
 // picture opened and solved; a reload that keeps it finished (IndexedDB). Once with a mouse in a
-// 540x960 window, once as a phone (360x640 at 1.5 device pixels, touch events).
+// 540x960 window, once as a phone (360x640 at 1.5 device pixels, touch events). Then a bonus link.
 // usage: node web/e2e/e2e.mjs SITE_FOLDER SHOTS_FOLDER
 import { spawn } from 'node:child_process';
 import fs from 'node:fs';
@@ -90,6 +90,27 @@ async function playThrough(browser, base, device, folder) {
   }
 }
 
+// A page address with ?bonus=NAME&id=N claims the bonus list as the desktop's links do.
+async function claimBonus(browser, base) {
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  const log = [];
+  page.on('console', (m) => log.push(m.text()));
+  try {
+    await page.setViewport({ width: 540, height: 960 });
+    const g = new game.GamePage(page, false);
+    await page.goto(base + '?today=20270105&set=TUT_COMPLETED_KEY=1&bonus=winter-gift&id=20261224');
+    await g.waitFor(LIBRARY_TAB);
+    const deadline = Date.now() + 30000;
+    while (Date.now() < deadline && !log.some((l) => l.includes('claimed with id 20261224, 3 pictures')))
+      await g.sleep(100);
+    check(log.some((l) => l.includes('claimed with id 20261224, 3 pictures')), 'the bonus list was claimed:\n' +
+      log.slice(-20).join('\n'));
+  } finally {
+    await context.close();
+  }
+}
+
 async function main() {
   const server = spawn('python3', [path.join(here, '..', 'serve.py'), site, '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
   const base = await new Promise((resolve, reject) => {
@@ -117,6 +138,14 @@ async function main() {
       failed++;
       console.log(`web e2e ${name}: FAILED: ${error.message}`);
     }
+  }
+  try {
+    await claimBonus(browser, base);
+    passed++;
+    console.log('web e2e bonus link: passed');
+  } catch (error) {
+    failed++;
+    console.log(`web e2e bonus link: FAILED: ${error.message}`);
   }
   await browser.close();
   server.kill();

@@ -84,9 +84,12 @@ async function main() {
   const browser = await game.launch();
   const menus = [];
   for (let i = 0; i < RUNS; i++) menus.push(await menuRun(browser, base));
-  const frames = [];
-  for (let i = 0; i < RUNS; i++) frames.push(await browserFrames(browser, base));
   await browser.close();
+  // Frames as fast as the page can draw them, not at the display's rate.
+  const unpaced = await game.launch(['--disable-gpu-vsync', '--disable-frame-rate-limit']);
+  const frames = [];
+  for (let i = 0; i < RUNS; i++) frames.push(await browserFrames(unpaced, base));
+  await unpaced.close();
   server.kill();
   const mb = (b) => (b / 1e6).toFixed(2) + ' MB';
   console.log(`page and program transferred (gzip): ${mb(median(menus.map((m) => m.bytes.program)))}`);

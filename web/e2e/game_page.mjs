@@ -6,12 +6,12 @@ const WAIT_MS = 60000;
 // A swipe's step: about a frame of the page, as a finger moves.
 const STEP_MS = 16;
 
-export function launch() {
+export function launch(extra = []) {
   return puppeteer.launch({
     executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
     headless: true,
     args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--no-sandbox', '--mute-audio',
-      '--autoplay-policy=no-user-gesture-required'],
+      '--autoplay-policy=no-user-gesture-required', ...extra],
   });
 }
 
