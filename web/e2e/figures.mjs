@@ -84,6 +84,8 @@ async function main() {
   const browser = await game.launch();
   const menus = [];
   for (let i = 0; i < RUNS; i++) menus.push(await menuRun(browser, base));
+  const paced = [];
+  for (let i = 0; i < RUNS; i++) paced.push(await browserFrames(browser, base));
   await browser.close();
   // Frames as fast as the page can draw them, not at the display's rate.
   const unpaced = await game.launch(['--disable-gpu-vsync', '--disable-frame-rate-limit']);
@@ -96,7 +98,9 @@ async function main() {
   console.log(`everything up to the interactive menu: ${mb(median(menus.map((m) => m.bytes.atMenu)))}`);
   console.log(`navigation to an interactive menu: ${median(menus.map((m) => m.seconds)).toFixed(2)} s ` +
     `(runs: ${menus.map((m) => m.seconds.toFixed(2)).join(', ')})`);
-  console.log(`21,844-piece picture, browser frame: ${median(frames).toFixed(1)} ms ` +
+  console.log(`21,844-piece picture, browser frame at the display's rate: ${median(paced).toFixed(1)} ms ` +
+    `(runs: ${paced.map((f) => f.toFixed(1)).join(', ')})`);
+  console.log(`21,844-piece picture, browser frame unpaced: ${median(frames).toFixed(1)} ms ` +
     `(runs: ${frames.map((f) => f.toFixed(1)).join(', ')})`);
   if (desktop) {
     const desk = [];
