@@ -86,11 +86,21 @@ export class GamePage {
     return [size.left + (x * size.cw) / size.w, size.top + ((size.h - y) * size.ch) / size.h];
   }
 
+  // Taps the element, again while it stays (a button may not take taps while it shows itself yet).
   async tap(name) {
-    const element = await this.waitFor(name);
-    const [x, y] = await this.toPage(...centre(element));
-    if (this.touch) await this.page.touchscreen.tap(x, y);
-    else await this.page.mouse.click(x, y);
+    for (let attempt = 0; attempt < 5; attempt++) {
+      const element = await this.waitFor(name);
+      const [x, y] = await this.toPage(...centre(element));
+      if (this.touch) await this.page.touchscreen.tap(x, y);
+      else await this.page.mouse.click(x, y);
+      const deadline = Date.now() + 3000;
+      while (Date.now() < deadline) {
+        const still = find(await this.dump(), name);
+        if (!still || still.opacity < 0.99) return;
+        await this.sleep(100);
+      }
+    }
+    throw new Error(`${name} stayed after five taps`);
   }
 
   // Until no transition has covered the screen for a while (a swipe under a cover would not reach

@@ -19,7 +19,6 @@
 
 namespace {
 
-WebBackend* current = nullptr;
 constexpr const char* CANVAS = "#canvas";
 
 // Longer gaps (a tab in the background, a debugger) count as one frame's worth: the cloud must not
@@ -67,11 +66,7 @@ EMSCRIPTEN_KEEPALIVE const char* shardlume_ui_dump() {
 }  // extern "C"
 
 WebBackend::WebBackend() = default;
-WebBackend::~WebBackend() {
-    if (current == this) current = nullptr;
-}
-
-WebBackend* WebBackend::Current() { return current; }
+WebBackend::~WebBackend() = default;
 
 bool WebBackend::Open(std::string& error) {
     EmscriptenWebGLContextAttributes attributes;
@@ -101,7 +96,6 @@ bool WebBackend::Open(std::string& error) {
     };
     emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, OnVisibility);
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, OnKey);
-    current = this;
     return true;
 }
 

@@ -19,8 +19,7 @@ public:
     // Hands the frames to the browser and returns at once: the page runs the game from then on.
     void Run();
 
-    // The backend the page's events go to, while one is open.
-    static WebBackend* Current();
+    // One frame: the canvas's size, the engine's step, the audio's turn.
     void Frame();
 
 private:
