@@ -41,6 +41,12 @@ const std::string& Ensure(std::string& folder, const char* xdgName, const char* 
     return folder;
 }
 
+void (*changeHook)() = nullptr;
+
+void Changed() {
+    if (changeHook) changeHook();
+}
+
 [[noreturn]] void Fail(const std::string& what, const std::string& path) {
     throw FileError(what + " " + path + ": " + std::strerror(errno), errno);
 }
@@ -84,6 +90,7 @@ void WriteAtomically(const std::string& path, const void* data, size_t size) {
         ::fsync(dir);
         ::close(dir);
     }
+    Changed();
 }
 
 // The game's own assets, found from where the program is rather than where it was started: beside
@@ -178,8 +185,12 @@ void FileSystem::WriteAllBytes(const std::string& path, const std::vector<uint8_
 
 bool FileSystem::Delete(const std::string& path) {
     std::error_code error;
-    return fs::remove(path, error);
+    const bool removed = fs::remove(path, error);
+    if (removed) Changed();
+    return removed;
 }
+
+void FileSystem::SetChangeHook(void (*hook)()) { changeHook = hook; }
 
 std::string FileSystem::MoveAside(const std::string& path, const std::string& suffix) {
     for (int n = 0; n < 10000; ++n) {
@@ -187,6 +198,7 @@ std::string FileSystem::MoveAside(const std::string& path, const std::string& su
         // A hard link fails on a name that is taken, where a rename would replace what it names.
         if (::link(path.c_str(), aside.c_str()) == 0) {
             ::unlink(path.c_str());
+            Changed();
             return aside;
         }
         if (errno == EEXIST) continue;
@@ -195,7 +207,9 @@ std::string FileSystem::MoveAside(const std::string& path, const std::string& su
         if (errno != EPERM && errno != ENOTSUP && errno != EXDEV) return "";
         if (fs::exists(fs::symlink_status(aside, error))) continue;
         fs::rename(path, aside, error);
-        return error ? "" : aside;
+        if (error) return "";
+        Changed();
+        return aside;
     }
     return "";
 }

@@ -44,6 +44,10 @@ public:
     // when that is taken to `path` + `suffix` + ".1", ".2", ...: nothing set aside before is ever
     // replaced. The new path, or the empty string on failure.
     static std::string MoveAside(const std::string& path, const std::string& suffix);
+
+    // Called after every write, deletion and move aside that took place. Where the folders live in
+    // memory and are kept elsewhere (a browser's IndexedDB), the backend stores them from here.
+    static void SetChangeHook(void (*hook)());
 };
 
 // Whoever writes the player's progress holds this while it reads the file again, merges and writes:

@@ -6,6 +6,8 @@
 #include <ctime>
 
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "catalogue/settings_keys.h"
 #include "platform/core/log.h"
@@ -80,6 +82,28 @@ TEST_F(PlatformFilesTest, FilesSetAsideAreNeverReplaced) {
     } catch (const FileError& e) {
         EXPECT_EQ(e.code, ENOENT);
     }
+}
+
+// A folder kept elsewhere (a browser's IndexedDB) is stored from the change hook: it runs once for each
+// change that took place, when the change is complete (the new bytes are under the file's name), and not
+// for one that failed or found nothing to do.
+TEST_F(PlatformFilesTest, TheChangeHookSeesEveryCompletedChangeOnce) {
+    static std::string watched;
+    static std::vector<std::string> seen;
+    seen.clear();
+    watched = Data("progress");
+    FileSystem::SetChangeHook(
+        [] { seen.push_back(FileSystem::Exists(watched) ? FileSystem::ReadAllText(watched) : "(gone)"); });
+    FileSystem::WriteAllText(watched, "one");
+    FileSystem::WriteAllBytes(watched, {'t', 'w', 'o'});
+    EXPECT_NE(FileSystem::MoveAside(watched, ".corrupt"), "");
+    EXPECT_EQ(FileSystem::MoveAside(watched, ".corrupt"), "") << "nothing left to set aside";
+    FileSystem::WriteAllText(watched, "three");
+    EXPECT_TRUE(FileSystem::Delete(watched));
+    EXPECT_FALSE(FileSystem::Delete(watched));
+    EXPECT_THROW(FileSystem::WriteAllText((folder.path / "missing" / "x").string(), "y"), FileError);
+    FileSystem::SetChangeHook(nullptr);
+    EXPECT_EQ(seen, (std::vector<std::string>{"one", "two", "(gone)", "three", "(gone)"}));
 }
 
 using SettingsStoreTest = FreshStoreTest;
