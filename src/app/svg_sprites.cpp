@@ -49,7 +49,7 @@ std::string Recipe() {
     std::string recipe = "x" + std::to_string(SvgSprites::SUPERSAMPLE);
     if (ec) return recipe;
     const auto size = std::filesystem::file_size(self, ec);
-    const auto time = std::filesystem::last_write_time(self, ec).time_since_epoch().count();
+    const auto time = static_cast<long long>(std::filesystem::last_write_time(self, ec).time_since_epoch().count());
     return recipe + " " + std::to_string(size) + " " + std::to_string(time);
 }
 

@@ -53,7 +53,7 @@ async function playThrough(browser, base, device, folder) {
     await g.sleep(500);
     const dump = await g.dump();
     const first = game.find(dump, CATEGORY_BAR + 'Category0/Label');
-    check(first && first.text === 'Landscapes', 'the first category is Landscapes: ' + JSON.stringify(first));
+    check(first && first.text === 'Animals', 'the first category is Animals: ' + JSON.stringify(first));
     check(game.find(dump, LIST + 'Cell0/Question'), 'the first picture is not finished yet');
     check(!game.find(dump, 'TutorialScreen'), 'the tutorial is over');
     await g.shot(path.join(folder, 'menu.png'));
