@@ -23,6 +23,7 @@
 #include "platform/util/util.h"
 #include "screen_kit/sound_manager.h"
 #include "screens/menu/card_labels.h"
+#include "screens/menu/picture_cells.h"
 #include "screens/menu/picture_list.h"
 
 namespace {
@@ -75,9 +76,15 @@ void UIPageItem::UpdateCard() {
     if (!pageItem) return;
     const PageItem& page = *pageItem;
     FitLabels(page);
+    if (imageThumb) imageThumb->color = glm::vec4(1);
     if (page.ItemKind == PageItem::PAGE_ITEM_KIND_GAME_DATA) {
         if (page.Day <= 0) return;
         if (!GlobalData::IsGameFinished(page.ItemID)) {
+            // Unsolved pictures keep their secret, but two of them side by side should not look the
+            // same: the built-in picture takes the colour of the picture's category, as its tiles do.
+            if (imageThumb && !page.categoryids.empty())
+                imageThumb->color =
+                    glm::vec4(glm::min(glm::vec3(PictureCells::CategoryColour(page.categoryids)) * 1.8f, 1.0f), 1);
             // The built-in picture is an SVG of the UI's own sprites; a bitmap of that name wins.
             const bool bitmap = FileSystem::Exists(FileSystem::AssetsFolder() + "/" + GlobalConstant::DEFAULT_THUMB);
             if (!(bitmap && ShowSprite(imageThumb, Util::CreateSpriteFromResource(GlobalConstant::DEFAULT_THUMB))) &&

@@ -303,6 +303,36 @@ TEST_F(PagerTest, PicturePagesShowTheirThumbnailOnlyOnceSolved) {
     pager->PreparePages({today, undated});
     EXPECT_EQ(pager->pageItems[0]->imageThumb->sprite->texture->width, 4) << "solved: its own thumbnail";
     EXPECT_EQ(pager->pageItems[1]->imageThumb->sprite.get(), templateSprite) << "day 0 keeps the template's picture";
+    EXPECT_EQ(pager->pageItems[0]->imageThumb->color, glm::vec4(1)) << "a solved picture shows as it is";
+}
+
+// Two unsolved picture cards of other categories show the built-in picture in other colours; a
+// card of no category shows it as it is.
+TEST_F(PagerTest, UnsolvedPictureCardsTakeTheirCategorysColour) {
+    std::string error;
+    SceneObject* canvas = MakeCanvas();
+    pager = UiLayout::Instantiate("top_pager.json", canvas, error)->AddComponent<SnapPagerController>();
+    GlobalData::ListCategory.clear();
+    for (int32_t id : {11, 12}) {
+        Category c;
+        c.categoryID = id;
+        GlobalData::ListCategory.push_back(c);
+    }
+    std::vector<PageItem> pages(3);
+    for (size_t i = 0; i < pages.size(); ++i) {
+        pages[i].ItemKind = PageItem::PAGE_ITEM_KIND_GAME_DATA;
+        pages[i].ItemID = static_cast<int32_t>(20 + i);
+        pages[i].Day = 25;
+    }
+    pages[0].categoryids = {11};
+    pages[1].categoryids = {12};
+    pager->PreparePages(pages);
+    const auto& cards = pager->pageItems;
+    ASSERT_EQ(cards.size(), 3u);
+    EXPECT_EQ(cards[0]->imageThumb->sprite, cards[1]->imageThumb->sprite) << "the same built-in picture";
+    EXPECT_NE(cards[0]->imageThumb->color, cards[1]->imageThumb->color);
+    EXPECT_EQ(cards[2]->imageThumb->color, glm::vec4(1));
+    GlobalData::ListCategory.clear();
 }
 
 // A captive portal's sign-in page comes with a 200: a card shows and keeps only a picture, and
