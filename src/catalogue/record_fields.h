@@ -26,6 +26,7 @@ void Fields(GameData& r, V&& v) {
     v("description", r.description);
     v("categoryids", r.categoryids);
     v("complexArt", r.complexArt);
+    v("pieces", r.pieces);
 }
 template <typename V>
 void Fields(GameDataList& r, V&& v) {

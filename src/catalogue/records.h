@@ -47,6 +47,8 @@ public:
     std::string description;
     std::vector<int32_t> categoryids;
     bool complexArt = false;
+    // How many pieces the picture has, where the catalogue says (0: not said).
+    int32_t pieces = 0;
 
     // The names of a picture's cache files in the data folder.
     static std::string GetThumbUrl(int32_t id) { return "thumb_" + std::to_string(id); }

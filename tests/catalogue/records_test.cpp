@@ -188,7 +188,7 @@ TEST(RecordsTest, WritingGivesEveryFieldInDeclarationOrder) {
     EXPECT_EQ(text,
               R"({"itemID":9,"imageUrl":"","thumbUrl":"","mapUrl":"","itemKind":0,"year":-1,"month":-1,"day":-1,)"
               R"("title":"Owl","hintFree":0,"parentID":0,"isFinished":false,"childUrl":"","version":1,"subTitle":"",)"
-              R"("description":"","categoryids":[],"complexArt":false})");
+              R"("description":"","categoryids":[],"complexArt":false,"pieces":0})");
     EXPECT_EQ(FromJson<GameData>(text), g);
 
     DataCacheDataList stamps;

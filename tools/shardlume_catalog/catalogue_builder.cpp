@@ -150,6 +150,7 @@ GameData Builder::Entry(const Picture& picture, const std::string& feed, int kin
     data.itemKind = kind;
     data.categoryids = picture.categoryids;
     data.complexArt = picture.pieces >= COMPLEX_ART_PIECES;
+    data.pieces = picture.pieces;
     return data;
 }
 

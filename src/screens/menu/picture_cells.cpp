@@ -67,6 +67,12 @@ glm::vec4 CategoryColour(const std::vector<int32_t>& categoryIds) {
     return PALETTE[h % COLOURS];
 }
 
+std::string PieceCount(int32_t pieces) {
+    std::string digits = std::to_string(pieces);
+    for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) digits.insert(static_cast<size_t>(at), ",");
+    return digits + (pieces == 1 ? " piece" : " pieces");
+}
+
 bool IsMediumKind(int32_t k) {
     return k == GameData::ITEM_KIND_FREE_MEDIUM || k == GameData::ITEM_KIND_VIDEO_REWARD_MEDIUM ||
            k == GameData::ITEM_KIND_NEW_ART_MEDIUM || k == GameData::ITEM_KIND_NEW_VIDEO_REWARD_MEDIUM;

@@ -38,6 +38,8 @@ bool IsUsable(const std::shared_ptr<Sprite>& sprite);
 // The colour of an unsolved picture's tile: one of eight deep colours, the same for every picture
 // of a category (its first), by the category's place in the bar, so a category reads as one.
 glm::vec4 CategoryColour(const std::vector<int32_t>& categoryIds);
+// "1,200 pieces": what an unsolved tile says of its picture.
+std::string PieceCount(int32_t pieces);
 bool IsMediumKind(int32_t kind);
 bool IsLargeKind(int32_t kind);
 bool IsVideoKind(int32_t kind);

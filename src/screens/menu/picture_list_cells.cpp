@@ -76,6 +76,14 @@ SceneObject* VerticalListViewController::MakeCell(int32_t i, const GameData& dat
     // The pack's cells show their thumbnails over the tile, which stays plain behind them.
     else if (source->imageQuestion && !packList)
         source->imageQuestion->color = PictureCells::CategoryColour(data.categoryids);
+    // The count tells what a picture asks of the player without giving the picture away.
+    if (auto* pieces =
+            source->imageQuestion ? UiLayout::Find<Text>(source->imageQuestion->gameObject, "Pieces") : nullptr) {
+        if (packList || data.pieces <= 0)
+            pieces->gameObject->activeSelf = false;
+        else
+            pieces->text = PictureCells::PieceCount(data.pieces);
+    }
     if (!(GlobalGameState::testMode && data.complexArt)) ItemDataSource::Remove(source->imgComplex);
     if (packList) {
         ItemDataSource::Remove(source->rectDay);

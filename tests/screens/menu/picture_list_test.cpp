@@ -138,6 +138,8 @@ TEST_F(PictureListTest, CellsFollowTheirKindAndRecord) {
     data[1].day = 23;
     data[2].isFinished = false;
     data[2].complexArt = true;
+    data[2].pieces = 21844;
+    data[1].pieces = 800;
     data[3].title = "Winter pack";
     data[3].subTitle = "12 pictures";
     list->PrepareListGameData(data, 50);
@@ -152,6 +154,10 @@ TEST_F(PictureListTest, CellsFollowTheirKindAndRecord) {
     EXPECT_TRUE(Cell(2)->imageQuestion);
     EXPECT_TRUE(Cell(2)->imgComplex) << "complex art in test mode";
     EXPECT_FALSE(Cell(2)->rectDay) << "no day";
+    const auto* count = UiLayout::Find<Text>(Cell(2)->imageQuestion->gameObject, "Pieces");
+    ASSERT_TRUE(count);
+    EXPECT_EQ(count->text, "21,844 pieces") << "the unsolved tile tells what the picture asks";
+    EXPECT_FALSE(UiLayout::Find<Text>(Cell(1)->gameObject, "Pieces")) << "a finished picture shows itself";
     EXPECT_EQ(Cell(3)->text->text, "Winter pack");
     EXPECT_EQ(Cell(3)->lbSubTitle->text, "12 pictures");
     EXPECT_FALSE(list->currentLoadImageTask.count(1)) << "month headers have no thumbnail";
@@ -204,6 +210,15 @@ TEST_F(PictureListTest, UnsolvedTilesTakeTheirCategorysColour) {
     EXPECT_EQ(colours.size(), GlobalData::ListCategory.size()) << "the bar's categories differ";
     ASSERT_TRUE(Cell(4));
     EXPECT_FALSE(Cell(4)->imageQuestion) << "finished: no tile";
+}
+
+TEST(PieceCountTest, GroupsThousands) {
+    const std::pair<int32_t, const char*> cases[] = {{1, "1 piece"},
+                                                     {999, "999 pieces"},
+                                                     {1000, "1,000 pieces"},
+                                                     {21844, "21,844 pieces"},
+                                                     {1234567, "1,234,567 pieces"}};
+    for (const auto& [pieces, text] : cases) EXPECT_EQ(PictureCells::PieceCount(pieces), text) << pieces;
 }
 
 TEST_F(PictureListTest, ActiveWindowFollowsScrollingBothWays) {
