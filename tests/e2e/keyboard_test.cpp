@@ -45,8 +45,9 @@ TEST(KeyboardE2e, ArrowKeysAndWasdSolveTheTutorialAndEnterGoesOn) {
     const fs::path file = folder.path / "keys.txt";
     std::ofstream(file) << script;
     const RunResult run =
-        RunTool("env", "SDL_AUDIODRIVER=dummy SHARDLUME_ASSETS=" + Quote(SHARDLUME_ASSETS) + " SHARDLUME_HOME=" +
-                           Quote(home.string()) + " xvfb-run -a -s '-screen 0 1024x1024x24' " + Quote(SHARDLUME_PATH) +
+        RunTool("env", "SDL_AUDIODRIVER=dummy " + std::string(GAME_ASAN) +
+                           " SHARDLUME_ASSETS=" + Quote(SHARDLUME_ASSETS) + " SHARDLUME_HOME=" + Quote(home.string()) +
+                           " xvfb-run -a -s '-screen 0 1024x1024x24' " + Quote(SHARDLUME_PATH) +
                            " --seed 1 --fixed-step 0.02 --frames 3000 --script " + Quote(file.string()));
     ASSERT_EQ(run.status, 0) << run.output;
     const nlohmann::json second = Dump(folder.path / "second.json");

@@ -49,14 +49,16 @@ std::string Drag(int frame, int x, int y, int dx, int dy, int n) {
 RunResult Game(const fs::path& home, const std::string& script, const std::string& more = "") {
     const fs::path file = home.parent_path() / ("script-" + std::to_string(std::hash<std::string>()(script)));
     std::ofstream(file) << script;
-    return RunTool("env", "SDL_AUDIODRIVER=dummy SHARDLUME_ASSETS=" + Quote(SHARDLUME_ASSETS) +
+    return RunTool("env", "SDL_AUDIODRIVER=dummy " + std::string(GAME_ASAN) +
+                              " SHARDLUME_ASSETS=" + Quote(SHARDLUME_ASSETS) +
                               " SHARDLUME_HOME=" + Quote(home.string()) + " xvfb-run -a -s '-screen 0 1024x1024x24' " +
                               Quote(SHARDLUME_PATH) + " --set TUT_COMPLETED_KEY=1 --seed 1 --fixed-step 0.02 --today " +
                               TODAY + " --frames 6000 --script " + Quote(file.string()) + " " + more);
 }
 
 RunResult Shardlume(const fs::path& home, const std::string& arguments) {
-    return RunTool("env", "SHARDLUME_HOME=" + Quote(home.string()) + " " + Quote(SHARDLUME_PATH) + " " + arguments);
+    return RunTool("env", std::string(GAME_ASAN) + " SHARDLUME_HOME=" + Quote(home.string()) + " " +
+                              Quote(SHARDLUME_PATH) + " " + arguments);
 }
 
 std::string Opening(const std::string& at) { return "1 wait " + std::string(LIBRARY_TAB) + "\n" + at; }

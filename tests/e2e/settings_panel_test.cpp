@@ -49,7 +49,8 @@ TEST(SettingsPanelE2e, EveryRowComesIntoTheWindowOnShortAndTallScreens) {
         s += "380 shot " + end.string() + "\n381 quit\n";
         const fs::path script = folder.path / (size + ".txt");
         std::ofstream(script) << s;
-        const RunResult run = RunTool("env", "SDL_AUDIODRIVER=dummy SHARDLUME_ASSETS=" + Quote(SHARDLUME_ASSETS) +
+        const RunResult run = RunTool("env", "SDL_AUDIODRIVER=dummy " + std::string(GAME_ASAN) +
+                                                 " SHARDLUME_ASSETS=" + Quote(SHARDLUME_ASSETS) +
                                                  " SHARDLUME_HOME=" + Quote((folder.path / ("home-" + size)).string()) +
                                                  " xvfb-run -a -s '-screen 0 1920x1200x24' " + Quote(SHARDLUME_PATH) +
                                                  " --set TUT_COMPLETED_KEY=1 --fixed-step 0.02 --frames 2000 --size " +

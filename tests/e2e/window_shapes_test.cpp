@@ -92,11 +92,11 @@ RunResult Launch(const Shape& shape, const fs::path& home, const std::string& fl
     if (shape.windowW > 0) size = " --size " + std::to_string(shape.windowW) + "x" + std::to_string(shape.windowH);
     const std::string screen = std::to_string(shape.screenW) + "x" + std::to_string(shape.screenH) + "x24";
     // Under ASan leaks go unreported, as in the other e2e runs: D-Bus keeps what it took until exit.
-    return RunTool("env", "SDL_AUDIODRIVER=dummy ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 SHARDLUME_ASSETS=" +
-                              Quote(SHARDLUME_ASSETS) + " SHARDLUME_HOME=" + Quote(home.string()) + " xvfb-run -n " +
-                              std::to_string(FreeDisplay()) + " -s '-screen 0 " + screen + "' " +
-                              Quote(SHARDLUME_PATH) + size + " --seed 1 --fixed-step 0.02 --frames 3000 " + flags +
-                              " --script " + Quote(scriptPath.string()));
+    return RunTool(
+        "env", "SDL_AUDIODRIVER=dummy " + std::string(GAME_ASAN) + " SHARDLUME_ASSETS=" + Quote(SHARDLUME_ASSETS) +
+                   " SHARDLUME_HOME=" + Quote(home.string()) + " xvfb-run -n " + std::to_string(FreeDisplay()) +
+                   " -s '-screen 0 " + screen + "' " + Quote(SHARDLUME_PATH) + size +
+                   " --seed 1 --fixed-step 0.02 --frames 3000 " + flags + " --script " + Quote(scriptPath.string()));
 }
 
 fs::path ShotsFolder() {

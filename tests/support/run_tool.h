@@ -6,6 +6,10 @@
 #include <cstdio>
 #include <string>
 
+// For an `env` line that starts the game under the sanitizers: what D-Bus (through SDL) keeps until
+// exit is no leak of ours. ctest's environment does not reach tests found by discovery whole.
+constexpr const char* GAME_ASAN = "ASAN_OPTIONS=detect_leaks=0:abort_on_error=1";
+
 struct RunResult {
     int status = -1;
     std::string output;
