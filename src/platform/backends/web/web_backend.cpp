@@ -86,8 +86,9 @@ bool WebBackend::Open(std::string& error) {
     }
     emscripten_webgl_make_context_current(static_cast<EMSCRIPTEN_WEBGL_CONTEXT_HANDLE>(context));
     ReadCanvasSize();
-    // A browser's pixels per CSS inch are 96; a phone's device pixel ratio makes up the rest.
-    Screen::dpi = static_cast<float>(96.0 * emscripten_get_device_pixel_ratio());
+    // A CSS pixel is about a 160th of an inch on phones and tablets (a desktop's nominal 96 would make
+    // every phone a tablet: 390 x 844 CSS pixels at 96 are 9.7 inches); the desktop build assumes the same.
+    Screen::dpi = static_cast<float>(160.0 * emscripten_get_device_pixel_ratio());
     renderer = std::make_unique<GlRenderer>();
     uiRenderer = std::make_unique<GlUiRenderer>();
     Engine::Instance().render = [this] {
