@@ -156,8 +156,8 @@ def title_of(name):
     return name.replace("-", " ").capitalize()
 
 
-def scene(folder, index, spec):
-    parts = spec.split("|")
+def scene(folder, index, line):
+    parts = line.split("|")
     name, backdrop, subjects = parts[0], parts[1], parts[2].split()
     kind, _, variant = backdrop.partition(":")
     background = {"kind": kind, "seed": index + 1}
@@ -200,8 +200,8 @@ def main():
         out.write("\n")
     for folder, _, pictures in CATEGORIES:
         os.makedirs(os.path.join(source, "scenes", folder), exist_ok=True)
-        for i, spec in enumerate(pictures):
-            name, data = scene(folder, i, spec)
+        for i, line in enumerate(pictures):
+            name, data = scene(folder, i, line)
             with open(os.path.join(source, "scenes", folder, name + ".json"), "w") as out:
                 json.dump(data, out, indent=1)
                 out.write("\n")
